@@ -1,0 +1,29 @@
+# Test programs are Windows executables: CTest runs them under Wine, in prefixes
+# of the build's own (never the user's ~/.wine), through scripts/wine-run.sh.
+
+set(VQ_WINE_ROOT "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Folder of the Wine test prefixes")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${VQ_WINE_ROOT}")
+
+add_library(vq_gtest STATIC IMPORTED)
+set_target_properties(vq_gtest PROPERTIES
+  IMPORTED_LOCATION "${VQ_DEPS_DIR}/googletest/lib/libgtest.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${VQ_DEPS_DIR}/googletest/include")
+
+include(GoogleTest)
+
+# vq_add_gtest(NAME SOURCES src... [LIBRARIES lib...] [WIN32_FILTER pattern])
+# Every case runs in the default 64-bit prefix (the program under WoW64); the
+# cases matching WIN32_FILTER run once more in the 32-bit prefix.
+function(vq_add_gtest name)
+  cmake_parse_arguments(ARG "" "WIN32_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/child_process.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vq_gtest vq_options)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win64")
+  if(ARG_WIN32_FILTER)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         TEST_PREFIX "win32." TEST_FILTER "${ARG_WIN32_FILTER}"
+                         PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win32")
+  endif()
+endfunction()

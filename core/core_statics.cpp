@@ -1,0 +1,53 @@
+// The core library's static objects, built in this order before the program's main function.
+#include "core/core_statics.h"
+
+#include "core/init_order.h"
+#include "core/memory.h"
+
+#include "core/platform.h"
+
+
+namespace {
+
+// msvcrt exports _set_new_mode, but mingw-w64's import library lacks it.
+void SetCrtNewMode(int mode) {
+  using SetNewMode = int(__cdecl*)(int);
+  HMODULE crt = GetModuleHandleW(L"msvcrt.dll");
+  auto set_new_mode = crt ? reinterpret_cast<SetNewMode>(GetProcAddress(crt, "_set_new_mode")) : nullptr;
+  if (set_new_mode) set_new_mode(mode);
+}
+
+struct CoreStartup {
+  CoreStartup() { CoreLibraryInit(); }
+};
+
+constexpr int kAtFatalCapacity = 16;
+
+struct AtFatalList {
+  AtFatalFunction functions[kAtFatalCapacity] = {};
+  int count = 0;
+};
+
+__attribute__((init_priority(VQ_INIT_CORE))) CoreStartup core_startup;
+__attribute__((init_priority(VQ_INIT_CORE))) AtFatalList at_fatal_functions;
+
+}  // namespace
+
+void CoreLibraryInit() {
+  InstallOutOfMemoryHandler();
+  // The C allocation functions report failure as null; only operator new calls the handler.
+  SetCrtNewMode(0);
+  SetDefaultMemoryAdvice();
+}
+
+void AddAtFatalFunction(AtFatalFunction function) {
+  if (at_fatal_functions.count < kAtFatalCapacity) at_fatal_functions.functions[at_fatal_functions.count++] = function;
+}
+
+AtFatalFunction TakeFirstAtFatalFunction() {
+  if (at_fatal_functions.count == 0) return nullptr;
+  AtFatalFunction first = at_fatal_functions.functions[0];
+  for (int i = 1; i < at_fatal_functions.count; ++i) at_fatal_functions.functions[i - 1] = at_fatal_functions.functions[i];
+  --at_fatal_functions.count;
+  return first;
+}

@@ -1,0 +1,10 @@
+// Start-up order of the static objects of the program's layers.
+#pragma once
+
+// mingw runs static constructors of different translation units in reverse link
+// order, so the order between layers is fixed here, never by the link line. Lower
+// numbers are built first and destroyed last. The installer's own globals come
+// before the core library's, which all live in core/core_statics.cpp and are built
+// in the order of their definitions there.
+#define VQ_INIT_INSTALLER 1000
+#define VQ_INIT_CORE 2000

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a fresh Debian 12 machine, as root.
+# Safe to run again: each step checks whether it is already done.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+deps="$top/deps"
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
+          libz-mingw-w64-dev wine wine32:i386 wine64 xvfb xauth googletest python3
+          dpkg-dev xz-utils)
+
+need_update=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  need_update=1
+fi
+
+# apt-get source needs deb-src lines for the release the machine runs.
+if ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  cat > /etc/apt/sources.list.d/vq-deb-src.sources <<SRC
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename $codename-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  need_update=1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
+  apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+toolchain="$top/cmake/mingw-i686.cmake"
+mkdir -p "$deps"
+
+# liblzma for the target, built from Debian's own xz-utils source.
+if [ ! -f "$deps/xz/lib/liblzma.a" ]; then
+  rm -rf "$deps/xz-src" && mkdir -p "$deps/xz-src"
+  (cd "$deps/xz-src" && apt-get source -q xz-utils >/dev/null)
+  src=$(find "$deps/xz-src" -mindepth 1 -maxdepth 1 -type d -name 'xz-utils-*' | head -n 1)
+  cmake -S "$src" -B "$deps/xz-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_INSTALL_PREFIX="$deps/xz" >/dev/null
+  cmake --build "$deps/xz-build" --target liblzma -j"$(nproc)" >/dev/null
+  mkdir -p "$deps/xz/lib" "$deps/xz/include"
+  cp "$deps/xz-build/liblzma.a" "$deps/xz/lib/"
+  cp -r "$src/src/liblzma/api/lzma.h" "$src/src/liblzma/api/lzma" "$deps/xz/include/"
+  rm -rf "$deps/xz-src" "$deps/xz-build"
+fi
+
+# GoogleTest for the target, from Debian's sources.
+if [ ! -f "$deps/googletest/lib/libgtest.a" ]; then
+  cmake -S /usr/src/googletest -B "$deps/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF \
+        -DCMAKE_INSTALL_PREFIX="$deps/googletest" >/dev/null
+  cmake --build "$deps/gtest-build" -j"$(nproc)" >/dev/null
+  cmake --install "$deps/gtest-build" >/dev/null
+  rm -rf "$deps/gtest-build"
+fi
+echo "setup: done"

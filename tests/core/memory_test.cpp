@@ -1,0 +1,125 @@
+// Exhausted memory: the retrying reallocators, operator new and the out-of-memory report.
+#include "core/memory.h"
+
+#include "core/platform.h"
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <regex>
+#include <string>
+
+namespace {
+
+// No 32-bit process without large-address awareness can get a block this large.
+const size_t kImpossible = 0x7FF00000;
+
+// A new-expression whose result is only deleted may be left out by the compiler.
+char* volatile sink = nullptr;
+void AllocateImpossible() {
+  sink = new char[kImpossible];
+  delete[] sink;
+}
+
+int handler_calls = 0;
+int CountAndRetry(size_t) { return ++handler_calls, 1; }
+int CountAndGiveUp(size_t) { return ++handler_calls, 0; }
+
+class HandlerSwap {
+public:
+  explicit HandlerSwap(AllocationFailureHandler handler) : old_(SetAllocationFailureHandler(handler)) {
+    handler_calls = 0;
+  }
+  ~HandlerSwap() { SetAllocationFailureHandler(old_); }
+
+private:
+  AllocationFailureHandler old_;
+};
+
+TEST(MemoryAdvice, DefaultAndReplacement) {
+  EXPECT_STREQ(GetMemoryAdvice(), "Make sure the hard drive is not full.");
+  static const char other[] = "Close other programs.";
+  SetMemoryAdvice(other);
+  EXPECT_EQ(GetMemoryAdvice(), other);
+  SetDefaultMemoryAdvice();
+  EXPECT_STREQ(GetMemoryAdvice(), "Make sure the hard drive is not full.");
+}
+
+TEST(ReallocOrDie, MakesAtMost100AttemptsThenThrows) {
+  HandlerSwap swap(CountAndRetry);
+  void* block = malloc(16);
+  EXPECT_THROW(ReallocOrDie(block, kImpossible), std::bad_alloc);
+  // One handler call after each of the 100 failed attempts, one more before the throw.
+  EXPECT_EQ(handler_calls, 101);
+  free(block);
+}
+
+TEST(ReallocOrDie, StopsWhenTheHandlerGivesUp) {
+  HandlerSwap swap(CountAndGiveUp);
+  EXPECT_THROW(ReallocOrDie(nullptr, kImpossible), std::bad_alloc);
+  EXPECT_EQ(handler_calls, 2);
+}
+
+TEST(ReallocOrDie, GrowsAndKeepsTheBytes) {
+  char* block = static_cast<char*>(ReallocOrDie(nullptr, 4));
+  memcpy(block, "abc", 4);
+  block = static_cast<char*>(ReallocOrDie(block, 100000));
+  EXPECT_STREQ(block, "abc");
+  free(block);
+}
+
+TEST(ReallocOrNull, GivesNullAtOnceWhenNothingIsFreed) {
+  SetMemoryExhausted(false);
+  int passes = ReleasePassCount();
+  void* block = malloc(16);
+  EXPECT_EQ(ReallocOrNull(block, kImpossible), nullptr);
+  EXPECT_EQ(ReleasePassCount(), passes + 1);
+  EXPECT_TRUE(IsMemoryExhausted());
+  free(block);  // the block is still the caller's
+  SetMemoryExhausted(false);
+}
+
+TEST(OperatorNew, ThrowsBadAllocWhenTheHandlerGivesUp) {
+  HandlerSwap swap(CountAndGiveUp);
+  EXPECT_THROW(AllocateImpossible(), std::bad_alloc);
+  EXPECT_EQ(handler_calls, 1);
+  sink = new (std::nothrow) char[kImpossible];
+  EXPECT_EQ(sink, nullptr);
+}
+
+TEST(OperatorNew, HandlerReceivesTheRequestedSize) {
+  static size_t seen = 0;
+  HandlerSwap swap([](size_t size) { return seen = size, 0; });
+  EXPECT_THROW(AllocateImpossible(), std::bad_alloc);
+  EXPECT_EQ(seen, kImpossible);
+}
+
+// The report's words are separated by a space, every group of eight begun by a CR alone.
+const char kReportPattern[] =
+    "Out Of Memory\\.\r\nAdvice: Make sure the hard drive is not full\\.\r\n"
+    "Requested size = %s\r\n\r\nStack contents:"
+    "\r11223344 55667788( [0-9A-F]{8}){6}(\r[0-9A-F]{8}( [0-9A-F]{8}){7}){9}";
+
+std::string ReportPattern(const char* size) {
+  char pattern[512];
+  snprintf(pattern, sizeof pattern, kReportPattern, size);
+  return pattern;
+}
+
+TEST(OutOfMemoryReport, HasTheAdviceSizeAndTenLinesOfStackWords) {
+  if (InChildCase()) OutOfMemoryHandler(4096);
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_TRUE(std::regex_match(r.fatalText, std::regex(ReportPattern("4096 \\(0x00001000\\)")))) << r.fatalText;
+}
+
+TEST(OutOfMemoryReport, ExhaustedOperatorNewEndsInTheReport) {
+  if (InChildCase()) AllocateImpossible();
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_TRUE(std::regex_match(r.fatalText, std::regex(ReportPattern("2146435072 \\(0x7FF00000\\)")))) << r.fatalText;
+}
+
+}  // namespace

@@ -10,6 +10,8 @@ target_compile_definitions(vq_options INTERFACE
   WINVER=0x0601
   WIN32_LEAN_AND_MEAN
   NOMINMAX
+  # shlwapi's StrChrW, StrPBrkA and kin would collide with the core's own C-string functions.
+  NO_SHLWAPI_STRFCNS
   UNICODE
   _UNICODE)
 target_compile_options(vq_options INTERFACE -Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing)

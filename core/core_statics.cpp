@@ -5,16 +5,18 @@
 #include "core/memory.h"
 
 #include "core/platform.h"
-
+#include "core/char_classes.h"
+#include "core/entry_points.h"
 
 namespace {
 
 // msvcrt exports _set_new_mode, but mingw-w64's import library lacks it.
+void* crt_set_new_mode = nullptr;
+const EntryPoint kCrtEntryPoints[] = {{"_set_new_mode", &crt_set_new_mode, true}};
+
 void SetCrtNewMode(int mode) {
-  using SetNewMode = int(__cdecl*)(int);
-  HMODULE crt = GetModuleHandleW(L"msvcrt.dll");
-  auto set_new_mode = crt ? reinterpret_cast<SetNewMode>(GetProcAddress(crt, "_set_new_mode")) : nullptr;
-  if (set_new_mode) set_new_mode(mode);
+  BindEntryPoints(GetModuleHandleW(L"msvcrt.dll"), kCrtEntryPoints, 1);
+  if (crt_set_new_mode) reinterpret_cast<int(__cdecl*)(int)>(crt_set_new_mode)(mode);
 }
 
 struct CoreStartup {
@@ -38,6 +40,7 @@ void CoreLibraryInit() {
   // The C allocation functions report failure as null; only operator new calls the handler.
   SetCrtNewMode(0);
   SetDefaultMemoryAdvice();
+  BindUser32CharFunctions();
 }
 
 void AddAtFatalFunction(AtFatalFunction function) {

@@ -3,7 +3,7 @@
 
 // The build defines these for every target (cmake/project_options.cmake); a file compiled
 // some other way must not get a different Windows or a different printf family.
-#if !defined(_WIN32_WINNT) || !defined(WIN32_LEAN_AND_MEAN) || !defined(NOMINMAX)
+#if !defined(_WIN32_WINNT) || !defined(WIN32_LEAN_AND_MEAN) || !defined(NOMINMAX) || !defined(NO_SHLWAPI_STRFCNS)
 #error "compile through the project's CMake build"
 #endif
 

@@ -13,10 +13,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 make_prefix() {
   rm -rf "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || return 1
+  wineboot --init >>"$root/prefix-$arch.log" 2>&1 || return 1
   wineserver -w
   # A crashing program must fail its test, not wait at winedbg's dialog.
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || return 1
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$root/prefix-$arch.log" 2>&1 || return 1
   wineserver -w
   # z: is the host's root, and the tests run as root: nothing under test may reach it.
   rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/z::"
@@ -27,7 +27,8 @@ mkdir -p "$root"
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.vq-ready" ]; then
-    make_prefix || { echo "wine-run: could not make the $arch prefix" >&2; exit 3; }
+    # A first start of Wine can fail while another prefix's start is under way: once more.
+    make_prefix || make_prefix || { echo "wine-run: could not make the $arch prefix (see $root/prefix-$arch.log)" >&2; exit 3; }
   fi
 ) 9>"$root/.lock-$arch" || exit $?
 

@@ -19,10 +19,11 @@ function(vq_add_gtest name)
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp
                  ${CMAKE_SOURCE_DIR}/tests/support/child_process.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vq_gtest vq_options)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_win64
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win64")
   if(ARG_WIN32_FILTER)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         TEST_LIST ${name}_win32
                          TEST_PREFIX "win32." TEST_FILTER "${ARG_WIN32_FILTER}"
                          PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win32")
   endif()

@@ -552,3 +552,22 @@ int FormatToW(wchar_t* buffer, int size, const wchar_t* format, ...) {
   va_end(args);
   return length;
 }
+
+bool FindValueAfterKeyA(const char* text, const char* key, String& out, int flags) {
+  if (text == nullptr || key == nullptr) return false;
+  const char* found = StrFindA(text, key, (flags & kFindKeyNoCase) == 0);
+  if (found == nullptr) return false;
+  const char* value = found + StrLenA(key);
+  if (flags & kFindValueOnNextLine) value = StrNextLineA(value);
+  String line;
+  line.AssignLineA(value);
+  if ((flags & kFindValueUntrimmed) == 0) {
+    const char* begin = line.TextA();
+    const char* end = begin + line.Length();
+    while (begin < end && IsSpace(static_cast<unsigned char>(*begin))) ++begin;
+    while (end > begin && IsSpace(static_cast<unsigned char>(end[-1]))) --end;
+    line.KeepRangeA(static_cast<int>(begin - line.TextA()), static_cast<int>(end - begin));
+  }
+  out = std::move(line);
+  return true;
+}

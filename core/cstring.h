@@ -159,6 +159,14 @@ bool StrHasEdgeSpaceW(const wchar_t* s);
 // they were, when s has no c (c = 0 is never found).
 bool StrSplitAtLastCharA(const char* s, int c, String& before, String& after);
 
+// Flags of FindValueAfterKeyA.
+constexpr int kFindKeyNoCase = 1;        // the key is found without case
+constexpr int kFindValueOnNextLine = 2;  // the value begins after the key's line break
+constexpr int kFindValueUntrimmed = 4;   // blanks around the value are kept
+// Finds the key in the text; out receives the value after it up to its line end.
+// False when text or key is null or the key is absent; out is then untouched.
+bool FindValueAfterKeyA(const char* text, const char* key, String& out, int flags);
+
 // Formatting with msvcrt's printf family (in a W format "%s" is UTF-16 text).
 // Full length the text needs; writes at most size - 1 characters and a terminator; null
 // buffer or size <= 0 only measures. -1 when the C runtime cannot format the arguments

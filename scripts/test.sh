@@ -19,4 +19,12 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 fi
 
-ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
+stop_wineservers() {
+  for prefix in build/wine/prefix-*; do
+    [ -d "$prefix" ] && WINEPREFIX="$(pwd)/$prefix" wineserver -k >/dev/null 2>&1 || true
+  done
+}
+status=0
+ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 || status=$?
+stop_wineservers
+exit $status

@@ -32,6 +32,9 @@ mkdir -p "$root"
   fi
 ) 9>"$root/.lock-$arch" || exit $?
 
+# A wineserver that outlives each program saves every later program its start-up.
+wineserver -p 30 >/dev/null 2>&1 || true
+
 # The program runs from a copy on the prefix's C: drive: with z: gone, Wine could
 # name a program outside the prefix only by a \\?\unix path, which a child process
 # of the program can't be started from. Its working folder is there too.

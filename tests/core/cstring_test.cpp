@@ -921,4 +921,31 @@ TEST(CStringFormat, FormatToEmptiesTheBufferFirst) {
   EXPECT_EQ(FormatToW(nullptr, 0, L"%d", 123), 3);
 }
 
+struct KeyValueRow {
+  const char* text;
+  const char* key;
+  int flags;
+  bool found;
+  const char* value;
+};
+
+TEST(CStringText, FindValueAfterKey) {
+  const KeyValueRow rows[] = {
+      {"Name= Vexamo \r\nNext=1", "Name=", 0, true, "Vexamo"},
+      {"Name= Vexamo \r\nNext=1", "Name=", kFindValueUntrimmed, true, " Vexamo "},
+      {"name=x", "NAME=", 0, false, ""},
+      {"name=x\n", "NAME=", kFindKeyNoCase, true, "x"},
+      {"[Section]\r\n  first line\r\nsecond", "[Section]", kFindValueOnNextLine, true, "first line"},
+      {"Key=", "Key=", 0, true, ""},
+      {"no key here", "Key=", 0, false, ""},
+      {nullptr, "Key=", 0, false, ""},
+      {"Key=1", nullptr, 0, false, ""},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    String out("untouched");
+    EXPECT_EQ(FindValueAfterKeyA(rows[i].text, rows[i].key, out, rows[i].flags), rows[i].found) << "row " << i;
+    EXPECT_STREQ(out.TextA(), rows[i].found ? rows[i].value : "untouched") << "row " << i;
+  }
+}
+
 }  // namespace

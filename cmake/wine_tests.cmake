@@ -7,7 +7,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${VQ_
 add_library(vq_gtest STATIC IMPORTED)
 set_target_properties(vq_gtest PROPERTIES
   IMPORTED_LOCATION "${VQ_DEPS_DIR}/googletest/lib/libgtest.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${VQ_DEPS_DIR}/googletest/include")
+  INTERFACE_INCLUDE_DIRECTORIES "${VQ_DEPS_DIR}/googletest/include"
+  # As scripts/setup.sh builds it: no watcher threads for thread-locals (see there).
+  INTERFACE_COMPILE_DEFINITIONS "GTEST_IS_THREADSAFE=0")
 
 include(GoogleTest)
 

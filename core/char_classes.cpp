@@ -177,12 +177,11 @@ int UpperW(wchar_t* buffer, int n) {
   return mapped;
 }
 
+// Only a user32 that the program has loaded already: a program without windows
+// keeps the Latin-1 rules rather than pay for user32's start-up at its own.
 void BindUser32CharFunctions() {
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  // user32 is a known DLL: the bare name loads the system's copy, never one beside the
-  // program. The module stays loaded for the life of the process, with the slots.
-  if (user32 == nullptr) user32 = LoadLibraryW(L"user32.dll");
-  BindEntryPoints(user32, kUser32CharFunctions, static_cast<int>(std::size(kUser32CharFunctions)));
+  BindEntryPoints(GetModuleHandleW(L"user32.dll"), kUser32CharFunctions,
+                  static_cast<int>(std::size(kUser32CharFunctions)));
 }
 
 void UnbindUser32CharFunctions() {

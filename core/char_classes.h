@@ -48,8 +48,8 @@ int UpperAsciiA(char* buffer, int n);
 int LowerW(wchar_t* buffer, int n);
 int UpperW(wchar_t* buffer, int n);
 
-// Binds IsCharLowerW, IsCharUpperW, IsCharAlphaW, CharLowerW and CharUpperW from
-// user32.dll, loading it when the process has not yet; each is optional, and a missing
+// Binds IsCharLowerW, IsCharUpperW, IsCharAlphaW, CharLowerW and CharUpperW from the
+// already loaded user32.dll (none when it is not loaded); each is optional, and a missing
 // one leaves its W class or mapping on the Latin-1 rules. Called by CoreLibraryInit.
 void BindUser32CharFunctions();
 // Empties the five slots, so that the W classes and mappings take the Latin-1 rules.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/char_classes.h"
+#include "core/collection.h"
 #include "core/string_buffer.h"
 
 namespace {
@@ -483,6 +484,18 @@ bool StrStartsWithSpaceW(const wchar_t* s) { return s != nullptr && IsSpace(s[0]
 bool StrEndsWithSpaceW(const wchar_t* s) { return IsSpace(StrLastCharW(s)); }
 
 bool StrHasEdgeSpaceW(const wchar_t* s) { return StrStartsWithSpaceW(s) || StrEndsWithSpaceW(s); }
+
+int StrSplitA(const char* s, int c, Collection<String>& parts) {
+  if (StrIsEmptyA(s)) return 0;
+  int added = 0;
+  for (const char* start = s;; ++added) {
+    const char* end = StrChrA(start, c);
+    if (c == 0 || end == nullptr) end = start + StrLenA(start);
+    parts.Add(String(start, static_cast<int>(end - start)));
+    if (*end == 0) return added + 1;
+    start = end + 1;
+  }
+}
 
 bool StrSplitAtLastCharA(const char* s, int c, String& before, String& after) {
   const char* last = c != 0 ? StrRChrA(s, c) : nullptr;

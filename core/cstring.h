@@ -7,6 +7,7 @@
 constexpr int kMeasureLength = 0x7fffffff;
 
 class String;
+template <class T> class Collection;
 
 // Throughout: a null string reads as empty, a count of zero or less does nothing, and
 // n counts bytes for the 8-bit and byte forms and units for the W forms.
@@ -157,6 +158,9 @@ bool StrEndsWithSpaceW(const wchar_t* s);
 bool StrHasEdgeSpaceW(const wchar_t* s);
 // before = the text before the last c, after = the text after it. False, both left as
 // they were, when s has no c (c = 0 is never found).
+// Adds every part of s between occurrences of the byte c, empty parts included, to parts;
+// gives the number of parts (0 for a null or empty s).
+int StrSplitA(const char* s, int c, Collection<String>& parts);
 bool StrSplitAtLastCharA(const char* s, int c, String& before, String& after);
 
 // Flags of FindValueAfterKeyA.

@@ -59,13 +59,28 @@ if [ ! -f "$deps/xz/lib/liblzma.a" ]; then
   rm -rf "$deps/xz-src" "$deps/xz-build"
 fi
 
-# GoogleTest for the target, from Debian's sources.
-if [ ! -f "$deps/googletest/lib/libgtest.a" ]; then
-  cmake -S /usr/src/googletest -B "$deps/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF \
+# GoogleTest for the target, from Debian's sources, without its thread support: on
+# Windows that starts a watcher thread for every thread that uses a thread-local (any
+# SCOPED_TRACE does), and Wine 8 now and then crashes its own loader killing such a
+# thread at process exit. Its Windows death tests need that thread support, so they go
+# too: the tests observe fatal exits with the project's own child-process helper, and
+# assert from the main thread only. cmake/wine_tests.cmake compiles the tests alike.
+gtest_config="GTEST_IS_THREADSAFE=0 no-mingw-death-tests"
+if [ "$(cat "$deps/googletest/.vq-config" 2>/dev/null)" != "$gtest_config" ]; then
+  rm -rf "$deps/googletest" "$deps/gtest-build" "$deps/gtest-src"
+  cp -r /usr/src/googletest "$deps/gtest-src"
+  port="$deps/gtest-src/googletest/include/gtest/internal/gtest-port.h"
+  sed -i 's/(GTEST_OS_WINDOWS_DESKTOP \&\& _MSC_VER) || GTEST_OS_WINDOWS_MINGW ||/(GTEST_OS_WINDOWS_DESKTOP \&\& _MSC_VER) ||/' "$port"
+  if grep -q 'GTEST_OS_WINDOWS_MINGW ||  ' "$port"; then
+    echo "setup: could not turn off GoogleTest's MinGW death tests" >&2
+    exit 1
+  fi
+  cmake -S "$deps/gtest-src" -B "$deps/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_CXX_FLAGS=-DGTEST_IS_THREADSAFE=0 \
         -DCMAKE_INSTALL_PREFIX="$deps/googletest" >/dev/null
   cmake --build "$deps/gtest-build" -j"$(nproc)" >/dev/null
   cmake --install "$deps/gtest-build" >/dev/null
-  rm -rf "$deps/gtest-build"
+  rm -rf "$deps/gtest-build" "$deps/gtest-src"
+  echo "$gtest_config" > "$deps/googletest/.vq-config"
 fi
 echo "setup: done"

@@ -19,6 +19,9 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 fi
 
+for arch in win64 win32; do
+  VQ_WINE_ARCH=$arch scripts/wine-run.sh "$(pwd)/build/wine" --prepare
+done
 stop_wineservers() {
   for prefix in build/wine/prefix-*; do
     [ -d "$prefix" ] && WINEPREFIX="$(pwd)/$prefix" wineserver -k >/dev/null 2>&1 || true

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a test prefix: wine-run.sh ROOT PROGRAM [ARGS...]
+# wine-run.sh ROOT --prepare makes the prefix when needed and starts its wineserver,
+# which then stays until `wineserver -k`.
 # VQ_WINE_ARCH selects the prefix: win64 (default: the 32-bit program under WoW64,
 # as on most users' Windows) or win32.
 set -u
@@ -32,8 +34,12 @@ mkdir -p "$root"
   fi
 ) 9>"$root/.lock-$arch" || exit $?
 
-# A wineserver that outlives each program saves every later program its start-up.
-wineserver -p 30 >/dev/null 2>&1 || true
+if [ "$1" = "--prepare" ]; then
+  # A wineserver that outlives each program saves every later program its start-up;
+  # started here, before the programs, so that none of them races its start.
+  wineserver -p
+  exit $?
+fi
 
 # The program runs from a copy on the prefix's C: drive: with z: gone, Wine could
 # name a program outside the prefix only by a \\?\unix path, which a child process

@@ -127,20 +127,25 @@ TEST(CaseMapping, AsciiBufferMapsCountChangesAndStopAtN) {
   EXPECT_EQ(UpperAsciiA(nullptr, kMeasureLength), 0);
 }
 
+// A test program has no windows, so user32 is not loaded until a case asks for it.
+void BindLoadedUser32() {
+  LoadLibraryW(L"user32.dll");
+  BindUser32CharFunctions();
+}
+
 // The UTF-16 classes and maps run once with the user32 functions bound and once on the
-// Latin-1 rules; binding is restored afterwards, as the start-up leaves it.
+// Latin-1 rules.
 enum class CaseRules { User32, Latin1 };
 
 class CaseRulesTest : public testing::TestWithParam<CaseRules> {
 protected:
   void SetUp() override {
     if (GetParam() == CaseRules::User32) {
-      BindUser32CharFunctions();
+      BindLoadedUser32();
     } else {
       UnbindUser32CharFunctions();
     }
   }
-  void TearDown() override { BindUser32CharFunctions(); }
 };
 
 const char* RulesName(CaseRules rules) { return rules == CaseRules::User32 ? "User32" : "Latin1"; }
@@ -228,7 +233,7 @@ TEST_P(CaseRulesTest, BufferMapsChangeOnlyCasedUnits) {
 }
 
 TEST(CaseRules, User32ReachesBeyondLatin1) {
-  BindUser32CharFunctions();
+  BindLoadedUser32();
   EXPECT_TRUE(IsUpperW(0x391));  // GREEK CAPITAL LETTER ALPHA
   EXPECT_TRUE(IsLowerW(0x3B1));
   EXPECT_EQ(ToLowerW(0x391), 0x3B1);
@@ -259,7 +264,7 @@ TEST(CaseRules, Latin1RulesWithoutUser32) {
   wchar_t greek[] = L"\x391\x392x";
   EXPECT_EQ(LowerW(greek, kMeasureLength), 0);
   EXPECT_STREQ(greek, L"\x391\x392x");
-  BindUser32CharFunctions();
+  BindLoadedUser32();
 }
 
 // Export names of kernel32 that every Windows and Wine has, and one that none has.

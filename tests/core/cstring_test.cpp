@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <climits>
 #include <cstring>
 #include <iterator>
 #include <string>
 
 #include "core/char_classes.h"
+#include "core/list.h"
 #include "core/string_buffer.h"
 
 namespace {
@@ -945,6 +949,31 @@ TEST(CStringText, FindValueAfterKey) {
     String out("untouched");
     EXPECT_EQ(FindValueAfterKeyA(rows[i].text, rows[i].key, out, rows[i].flags), rows[i].found) << "row " << i;
     EXPECT_STREQ(out.TextA(), rows[i].found ? rows[i].value : "untouched") << "row " << i;
+  }
+}
+
+TEST(CStringText, SplitKeepsEmptyParts) {
+  struct Row {
+    const char* s;
+    std::vector<std::string> parts;
+  };
+  const Row rows[] = {
+      {"a,b,", {"a", "b", ""}},
+      {",", {"", ""}},
+      {"abc", {"abc"}},
+      {"", {}},
+      {nullptr, {}},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    List<String> parts;
+    parts.Add(String("kept"));
+    EXPECT_EQ(StrSplitA(rows[i].s, ',', parts), int(rows[i].parts.size())) << "row " << i;
+    std::vector<std::string> got;
+    Iterator it;
+    for (String* part = parts.Begin(it); part != nullptr; part = parts.Next(it)) got.push_back(part->TextA());
+    std::vector<std::string> expected = {"kept"};
+    expected.insert(expected.end(), rows[i].parts.begin(), rows[i].parts.end());
+    EXPECT_EQ(got, expected) << "row " << i;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "core/char_classes.h"
 #include "core/entry_points.h"
+#include "core/list.h"
 
 namespace {
 
@@ -23,15 +24,8 @@ struct CoreStartup {
   CoreStartup() { CoreLibraryInit(); }
 };
 
-constexpr int kAtFatalCapacity = 16;
-
-struct AtFatalList {
-  AtFatalFunction functions[kAtFatalCapacity] = {};
-  int count = 0;
-};
-
 __attribute__((init_priority(VQ_INIT_CORE))) CoreStartup core_startup;
-__attribute__((init_priority(VQ_INIT_CORE))) AtFatalList at_fatal_functions;
+__attribute__((init_priority(VQ_INIT_CORE))) List<AtFatalFunction> at_fatal_functions;
 
 }  // namespace
 
@@ -43,14 +37,12 @@ void CoreLibraryInit() {
   BindUser32CharFunctions();
 }
 
-void AddAtFatalFunction(AtFatalFunction function) {
-  if (at_fatal_functions.count < kAtFatalCapacity) at_fatal_functions.functions[at_fatal_functions.count++] = function;
-}
+void AddAtFatalFunction(AtFatalFunction function) { at_fatal_functions.Add(function); }
 
 AtFatalFunction TakeFirstAtFatalFunction() {
-  if (at_fatal_functions.count == 0) return nullptr;
-  AtFatalFunction first = at_fatal_functions.functions[0];
-  for (int i = 1; i < at_fatal_functions.count; ++i) at_fatal_functions.functions[i - 1] = at_fatal_functions.functions[i];
-  --at_fatal_functions.count;
-  return first;
+  AtFatalFunction* first = at_fatal_functions.First();
+  if (first == nullptr) return nullptr;
+  AtFatalFunction function = *first;
+  at_fatal_functions.RemoveFirst();
+  return function;
 }

@@ -75,6 +75,10 @@ public:
   bool GrowIfCrowded(double ratio, double factor);
   // For n expected entries; n <= 0 lets the table decide. Entries keep their addresses and order.
   void Rehash(int n);
+  // Forgets the bucket storage without freeing it: no buckets, no oldest or newest
+  // entry, the count left as it was. For the last resort of exhausted memory, where
+  // freeing could itself fail.
+  void ForgetBuckets();
 
   // The smallest negative int32 without buckets, which selects no chain.
   int BucketIndex(const K& key) const;
@@ -396,6 +400,11 @@ template <class V, class K> void HashTable<V, K>::UnlinkOrder(Entry* entry) {
   if (entry->newer != nullptr) entry->newer->older = entry->older;
   else newest_ = entry->older;
   entry->newer = entry->older = nullptr;
+}
+
+template <class V, class K> void HashTable<V, K>::ForgetBuckets() {
+  buckets_.ForgetStorage();
+  oldest_ = newest_ = nullptr;
 }
 
 template <class V, class K> void HashTable<V, K>::TakeOver(HashTable& other) {

@@ -122,4 +122,80 @@ TEST(OutOfMemoryReport, ExhaustedOperatorNewEndsInTheReport) {
   EXPECT_TRUE(std::regex_match(r.fatalText, std::regex(ReportPattern("2146435072 \\(0x7FF00000\\)")))) << r.fatalText;
 }
 
+// A member that frees something on its first `frees` calls.
+class CountingReleaser : public MemoryReleaser {
+public:
+  explicit CountingReleaser(int frees) : frees_(frees) {}
+  bool ReleaseMemory() override { return ++calls <= frees_; }
+  int calls = 0;
+
+private:
+  int frees_;
+};
+
+TEST(ReleaseRegistry, EveryMemberIsAskedAndAnyFreeingCounts) {
+  CountingReleaser first(1), second(0);
+  EXPECT_TRUE(ReleaseMemoryOnDemand());
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 1);
+  EXPECT_FALSE(ReleaseMemoryOnDemand());
+  EXPECT_EQ(second.calls, 2);
+  SetMemoryExhausted(false);
+}
+
+TEST(ReleaseRegistry, ReallocOrNullRetriesWhileMembersFree) {
+  CountingReleaser member(3);
+  EXPECT_EQ(ReallocOrNull(nullptr, kImpossible), nullptr);
+  // Three passes freed something and led to another attempt; the fourth freed nothing.
+  EXPECT_EQ(member.calls, 4);
+  SetMemoryExhausted(false);
+}
+
+TEST(ReleaseRegistry, DestroyedMembersAreNoLongerAsked) {
+  auto* gone = new CountingReleaser(1);
+  delete gone;
+  CountingReleaser kept(0);
+  EXPECT_FALSE(ReleaseMemoryOnDemand());
+  EXPECT_EQ(kept.calls, 1);
+  SetMemoryExhausted(false);
+}
+
+TEST(ReleaseRegistry, EmergencyReleaseForgetsTheMembersUntilOneRegisters) {
+  CountingReleaser forgotten(5);
+  EmergencyRelease();
+  EXPECT_FALSE(ReleaseMemoryOnDemand());
+  EXPECT_EQ(forgotten.calls, 0);
+  CountingReleaser newcomer(1);
+  EXPECT_TRUE(ReleaseMemoryOnDemand());
+  EXPECT_EQ(newcomer.calls, 1);
+  EXPECT_EQ(forgotten.calls, 0);
+  SetMemoryExhausted(false);
+}
+
+TEST(ReleaseRegistry, PassesBeyond50000AskNobody) {
+  if (InChildCase()) {
+    CountingReleaser member(1 << 30);
+    bool all_freed = true;
+    while (ReleasePassCount() < 50000) all_freed = ReleaseMemoryOnDemand() && all_freed;
+    bool last = ReleaseMemoryOnDemand();
+    RecordFatalText((std::string(all_freed ? "freed" : "not freed") + " " + std::to_string(member.calls) +
+                     (last ? " then true" : " then false")).c_str());
+    return;
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.fatalText, "freed 50000 then false");
+}
+
+class BaseReleaser : public MemoryReleaser {};
+
+TEST(ReleaseRegistry, TheBaseReleaseIsAnInternalError) {
+  if (InChildCase()) {
+    BaseReleaser member;
+    ReleaseMemoryOnDemand();
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_thread\r\nLine: 728");
+}
+
 }  // namespace

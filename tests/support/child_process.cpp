@@ -56,11 +56,12 @@ void ParseReport(const std::string& bytes, ChildOutcome& outcome) {
   }
 }
 
+// The empty file stays until the parent has read it: its name is unique only while it
+// exists, and parallel test programs draw names from the same folder.
 std::wstring NewReportPath() {
   wchar_t folder[MAX_PATH], path[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   GetTempFileNameW(folder, L"vqc", 0, path);
-  DeleteFileW(path);
   return path;
 }
 

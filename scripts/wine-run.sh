@@ -36,9 +36,13 @@ mkdir -p "$root"
 
 if [ "$1" = "--prepare" ]; then
   # A wineserver that outlives each program saves every later program its start-up;
-  # started here, before the programs, so that none of them races its start.
-  wineserver -p
-  exit $?
+  # started here, before the programs, so that none of them races its start. The
+  # session's first program also starts its services (services.exe, winedevice, ...),
+  # which inherit that program's output and live as long as the server: a test's
+  # output pipe would then never close. So wineboot starts them here, with no output.
+  wineserver -p || exit $?
+  wineboot </dev/null >/dev/null 2>&1
+  exit 0
 fi
 
 # The program runs from a copy on the prefix's C: drive: with z: gone, Wine could

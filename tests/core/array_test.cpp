@@ -242,7 +242,7 @@ TEST_P(ArrayFatal, EndsTheProgram) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, GetParam().text);
   EXPECT_EQ(r.handlerCalls, 1);
 }

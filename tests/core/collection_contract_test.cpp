@@ -2,6 +2,7 @@
 #include "core/collection.h"
 
 #include "core/array.h"
+#include "core/deque.h"
 #include "core/hash_table.h"
 #include "core/list.h"
 #include "core/pod_vector.h"
@@ -101,22 +102,35 @@ template <class C> struct ContainerOf {
 // What a kind needs to say about itself; each kind below specialises KindTraits with:
 //   kAddable        Add, Prepend and their family are supported
 //   kKeepFirst      the end that KeepFirst keeps
-//   kSpareObjects   element objects may live beyond count
+//   kResizable      Resize and what goes through it (TryResize, KeepFirst below count) are supported
 //   Append(c, v)    puts the value v at the back
+//   ObjectsHeld(c)  the element objects the collection keeps alive (more than count in a ring that recycles them)
 //   Rotations()     its table of rotation cases (empty when rotations are fatal)
 // and, for the indexed kinds:
 //   kMoves            how MoveForward and MoveBackward treat their indices
 //   kHandsOutObjects  TakeFirstPtr and TakeLastPtr are supported
-//   Ascending         the Sort comparator of the kind (a PtrVector's receives pointers to element pointers)
+//   kInsertable       InsertDefault and the inserts through it are supported
+//   kCountSettable    SetCount is supported
+//   kSortable         Sort and SortRange are supported
+//   kSwappable        Swap is supported
+//   Ascending         the Sort comparator of a sortable kind (a PtrVector's receives pointers to element pointers)
 template <class C> struct KindTraits;
 
 // A kind filled through Add, with the plain rules.
 template <class C> struct AddableKind {
   static constexpr bool kAddable = true;
   static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Front;
-  // Element objects beyond count (a ring that recycles them).
-  static constexpr bool kSpareObjects = false;
+  static constexpr bool kResizable = true;
   static void Append(C& c, int v) { c.Add(Make<typename ContainerOf<C>::Element>(v)); }
+  static int ObjectsHeld(C& c) { return c.count; }
+};
+
+// An indexed kind with every Vector operation.
+template <class C> struct FullVectorKind : AddableKind<C> {
+  static constexpr bool kInsertable = true;
+  static constexpr bool kCountSettable = true;
+  static constexpr bool kSortable = true;
+  static constexpr bool kSwappable = true;
 };
 
 template <> struct KindTraits<List<Counted>> : AddableKind<List<Counted>> {
@@ -138,7 +152,7 @@ template <> struct KindTraits<KeepLastList<Counted>> : KindTraits<List<Counted>>
   static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Back;
 };
 
-template <> struct KindTraits<Array<Counted>> : AddableKind<Array<Counted>> {
+template <> struct KindTraits<Array<Counted>> : FullVectorKind<Array<Counted>> {
   static constexpr MoveRule kMoves = MoveRule::Clamped;
   static constexpr bool kHandsOutObjects = false;
   static int Ascending(const void* a, const void* b) {
@@ -159,16 +173,17 @@ template <> struct KindTraits<Array<Counted>> : AddableKind<Array<Counted>> {
 template <> struct KindTraits<HashTable<Counted, int>> {
   static constexpr bool kAddable = false;
   static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Back;
-  static constexpr bool kSpareObjects = false;
+  static constexpr bool kResizable = true;
   static void Append(HashTable<Counted, int>& c, int v) {
     c.SizeIfNoBuckets(20);
     c.Set(v, Counted(v));
   }
+  static int ObjectsHeld(HashTable<Counted, int>& c) { return c.count; }
   // Rotations are fatal for a hash table (its own test file checks them).
   static std::vector<RotationRow> Rotations() { return {}; }
 };
 
-template <> struct KindTraits<PtrVector<Counted>> : AddableKind<PtrVector<Counted>> {
+template <> struct KindTraits<PtrVector<Counted>> : FullVectorKind<PtrVector<Counted>> {
   static constexpr MoveRule kMoves = MoveRule::Clamped;
   static constexpr bool kHandsOutObjects = true;
   static int Ascending(const void* a, const void* b) {
@@ -186,7 +201,7 @@ template <> struct KindTraits<PtrVector<Counted>> : AddableKind<PtrVector<Counte
   }
 };
 
-template <> struct KindTraits<PodVector<int>> : AddableKind<PodVector<int>> {
+template <> struct KindTraits<PodVector<int>> : FullVectorKind<PodVector<int>> {
   static constexpr MoveRule kMoves = MoveRule::Unclamped;
   static constexpr bool kHandsOutObjects = false;
   static int Ascending(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
@@ -201,6 +216,29 @@ template <> struct KindTraits<PodVector<int>> : AddableKind<PodVector<int>> {
         {1, Turn::Backward, 0, true, {0}},            {0, Turn::Forward, 1, false, {}},
     };
   }
+};
+
+// A queue: filled only at the back, everything that adds through InsertDefault or Resize is
+// fatal, and popped objects stay in the ring for reuse until the deque is destroyed.
+template <> struct KindTraits<Deque<Counted>> {
+  static constexpr bool kAddable = false;
+  // KeepFirst works only when it keeps everything.
+  static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Front;
+  static constexpr bool kResizable = false;
+  static constexpr MoveRule kMoves = MoveRule::Never;
+  static constexpr bool kHandsOutObjects = false;
+  static constexpr bool kInsertable = false;
+  static constexpr bool kCountSettable = false;
+  static constexpr bool kSortable = false;
+  static constexpr bool kSwappable = false;
+  // Both ways in: odd values by Append, even ones filled into the object PushBack hands out.
+  static void Append(Deque<Counted>& c, int v) {
+    if (v % 2 != 0) c.Append(Counted(v));
+    else c.PushBack()->value = v;
+  }
+  static int ObjectsHeld(Deque<Counted>& c) { return c.Ring().count; }
+  // Rotations are fatal for a deque (its own test file checks them).
+  static std::vector<RotationRow> Rotations() { return {}; }
 };
 
 // Sizes on both sides of every kind's growth boundaries.
@@ -250,12 +288,12 @@ protected:
   }
   static void FillRange(C& c, int n) { FillValues(c, Range(0, n)); }
 
-  // Every element object is held once: as many live objects as elements, besides the
-  // test's own locals.
+  // Every element object is held once: as many live objects as the collection keeps (its
+  // elements, and in a ring the spare cells), besides the test's own locals.
   static void ExpectOwnsItsElements(C& c, const std::string& where, int locals = 0) {
     if constexpr (kCounted) {
-      if (Traits::kSpareObjects) EXPECT_GE(Counted::live - locals, c.count) << where;
-      else EXPECT_EQ(Counted::live - locals, c.count) << where;
+      EXPECT_GE(Traits::ObjectsHeld(c), c.count) << where;
+      EXPECT_EQ(Counted::live - locals, Traits::ObjectsHeld(c)) << where;
     }
   }
 
@@ -264,7 +302,7 @@ private:
 };
 
 using CollectionKinds = testing::Types<List<Counted>, KeepLastList<Counted>, Array<Counted>, HashTable<Counted, int>,
-                                       PtrVector<Counted>, PodVector<int>>;
+                                       PtrVector<Counted>, PodVector<int>, Deque<Counted>>;
 TYPED_TEST_SUITE(CollectionContract, CollectionKinds);
 
 TYPED_TEST(CollectionContract, EmptyAnswers) {
@@ -445,9 +483,12 @@ TYPED_TEST(CollectionContract, KeepFirstAndKeepLast) {
       {false, 7, 0, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
       {false, 0, 5, {}, {}},
   };
+  const int filled = 5;
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    // KeepFirst below count goes through Resize.
+    if (!TestFixture::Traits::kResizable && rows[i].first && rows[i].n < filled) continue;
     TypeParam c;
-    this->FillRange(c, 5);
+    this->FillRange(c, filled);
     int removed = rows[i].first ? c.KeepFirst(rows[i].n) : c.KeepLast(rows[i].n);
     EXPECT_EQ(removed, rows[i].removed) << "row " << i;
     bool front = rows[i].first && TestFixture::Traits::kKeepFirst == KeepFirstKeeps::Front;
@@ -499,7 +540,7 @@ TYPED_TEST(CollectionContract, RandomOfOneElementDoesNotDraw) {
 TYPED_TEST(CollectionContract, AddFamily) {
   using Element = typename TestFixture::Element;
   if constexpr (!TestFixture::Traits::kAddable) {
-    GTEST_SKIP() << "filled through its keyed operations";
+    GTEST_SKIP() << "filled through its own operations";
   } else {
     TypeParam c;
     Element one = Make<Element>(1);
@@ -522,7 +563,7 @@ TYPED_TEST(CollectionContract, AddFamily) {
 TYPED_TEST(CollectionContract, AddAllAndPrependAllKeepTheOtherOrder) {
   using Element = typename TestFixture::Element;
   if constexpr (!TestFixture::Traits::kAddable) {
-    GTEST_SKIP() << "filled through its keyed operations";
+    GTEST_SKIP() << "filled through its own operations";
   } else {
     TypeParam c;
     this->FillValues(c, {3});
@@ -569,7 +610,7 @@ TYPED_TEST(CollectionContract, ClearDestroysEverything) {
 // The indexed kinds.
 template <class C> class VectorContract : public CollectionContract<C> {};
 
-using VectorKinds = testing::Types<Array<Counted>, PtrVector<Counted>, PodVector<int>>;
+using VectorKinds = testing::Types<Array<Counted>, PtrVector<Counted>, PodVector<int>, Deque<Counted>>;
 TYPED_TEST_SUITE(VectorContract, VectorKinds);
 
 std::string IteratorText(const Iterator& it) {
@@ -645,23 +686,27 @@ struct InsertRow {
 
 TYPED_TEST(VectorContract, InsertClampsItsIndex) {
   using Element = typename TestFixture::Element;
-  const InsertRow rows[] = {
-      {0, {9, 0, 1, 2}}, {1, {0, 9, 1, 2}}, {3, {0, 1, 2, 9}}, {8, {0, 1, 2, 9}}, {-2, {9, 0, 1, 2}},
-  };
-  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-    TypeParam c;
-    this->FillRange(c, 3);
-    EXPECT_EQ(ValueOf(*c.InsertAt(rows[i].at, Make<Element>(9))), 9) << "row " << i;
-    EXPECT_EQ(Forward(c), rows[i].order) << "row " << i;
-    TypeParam d;
-    this->FillRange(d, 3);
-    EXPECT_EQ(ValueOf(*d.InsertDefault(rows[i].at)), 0) << "row " << i;
-    EXPECT_EQ(ValueOf(*d.InsertAtPtr(rows[i].at, nullptr)), 0) << "row " << i;
-    EXPECT_EQ(d.count, 5) << "row " << i;
+  if constexpr (!TestFixture::Traits::kInsertable) {
+    GTEST_SKIP() << "inserting is fatal for this kind";
+  } else {
+    const InsertRow rows[] = {
+        {0, {9, 0, 1, 2}}, {1, {0, 9, 1, 2}}, {3, {0, 1, 2, 9}}, {8, {0, 1, 2, 9}}, {-2, {9, 0, 1, 2}},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+      TypeParam c;
+      this->FillRange(c, 3);
+      EXPECT_EQ(ValueOf(*c.InsertAt(rows[i].at, Make<Element>(9))), 9) << "row " << i;
+      EXPECT_EQ(Forward(c), rows[i].order) << "row " << i;
+      TypeParam d;
+      this->FillRange(d, 3);
+      EXPECT_EQ(ValueOf(*d.InsertDefault(rows[i].at)), 0) << "row " << i;
+      EXPECT_EQ(ValueOf(*d.InsertAtPtr(rows[i].at, nullptr)), 0) << "row " << i;
+      EXPECT_EQ(d.count, 5) << "row " << i;
+    }
+    TypeParam e;
+    EXPECT_EQ(ValueOf(*e.AppendDefault()), 0);
+    EXPECT_EQ(e.count, 1);
   }
-  TypeParam e;
-  EXPECT_EQ(ValueOf(*e.AppendDefault()), 0);
-  EXPECT_EQ(e.count, 1);
 }
 
 TYPED_TEST(VectorContract, ReverseAndSwap) {
@@ -670,14 +715,17 @@ TYPED_TEST(VectorContract, ReverseAndSwap) {
     this->FillRange(c, n);
     c.Reverse();
     EXPECT_EQ(Forward(c), Reversed(Range(0, n))) << "size " << n;
+    this->ExpectOwnsItsElements(c, "size " + std::to_string(n));
   }
-  TypeParam c;
-  this->FillRange(c, 4);
-  EXPECT_FALSE(c.Swap(1, 1));
-  EXPECT_FALSE(c.Swap(-1, 2));
-  EXPECT_FALSE(c.Swap(0, 4));
-  EXPECT_TRUE(c.Swap(0, 2));
-  EXPECT_EQ(Forward(c), (std::vector<int>{2, 1, 0, 3}));
+  if constexpr (TestFixture::Traits::kSwappable) {
+    TypeParam c;
+    this->FillRange(c, 4);
+    EXPECT_FALSE(c.Swap(1, 1));
+    EXPECT_FALSE(c.Swap(-1, 2));
+    EXPECT_FALSE(c.Swap(0, 4));
+    EXPECT_TRUE(c.Swap(0, 2));
+    EXPECT_EQ(Forward(c), (std::vector<int>{2, 1, 0, 3}));
+  }
 }
 
 struct MoveRow {
@@ -716,46 +764,58 @@ TYPED_TEST(VectorContract, MoveForwardAndBackward) {
 }
 
 TYPED_TEST(VectorContract, SortAndSortRange) {
-  TypeParam c;
-  this->FillValues(c, {5, 3, 8, 1, 9, 0, 4});
-  c.SortRange(TestFixture::Traits::Ascending, 1, 4);
-  EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
-  c.SortRange(TestFixture::Traits::Ascending, 5, 2);
-  c.SortRange(TestFixture::Traits::Ascending, 6, 99);
-  EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
-  c.SortRange(TestFixture::Traits::Ascending, -4, 1);
-  EXPECT_EQ(Forward(c), (std::vector<int>{1, 5, 3, 8, 9, 0, 4}));
-  c.Sort(TestFixture::Traits::Ascending);
-  EXPECT_EQ(Forward(c), (std::vector<int>{0, 1, 3, 4, 5, 8, 9}));
-  this->ExpectOwnsItsElements(c, "after sorting");
+  if constexpr (!TestFixture::Traits::kSortable) {
+    GTEST_SKIP() << "sorting is fatal for this kind";
+  } else {
+    TypeParam c;
+    this->FillValues(c, {5, 3, 8, 1, 9, 0, 4});
+    c.SortRange(TestFixture::Traits::Ascending, 1, 4);
+    EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
+    c.SortRange(TestFixture::Traits::Ascending, 5, 2);
+    c.SortRange(TestFixture::Traits::Ascending, 6, 99);
+    EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
+    c.SortRange(TestFixture::Traits::Ascending, -4, 1);
+    EXPECT_EQ(Forward(c), (std::vector<int>{1, 5, 3, 8, 9, 0, 4}));
+    c.Sort(TestFixture::Traits::Ascending);
+    EXPECT_EQ(Forward(c), (std::vector<int>{0, 1, 3, 4, 5, 8, 9}));
+    this->ExpectOwnsItsElements(c, "after sorting");
+  }
 }
 
 TYPED_TEST(VectorContract, ResizeKeepsTheFrontAndAddsDefaults) {
-  for (int n = 0; n <= kLargestSize; ++n) {
+  if constexpr (!TestFixture::Traits::kResizable) {
+    GTEST_SKIP() << "resizing is fatal for this kind";
+  } else {
+    for (int n = 0; n <= kLargestSize; ++n) {
+      TypeParam c;
+      this->FillRange(c, 5);
+      c.Resize(n);
+      std::vector<int> expected = Range(0, n < 5 ? n : 5);
+      expected.resize(n, 0);
+      EXPECT_EQ(Forward(c), expected) << "size " << n;
+      EXPECT_TRUE(c.TryResize(n + 1)) << "size " << n;
+      EXPECT_EQ(c.count, n + 1) << "size " << n;
+      this->ExpectOwnsItsElements(c, "size " + std::to_string(n));
+    }
     TypeParam c;
-    this->FillRange(c, 5);
-    c.Resize(n);
-    std::vector<int> expected = Range(0, n < 5 ? n : 5);
-    expected.resize(n, 0);
-    EXPECT_EQ(Forward(c), expected) << "size " << n;
-    EXPECT_TRUE(c.TryResize(n + 1)) << "size " << n;
-    EXPECT_EQ(c.count, n + 1) << "size " << n;
-    this->ExpectOwnsItsElements(c, "size " + std::to_string(n));
+    this->FillRange(c, 3);
+    c.Resize(-1);
+    EXPECT_EQ(c.count, 0);
   }
-  TypeParam c;
-  this->FillRange(c, 3);
-  c.Resize(-1);
-  EXPECT_EQ(c.count, 0);
 }
 
 TYPED_TEST(VectorContract, SetCountGivesFreshElements) {
-  TypeParam c;
-  this->FillRange(c, 4);
-  c.SetCount(6);
-  EXPECT_EQ(c.count, 6);
-  this->ExpectOwnsItsElements(c, "after SetCount(6)");
-  c.SetCount(0);
-  EXPECT_EQ(c.count, 0);
+  if constexpr (!TestFixture::Traits::kCountSettable) {
+    GTEST_SKIP() << "setting the count is fatal for this kind";
+  } else {
+    TypeParam c;
+    this->FillRange(c, 4);
+    c.SetCount(6);
+    EXPECT_EQ(c.count, 6);
+    this->ExpectOwnsItsElements(c, "after SetCount(6)");
+    c.SetCount(0);
+    EXPECT_EQ(c.count, 0);
+  }
 }
 
 TYPED_TEST(VectorContract, ProgressFollowsTheIndex) {

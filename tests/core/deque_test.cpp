@@ -10,7 +10,6 @@
 
 namespace {
 
-const unsigned long kFatalExit = 0xFFFFFFFFu;
 
 // Counts live objects, so the tests can show that the ring recycles and finally deletes them.
 struct Message {
@@ -274,7 +273,7 @@ TEST(DequeIndex, AtChecksTheQueueCountNotTheRing) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Vector<int>[1]\r\nmax_index = 0");
 }
 
@@ -326,7 +325,7 @@ TEST_P(DequeUnsupported, EndsTheProgramWithItsLine) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: " + std::to_string(GetParam().line));
 }
 

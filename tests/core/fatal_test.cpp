@@ -10,7 +10,6 @@
 
 namespace {
 
-const unsigned long kFatalExit = 0xFFFFFFFFu;
 
 void RecordThenFailAgain(const char* text) {
   RecordFatalText(text);
@@ -26,7 +25,7 @@ TEST(FatalPath, WithoutHandlerExitsWithMinusOne) {
   }
   ChildOutcome r = RunCaseInChild(ChildHandler::None);
   ASSERT_TRUE(r.started);
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.handlerCalls, 0);
 }
 
@@ -36,7 +35,7 @@ TEST(FatalPath, HandlerReceivesTheExactTextAndProcessStillEnds) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.handlerKind, 'A');
   EXPECT_EQ(r.handlerCalls, 1);
   EXPECT_EQ(r.fatalText, "Disk on fire\r\nline two");
@@ -45,7 +44,7 @@ TEST(FatalPath, HandlerReceivesTheExactTextAndProcessStillEnds) {
 TEST(FatalPath, InternalFatalErrorNamesModuleAndLine) {
   if (InChildCase()) InternalFatalError(VQ_MODULE_THREAD, 728);
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_thread\r\nLine: 728");
 }
 
@@ -61,7 +60,7 @@ TEST(FatalPath, SecondFatalInsideHandlerEndsAtOnce) {
     FatalError("first");
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.handlerCalls, 1);
   EXPECT_EQ(r.fatalText, "first");
 }
@@ -89,7 +88,7 @@ TEST(FatalPath, WideTextReachesANarrowHandlerInTheAnsiCodePage) {
     FatalErrorW(L"a\x4e00\x00e9");
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.handlerKind, 'A');
   char expected[8];
   BOOL unused = FALSE;

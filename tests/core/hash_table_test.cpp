@@ -321,7 +321,7 @@ TEST_P(HashTableFatal, EndsTheProgram) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: " + std::to_string(GetParam().line));
 }
 

@@ -111,14 +111,14 @@ std::string ReportPattern(const char* size) {
 TEST(OutOfMemoryReport, HasTheAdviceSizeAndTenLinesOfStackWords) {
   if (InChildCase()) OutOfMemoryHandler(4096);
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_TRUE(std::regex_match(r.fatalText, std::regex(ReportPattern("4096 \\(0x00001000\\)")))) << r.fatalText;
 }
 
 TEST(OutOfMemoryReport, ExhaustedOperatorNewEndsInTheReport) {
   if (InChildCase()) AllocateImpossible();
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_TRUE(std::regex_match(r.fatalText, std::regex(ReportPattern("2146435072 \\(0x7FF00000\\)")))) << r.fatalText;
 }
 
@@ -194,7 +194,7 @@ TEST(ReleaseRegistry, TheBaseReleaseIsAnInternalError) {
     ReleaseMemoryOnDemand();
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_thread\r\nLine: 728");
 }
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-const unsigned long kFatalExit = 0xFFFFFFFFu;
 
 using Ints = std::vector<int>;
 
@@ -392,7 +391,7 @@ TEST(PodVectorFatal, AtOutsideTheRangeNamesTheElementType) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Vector<int>[5]\r\nmax_index = 2");
 }
 
@@ -403,7 +402,7 @@ TEST(PodVectorFatal, TakeFirstPtrIsUnsupported) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: 4764");
 }
 
@@ -414,7 +413,7 @@ TEST(PodVectorFatal, TakeLastPtrIsUnsupported) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: 4765");
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-const unsigned long kFatalExit = 0xFFFFFFFFu;
 
 // Counts live objects, so every test can prove the vector deleted what it owned.
 struct Owned {
@@ -384,7 +383,7 @@ TEST(PtrVectorIndex, AtOutsideTheRangeIsFatal) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Vector<int>[5]\r\nmax_index = 2");
 }
 
@@ -396,7 +395,7 @@ TEST(PtrVectorIndex, SecondEntryAndStringElementsReportToo) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(r.exitCode, kFatalExit);
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.fatalText, "Vector<class String>[-1]\r\nmax_index = 0");
 }
 

@@ -373,7 +373,7 @@ TEST(StringBuffer, GrowByPastTheIntRangeIsExhaustedMemory) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(0xFFFFFFFFu, r.exitCode);
+  EXPECT_EQ(kFatalExitCode, r.exitCode);
   EXPECT_EQ(0u, r.fatalText.find("Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\n"))
       << r.fatalText;
 }
@@ -385,7 +385,7 @@ TEST(StringBuffer, HugeUnitCountsAreExhaustedMemoryNotAFree) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(0xFFFFFFFFu, r.exitCode);
+  EXPECT_EQ(kFatalExitCode, r.exitCode);
   EXPECT_EQ(0u, r.fatalText.find("Out Of Memory.")) << r.fatalText;
 }
 
@@ -453,7 +453,7 @@ TEST(StringBuffer, AtOutsideIsAnInternalFatalError) {
     return;
   }
   ChildOutcome r = RunCaseInChild();
-  EXPECT_EQ(0xFFFFFFFFu, r.exitCode);
+  EXPECT_EQ(kFatalExitCode, r.exitCode);
   EXPECT_EQ("Internal Fatal Error\r\nModule: vq_core\r\nLine: 21597", r.fatalText);
 }
 

@@ -7,6 +7,9 @@ enum class ChildHandler {
   None,       // the child installs no handler: the core's own fatal exit
 };
 
+// The exit code of the core's fatal path, -1, as GetExitCodeProcess gives it.
+constexpr unsigned long kFatalExitCode = 0xFFFFFFFFu;
+
 struct ChildOutcome {
   bool started = false;           // the child process could be run at all
   unsigned long exitCode = 0;     // as GetExitCodeProcess gives it (-1 is 0xFFFFFFFF)

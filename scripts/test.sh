@@ -8,26 +8,26 @@ bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build build -j"$(nproc)"
 
+xvfb_pid=
+stop_background() {
+  for prefix in build/wine/prefix-*; do
+    if [ -d "$prefix" ]; then WINEPREFIX="$top/$prefix" wineserver -k >/dev/null 2>&1 || true; fi
+  done
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap stop_background EXIT
+
 # One X display for the whole run: without one, Wine's dialogs and message boxes fail.
 if [ -z "${DISPLAY:-}" ]; then
   display=90
   while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
   Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   export DISPLAY=":$display"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 fi
 
 for arch in win64 win32; do
-  VQ_WINE_ARCH=$arch scripts/wine-run.sh "$(pwd)/build/wine" --prepare
+  VQ_WINE_ARCH=$arch scripts/wine-run.sh "$top/build/wine" --prepare
 done
-stop_wineservers() {
-  for prefix in build/wine/prefix-*; do
-    [ -d "$prefix" ] && WINEPREFIX="$(pwd)/$prefix" wineserver -k >/dev/null 2>&1 || true
-  done
-}
-status=0
-ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 || status=$?
-stop_wineservers
-exit $status
+ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300

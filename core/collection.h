@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 #include "core/random.h"
 #include "core/string_buffer.h"
@@ -129,6 +130,10 @@ public:
 
   // Bound and started with StartBackward, for walks with MovePrev.
   Enumerator<T> EnumerateBackward();
+
+protected:
+  // Copies of the elements in walk order.
+  std::vector<T> Copies();
 };
 
 // The indexed interface: Collection's 34 operations, then 22 more in this order. The
@@ -231,13 +236,21 @@ public:
   }
 };
 
+// A collection added to itself is walked as a copy: the walk would meet the added elements.
 template <class T> void Collection<T>::AddAll(Collection<T>& other) {
+  if (&other == this) {
+    for (const T& element : Copies()) Add(element);
+    return;
+  }
   Iterator it;
   for (T* element = other.Begin(it); element != nullptr; element = other.Next(it)) AddPtr(element);
 }
 
+// The element may be one of this collection's own, which an Add can move or free.
 template <class T> void Collection<T>::AddRepeated(const T& element, int n) {
-  for (int i = 0; i < n; ++i) Add(element);
+  if (n <= 0) return;
+  const T value = element;
+  for (int i = 0; i < n; ++i) Add(value);
 }
 
 template <class T> int Collection<T>::KeepLast(int n) {
@@ -245,8 +258,20 @@ template <class T> int Collection<T>::KeepLast(int n) {
 }
 
 template <class T> void Collection<T>::PrependAll(Collection<T>& other) {
+  if (&other == this) {
+    std::vector<T> copies = Copies();
+    for (auto element = copies.rbegin(); element != copies.rend(); ++element) Prepend(*element);
+    return;
+  }
   Iterator it;
   for (T* element = other.End(it); element != nullptr; element = other.Prev(it)) PrependPtr(element);
+}
+
+template <class T> std::vector<T> Collection<T>::Copies() {
+  std::vector<T> copies;
+  Iterator it;
+  for (T* element = Begin(it); element != nullptr; element = Next(it)) copies.push_back(*element);
+  return copies;
 }
 
 template <class T> Enumerator<T> Collection<T>::EnumerateBackward() {

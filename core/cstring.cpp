@@ -116,9 +116,16 @@ int IndexIn(const Char* s, const Char* found) {
   return found != nullptr ? static_cast<int>(found - s) : -1;
 }
 
+// A byte may come signed or unsigned; a unit is unsigned. A wider value is in no set,
+// though its low bits would match a character (or the terminator) of it.
+template <typename Char>
+bool FitsCharType(int c) {
+  return sizeof(Char) == 1 ? c >= -128 && c <= 255 : c >= 0 && c <= 0xFFFF;
+}
+
 template <typename Char>
 bool HasChar(const Char* set, int c) {
-  return c != 0 && FirstOf(set, c) != nullptr;
+  return c != 0 && FitsCharType<Char>(c) && FirstOf(set, c) != nullptr;
 }
 
 template <typename Char>

@@ -106,6 +106,7 @@ template <class T> PtrVector<T>& PtrVector<T>::operator=(const PtrVector& other)
 }
 
 template <class T> void PtrVector<T>::AssignFrom(Vector<T>& other) {
+  if (&other == this) return;
   Clear();
   int n = other.count;
   if (n <= 0) return;

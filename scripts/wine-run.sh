@@ -39,7 +39,9 @@ if [ "$1" = "--prepare" ]; then
   # started here, before the programs, so that none of them races its start. The
   # session's first program also starts its services (services.exe, winedevice, ...),
   # which inherit that program's output and live as long as the server: a test's
-  # output pipe would then never close. So wineboot starts them here, with no output.
+  # output pipe would then never close, and CTest would wait on it until its timeout.
+  # So wineboot starts them here, with no output. Run CTest after this step
+  # (scripts/test.sh does), not on a prefix without a running session.
   wineserver -p || exit $?
   wineboot </dev/null >/dev/null 2>&1
   exit 0

@@ -556,12 +556,19 @@ TEST(CStringText, SetMembership) {
   const Row rows[] = {
       {" \t\r\n", 0, false}, {" \t", '\t', true}, {" \t", 'x', false},
       {nullptr, 'a', false}, {"", 'a', false},    {"", 0, false},
+      // Wider than a byte or a unit: their low bits must not match 'a' or the terminator.
+      {"abc", 0x10000, false}, {"abc", 0x10061, false},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Row& r = rows[i];
     EXPECT_EQ(StrHasCharA(r.set, r.c), r.expected) << "row " << i;
     EXPECT_EQ(StrHasCharW(Wide(r.set).get(), r.c), r.expected) << "row " << i;
   }
+  EXPECT_FALSE(StrHasCharA("abc", 0x100));
+  EXPECT_FALSE(StrHasCharA("abc", 0x161));
+  EXPECT_TRUE(StrHasCharA("a\xe9", 0xE9));
+  EXPECT_TRUE(StrHasCharA("a\xe9", static_cast<char>(0xE9)));
+  EXPECT_TRUE(StrHasCharW(L"a\x161", 0x161));
 
   struct AnyRow {
     const char* s;

@@ -208,4 +208,16 @@ TEST(List, TakeRandomCopiesOutTheDrawnElement) {
   EXPECT_EQ(list.count, 4);
 }
 
+TEST(List, AddAllAndPrependAllOfItself) {
+  List<int> list = ListOf({1, 2});
+  list.AddAll(list);
+  EXPECT_EQ(Values(list), (std::vector<int>{1, 2, 1, 2}));
+  List<int> front = ListOf({1, 2});
+  front.PrependAll(front);
+  EXPECT_EQ(Values(front), (std::vector<int>{1, 2, 1, 2}));
+  List<int> repeated = ListOf({3});
+  repeated.AddRepeated(*repeated.First(), 2);
+  EXPECT_EQ(Values(repeated), (std::vector<int>{3, 3, 3}));
+}
+
 }  // namespace

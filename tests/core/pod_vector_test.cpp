@@ -417,4 +417,27 @@ TEST(PodVectorFatal, TakeLastPtrIsUnsupported) {
   EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: 4765");
 }
 
+TEST(PodVectorAdd, RepeatedOwnValueSurvivesRecentringAndGrowth) {
+  PodVector<int> recentred;
+  for (int value : {7, 8, 9, 10, 11}) recentred.Add(value);  // six cells, first 1: the next add re-centres
+  recentred.AddRepeated(recentred.At(0), 2);
+  EXPECT_EQ(Values(recentred), (Ints{7, 8, 9, 10, 11, 7, 7}));
+
+  PodVector<int> full;
+  AddCount(full, 6);
+  full.AddRepeated(full.At(5), 3);  // the block grows under the value
+  EXPECT_EQ(Values(full), (Ints{0, 1, 2, 3, 4, 5, 5, 5, 5}));
+}
+
+TEST(PodVectorAdd, AddAllAndPrependAllOfItself) {
+  PodVector<int> v;
+  AddCount(v, 3);
+  v.AddAll(v);
+  EXPECT_EQ(Values(v), (Ints{0, 1, 2, 0, 1, 2}));
+  PodVector<int> w;
+  AddCount(w, 2);
+  w.PrependAll(w);
+  EXPECT_EQ(Values(w), (Ints{0, 1, 0, 1}));
+}
+
 }  // namespace

@@ -399,4 +399,14 @@ TEST(PtrVectorIndex, SecondEntryAndStringElementsReportToo) {
   EXPECT_EQ(r.fatalText, "Vector<class String>[-1]\r\nmax_index = 0");
 }
 
+TEST(PtrVectorAssign, FromItselfKeepsTheElements) {
+  PtrVector<String> v;
+  v.Add(String("a"));
+  v.Add(String("b"));
+  v.AssignFrom(v);
+  ASSERT_EQ(v.count, 2);
+  EXPECT_STREQ(v.At(0).TextA(), "a");
+  EXPECT_STREQ(v.At(1).TextA(), "b");
+}
+
 }  // namespace

@@ -70,6 +70,20 @@ int MeasuredLength(const char* buffer, int n) { return n == kMeasureLength ? Str
 
 int MeasuredLength(const wchar_t* buffer, int n) { return n == kMeasureLength ? StrLenW(buffer) : n; }
 
+// Maps in place each of the n characters for which `applies` holds; gives how many.
+template <typename Char, typename Applies, typename Map>
+int MapInPlace(Char* buffer, int n, Applies applies, Map map) {
+  if (buffer == nullptr) return 0;
+  n = MeasuredLength(buffer, n);
+  int mapped = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!applies(buffer[i])) continue;
+    buffer[i] = static_cast<Char>(map(buffer[i]));
+    ++mapped;
+  }
+  return mapped;
+}
+
 }  // namespace
 
 bool IsDigit(int c) { return InRange(c, '0', '9'); }
@@ -130,52 +144,16 @@ int ToUpperW(int unit) {
 }
 
 int LowerAsciiA(char* buffer, int n) {
-  if (buffer == nullptr) return 0;
-  n = MeasuredLength(buffer, n);
-  int changed = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!InRange(buffer[i], 'A', 'Z')) continue;
-    buffer[i] = static_cast<char>(ToLowerAscii(buffer[i]));
-    ++changed;
-  }
-  return changed;
+  return MapInPlace(buffer, n, [](int c) { return InRange(c, 'A', 'Z'); }, ToLowerAscii);
 }
 
 int UpperAsciiA(char* buffer, int n) {
-  if (buffer == nullptr) return 0;
-  n = MeasuredLength(buffer, n);
-  int changed = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!InRange(buffer[i], 'a', 'z')) continue;
-    buffer[i] = static_cast<char>(ToUpperAscii(buffer[i]));
-    ++changed;
-  }
-  return changed;
+  return MapInPlace(buffer, n, [](int c) { return InRange(c, 'a', 'z'); }, ToUpperAscii);
 }
 
-int LowerW(wchar_t* buffer, int n) {
-  if (buffer == nullptr) return 0;
-  n = MeasuredLength(buffer, n);
-  int mapped = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!IsUpperW(buffer[i])) continue;
-    buffer[i] = static_cast<wchar_t>(ToLowerW(buffer[i]));
-    ++mapped;
-  }
-  return mapped;
-}
+int LowerW(wchar_t* buffer, int n) { return MapInPlace(buffer, n, IsUpperW, ToLowerW); }
 
-int UpperW(wchar_t* buffer, int n) {
-  if (buffer == nullptr) return 0;
-  n = MeasuredLength(buffer, n);
-  int mapped = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!IsLowerW(buffer[i])) continue;
-    buffer[i] = static_cast<wchar_t>(ToUpperW(buffer[i]));
-    ++mapped;
-  }
-  return mapped;
-}
+int UpperW(wchar_t* buffer, int n) { return MapInPlace(buffer, n, IsLowerW, ToUpperW); }
 
 // Only a user32 that the program has loaded already: a program without windows
 // keeps the Latin-1 rules rather than pay for user32's start-up at its own.

@@ -83,8 +83,8 @@ public:
   // A null pointer adds a default element.
   virtual T* AddPtr(const T* element) = 0;
   // Takes a heap object; null gives null and does nothing.
-  virtual T* AddOwned(T* object) = 0;
-  // Copies of the other's elements in its iteration order. The other must not be this collection.
+  virtual T* AddOwned(T* object);                       // shared body: Add, then delete
+  // Copies of the other's elements in its iteration order; the other may be this collection.
   virtual void AddAll(Collection<T>& other);
   // Nothing for n <= 0.
   virtual void AddRepeated(const T& element, int n);
@@ -118,8 +118,8 @@ public:
   virtual int KeepLast(int n);
   virtual T* PrependPtr(const T* element) = 0;
   virtual T* Prepend(const T& element) = 0;
-  virtual T* PrependOwned(T* object) = 0;
-  // The other's elements end up in front in their own order. The other must not be this collection.
+  virtual T* PrependOwned(T* object);                   // shared body: Prepend, then delete
+  // The other's elements end up in front in their own order; the other may be this collection.
   virtual void PrependAll(Collection<T>& other);
   // By value; the iterator behaves as after Remove. A default value when there is no current element.
   virtual T Take(Iterator& it) = 0;
@@ -179,10 +179,8 @@ public:
   // element addresses across growth: the copy is made after the slot is created.
   T* Add(const T& element) override { return AddPtr(&element); }
   T* AddPtr(const T* element) override { return FillSlot(AppendDefault(), element); }
-  T* AddOwned(T* object) override;
   T* Prepend(const T& element) override { return PrependPtr(&element); }
   T* PrependPtr(const T* element) override { return InsertAtPtr(0, element); }
-  T* PrependOwned(T* object) override;
   void CopyToArray(T* cells) override;
   bool Remove(Iterator& it) override;
   int RemoveFirstN(int n) override;
@@ -253,6 +251,20 @@ template <class T> void Collection<T>::AddRepeated(const T& element, int n) {
   for (int i = 0; i < n; ++i) Add(value);
 }
 
+template <class T> T* Collection<T>::AddOwned(T* object) {
+  if (object == nullptr) return nullptr;
+  T* stored = Add(*object);
+  delete object;
+  return stored;
+}
+
+template <class T> T* Collection<T>::PrependOwned(T* object) {
+  if (object == nullptr) return nullptr;
+  T* stored = Prepend(*object);
+  delete object;
+  return stored;
+}
+
 template <class T> int Collection<T>::KeepLast(int n) {
   return RemoveFirstN(count - n);
 }
@@ -319,20 +331,6 @@ template <class T> void Vector<T>::Reverse() {
 template <class T> bool Vector<T>::TryResize(int n) {
   Resize(n);
   return true;
-}
-
-template <class T> T* Vector<T>::AddOwned(T* object) {
-  if (object == nullptr) return nullptr;
-  T* stored = Add(*object);
-  delete object;
-  return stored;
-}
-
-template <class T> T* Vector<T>::PrependOwned(T* object) {
-  if (object == nullptr) return nullptr;
-  T* stored = Prepend(*object);
-  delete object;
-  return stored;
 }
 
 template <class T> void Vector<T>::CopyToArray(T* cells) {

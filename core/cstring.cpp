@@ -515,36 +515,44 @@ bool StrSplitAtLastCharA(const char* s, int c, String& before, String& after) {
   return true;
 }
 
-int VFormatBoundedA(char* buffer, int size, const char* format, va_list args) {
+namespace {
+
+// msvcrt's counting and writing formatters, by character type.
+int MeasureFormat(const char* format, va_list args) { return _vscprintf(format, args); }
+int MeasureFormat(const wchar_t* format, va_list args) { return _vscwprintf(format, args); }
+int WriteFormat(char* buffer, int size, const char* format, va_list args) {
+  return _vsnprintf(buffer, static_cast<size_t>(size), format, args);
+}
+int WriteFormat(wchar_t* buffer, int size, const wchar_t* format, va_list args) {
+  return _vsnwprintf(buffer, static_cast<size_t>(size), format, args);
+}
+
+// msvcrt's _vsnprintf and _vsnwprintf give -1 on truncation and leave the buffer
+// unterminated, and also leave it unterminated when the text fills it exactly: so the
+// last cell is terminated and the length measured again, from a copy of the arguments.
+template <typename Char>
+int VFormatBounded(Char* buffer, int size, const Char* format, va_list args) {
   format = OrEmpty(format);
-  if (buffer == nullptr || size <= 0) return _vscprintf(format, args);
+  if (buffer == nullptr || size <= 0) return MeasureFormat(format, args);
   va_list again;
   va_copy(again, args);
-  // msvcrt's _vsnprintf gives -1 on truncation and leaves the buffer unterminated, and
-  // also leaves it unterminated when the text fills it exactly.
-  int length = _vsnprintf(buffer, static_cast<size_t>(size), format, args);
+  int length = WriteFormat(buffer, size, format, args);
   if (length < 0 || length >= size) {
     buffer[size - 1] = 0;
-    length = _vscprintf(format, again);
+    length = MeasureFormat(format, again);
   }
   va_end(again);
   return length;
 }
 
+}  // namespace
+
+int VFormatBoundedA(char* buffer, int size, const char* format, va_list args) {
+  return VFormatBounded(buffer, size, format, args);
+}
+
 int VFormatBoundedW(wchar_t* buffer, int size, const wchar_t* format, va_list args) {
-  format = OrEmpty(format);
-  if (buffer == nullptr || size <= 0) return _vscwprintf(format, args);
-  va_list again;
-  va_copy(again, args);
-  // The same msvcrt rules as _vsnprintf: -1 on truncation, and no terminator then or
-  // when the text fills the buffer exactly.
-  int length = _vsnwprintf(buffer, static_cast<size_t>(size), format, args);
-  if (length < 0 || length >= size) {
-    buffer[size - 1] = 0;
-    length = _vscwprintf(format, again);
-  }
-  va_end(again);
-  return length;
+  return VFormatBounded(buffer, size, format, args);
 }
 
 int FormatToVA(char* buffer, int size, const char* format, va_list args) {

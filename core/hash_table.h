@@ -101,7 +101,6 @@ public:
 
   V* Add(const V& element) override { CollectionBase::Unsupported(9356); }
   V* AddPtr(const V* element) override { CollectionBase::Unsupported(9355); }
-  V* AddOwned(V* object) override;
   void AddAll(Collection<V>& other) override { CollectionBase::Unsupported(9357); }
   void CopyToArray(V* cells) override;
   // Also drops the buckets: the table stores nothing until it is sized again.
@@ -127,7 +126,6 @@ public:
   int KeepFirst(int n) override;
   V* PrependPtr(const V* element) override { CollectionBase::Unsupported(9358); }
   V* Prepend(const V& element) override { CollectionBase::Unsupported(9359); }
-  V* PrependOwned(V* object) override;
   void PrependAll(Collection<V>& other) override { CollectionBase::Unsupported(9360); }
   V Take(Iterator& it) override;
   V TakeRandom() override;
@@ -268,16 +266,6 @@ template <class V, class K> V HashTable<V, K>::TakeEntryValue(Entry* entry) {
   V value = std::move(entry->value);
   RemoveEntry(entry);
   return value;
-}
-
-template <class V, class K> V* HashTable<V, K>::AddOwned(V* object) {
-  if (object == nullptr) return nullptr;
-  return Add(*object);
-}
-
-template <class V, class K> V* HashTable<V, K>::PrependOwned(V* object) {
-  if (object == nullptr) return nullptr;
-  return Prepend(*object);
 }
 
 template <class V, class K> void HashTable<V, K>::CopyToArray(V* cells) {

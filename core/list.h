@@ -46,7 +46,6 @@ public:
 
   T* Add(const T& element) override { return AddPtr(&element); }
   T* AddPtr(const T* element) override { return FillSlot(AppendNew(), element); }
-  T* AddOwned(T* object) override;
   void CopyToArray(T* cells) override;
   void Clear() override;
   bool Remove(Iterator& it) override;
@@ -69,7 +68,6 @@ public:
   int KeepFirst(int n) override { return RemoveLastN(count - n); }
   T* PrependPtr(const T* element) override { return FillSlot(PrependNew(), element); }
   T* Prepend(const T& element) override { return PrependPtr(&element); }
-  T* PrependOwned(T* object) override;
   T Take(Iterator& it) override;
   T TakeRandom() override;
   bool RotateForward(int n) override;
@@ -188,20 +186,6 @@ template <class T> typename List<T>::Node* List<T>::PrevNode(Iterator& it) {
   if (node == nullptr) return nullptr;
   it = {it.prev, WordOf(node->next), WordOf(node->prev)};
   return node;
-}
-
-template <class T> T* List<T>::AddOwned(T* object) {
-  if (object == nullptr) return nullptr;
-  T* stored = Add(*object);
-  delete object;
-  return stored;
-}
-
-template <class T> T* List<T>::PrependOwned(T* object) {
-  if (object == nullptr) return nullptr;
-  T* stored = Prepend(*object);
-  delete object;
-  return stored;
 }
 
 template <class T> void List<T>::CopyToArray(T* cells) {

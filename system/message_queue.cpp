@@ -1,27 +1,37 @@
 // MessageQueue: a locked deque of messages with an auto-reset event made of a semaphore and a flag.
 #include "system/vq_thread.h"
 
+namespace {
+
+// The words copied, the text's buffer handed over.
+void MoveMessage(GenericCommand& to, GenericCommand& from) {
+  to.command = from.command;
+  to.flag = from.flag;
+  to.third = from.third;
+  to.fourth = from.fourth;
+  to.text.Take(from.text);
+}
+
+}  // namespace
+
 MessageQueue::MessageQueue() : semaphore_(CreateSemaphoreW(nullptr, 1, 1, nullptr)) {}
 
 MessageQueue::~MessageQueue() { CloseHandleQuietly(semaphore_); }
 
 // The signal comes after the queue lock is left: a waiter woken by it finds the message.
 void MessageQueue::Post(const GenericCommand& command) {
-  queueLock_.Enter();
-  queue_.Append(command);
-  queueLock_.Leave();
+  {
+    CriticalSectionLock hold(queueLock_);
+    queue_.Append(command);
+  }
   Signal();
 }
 
 void MessageQueue::PostMove(GenericCommand& command) {
-  queueLock_.Enter();
-  GenericCommand* slot = queue_.PushBack();
-  slot->command = command.command;
-  slot->flag = command.flag;
-  slot->third = command.third;
-  slot->fourth = command.fourth;
-  slot->text.Take(command.text);
-  queueLock_.Leave();
+  {
+    CriticalSectionLock hold(queueLock_);
+    MoveMessage(*queue_.PushBack(), command);
+  }
   Signal();
 }
 
@@ -45,11 +55,7 @@ bool MessageQueue::TryTake(GenericCommand& out) {
     Reset();
     return false;
   }
-  out.command = front->command;
-  out.flag = front->flag;
-  out.third = front->third;
-  out.fourth = front->fourth;
-  out.text.Take(front->text);
+  MoveMessage(out, *front);
   queue_.PopFront();
   return true;
 }

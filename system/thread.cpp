@@ -38,7 +38,8 @@ Thread::~Thread() {
     handle_ = nullptr;
     runsElsewhere = !finished_ && threadId_ != GetCurrentThreadId();
   }
-  if (handle != nullptr && runsElsewhere) TerminateThread(handle, 0);
+  // Termination completes asynchronously; until it has, the thread could still touch this object.
+  if (handle != nullptr && runsElsewhere && TerminateThread(handle, 0)) WaitWithoutLimit(handle);
   CloseHandleQuietly(handle);
   magic_ = 0;
 }

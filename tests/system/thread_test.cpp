@@ -40,12 +40,17 @@ public:
 // Runs until its gate opens, then ends with exit code 42.
 class GatedWorker : public Thread {
 public:
-  explicit GatedWorker(HANDLE gate) : gate_(gate) {}
-  ~GatedWorker() override { ++destroyed_workers; }
+  explicit GatedWorker(HANDLE gate) : running(NewEvent()), gate_(gate) {}
+  ~GatedWorker() override {
+    ++destroyed_workers;
+    CloseHandle(running);
+  }
   void Run() override {
+    SetEvent(running);
     WaitForSingleObject(gate_, INFINITE);
     SetExitCode(42);
   }
+  HANDLE running;  // set once Run has begun
 
 private:
   HANDLE gate_;
@@ -184,6 +189,8 @@ TEST(ThreadLife, DestroyingARunningThreadEndsIt) {
   auto* worker = new GatedWorker(gate);
   ASSERT_TRUE(worker->Start(kThreadPriorityNormal));
   HANDLE thread = Duplicate(worker->Handle());
+  // Inside Run: before that, the half-destroyed object could still dispatch to the base Run.
+  WaitForSingleObject(worker->running, INFINITE);
   delete worker;
   EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
   EXPECT_EQ(ThreadExitCode(thread), 0u);

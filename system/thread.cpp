@@ -11,9 +11,14 @@ constexpr uint32_t kThreadMagic = 0xA74E16BD;
 
 // Indexed by ThreadPriority.
 constexpr int kWindowsPriorities[] = {
-    THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL,
-    THREAD_PRIORITY_NORMAL,       THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
-    THREAD_PRIORITY_TIME_CRITICAL};
+    THREAD_PRIORITY_IDLE,
+    THREAD_PRIORITY_LOWEST,
+    THREAD_PRIORITY_BELOW_NORMAL,
+    THREAD_PRIORITY_NORMAL,
+    THREAD_PRIORITY_ABOVE_NORMAL,
+    THREAD_PRIORITY_HIGHEST,
+    THREAD_PRIORITY_TIME_CRITICAL,
+};
 
 // A new thread already runs at normal priority, so normal itself makes no call.
 void ApplyPriority(HANDLE thread, int priority) {

@@ -208,10 +208,11 @@ TEST(ThreadLife, StartSetsThePriorityOfTheTable) {
   const struct {
     int priority;
     int windows;
-  } rows[] = {{0, THREAD_PRIORITY_IDLE},         {1, THREAD_PRIORITY_LOWEST},  {2, THREAD_PRIORITY_BELOW_NORMAL},
-              {3, THREAD_PRIORITY_NORMAL},       {4, THREAD_PRIORITY_ABOVE_NORMAL},
-              {5, THREAD_PRIORITY_HIGHEST},      {6, THREAD_PRIORITY_TIME_CRITICAL},
-              {7, THREAD_PRIORITY_NORMAL},       {-1, THREAD_PRIORITY_NORMAL}};
+  } rows[] = {
+      {0, THREAD_PRIORITY_IDLE},    {1, THREAD_PRIORITY_LOWEST},        {2, THREAD_PRIORITY_BELOW_NORMAL},
+      {3, THREAD_PRIORITY_NORMAL},  {4, THREAD_PRIORITY_ABOVE_NORMAL},  {5, THREAD_PRIORITY_HIGHEST},
+      {6, THREAD_PRIORITY_TIME_CRITICAL}, {7, THREAD_PRIORITY_NORMAL},  {-1, THREAD_PRIORITY_NORMAL},
+  };
   for (const auto& row : rows) {
     auto* probe = new PriorityProbe;
     ASSERT_TRUE(probe->Start(row.priority)) << row.priority;

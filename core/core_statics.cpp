@@ -8,6 +8,7 @@
 #include "core/char_classes.h"
 #include "core/entry_points.h"
 #include "core/list.h"
+#include "core/thread_registry.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ struct CoreStartup {
 
 __attribute__((init_priority(VQ_INIT_CORE))) CoreStartup core_startup;
 __attribute__((init_priority(VQ_INIT_CORE))) List<AtFatalFunction> at_fatal_functions;
+
+// Threads: the crash-exempt thread ids with their lock, then the main thread's id and the
+// optional TryEnterCriticalSection.
+__attribute__((init_priority(VQ_INIT_CORE))) ThreadIdSet crash_exempt_threads;
+
+struct ThreadStartup {
+  ThreadStartup() {
+    RecordMainThreadId();
+    BindTryEnterCriticalSection();
+  }
+};
+
+__attribute__((init_priority(VQ_INIT_CORE))) ThreadStartup thread_startup;
 
 }  // namespace
 
@@ -46,3 +60,5 @@ AtFatalFunction TakeFirstAtFatalFunction() {
   at_fatal_functions.RemoveFirst();
   return function;
 }
+
+ThreadIdSet& CrashExemptThreads() { return crash_exempt_threads; }

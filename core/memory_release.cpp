@@ -1,6 +1,7 @@
 // The memory-release registry: objects that give memory back when an allocation fails.
 #include "core/memory.h"
 
+#include "core/critical_section.h"
 #include "core/fatal.h"
 #include "core/hash_table.h"
 
@@ -10,6 +11,8 @@ constexpr int kReleasePassLimit = 50000;
 constexpr int kRegistrySize = 500;
 constexpr double kCrowdedRatio = 4.0;
 constexpr double kGrowthFactor = 2.5;
+// The allocating thread waits on a release pass, so the pass waits this long for the lock at most.
+constexpr unsigned kReleaseLockWait = 5;
 
 int release_passes = 0;
 // Outlives the registry, so that a member destroyed after it at exit finds it absent.
@@ -21,6 +24,7 @@ class ReleaseRegistry {
 public:
   ~ReleaseRegistry() { registry_destroyed = true; }
   HashTable<bool, void*> members;
+  CriticalSection lock;
 };
 
 ReleaseRegistry* Registry() {
@@ -44,16 +48,23 @@ bool AskMembers(HashTable<bool, void*>& members) {
 
 }  // namespace
 
+// A pass that can't have the lock in time frees nothing: walking the members while another
+// thread registers one could follow a half-linked entry.
 bool ReleaseMemoryOnDemand() {
   SetMemoryExhausted(true);
   if (++release_passes > kReleasePassLimit) return false;
   ReleaseRegistry* registry = Registry();
-  return registry != nullptr && AskMembers(registry->members);
+  if (registry == nullptr || !registry->lock.TryEnterFor(kReleaseLockWait)) return false;
+  bool freed = AskMembers(registry->members);
+  registry->lock.Leave();
+  return freed;
 }
 
 void EmergencyRelease() {
   ReleaseRegistry* registry = Registry();
-  if (registry != nullptr) registry->members.ForgetBuckets();
+  if (registry == nullptr || !registry->lock.TryEnterFor(kReleaseLockWait)) return;
+  registry->members.ForgetBuckets();
+  registry->lock.Leave();
 }
 
 int ReleasePassCount() { return release_passes; }
@@ -65,6 +76,7 @@ bool MemoryReleaser::ReleaseMemory() { InternalFatalError(VQ_MODULE_THREAD, 728)
 void RegisterMemoryReleaser(MemoryReleaser* member) {
   ReleaseRegistry* registry = Registry();
   if (registry == nullptr) return;
+  CriticalSectionLock hold(registry->lock);
   registry->members.SizeIfNoBuckets(kRegistrySize);
   registry->members.Set(member, true);
   registry->members.GrowIfCrowded(kCrowdedRatio, kGrowthFactor);
@@ -72,5 +84,7 @@ void RegisterMemoryReleaser(MemoryReleaser* member) {
 
 void UnregisterMemoryReleaser(MemoryReleaser* member) {
   ReleaseRegistry* registry = Registry();
-  if (registry != nullptr) registry->members.RemoveEntry(registry->members.Find(member));
+  if (registry == nullptr) return;
+  CriticalSectionLock hold(registry->lock);
+  registry->members.RemoveEntry(registry->members.Find(member));
 }

@@ -6,6 +6,7 @@
 #include "core/array.h"
 #include "core/char_classes.h"
 #include "core/collection.h"
+#include "core/critical_section.h"
 #include "core/cstring.h"
 #include "core/deque.h"
 #include "core/entry_points.h"
@@ -18,3 +19,4 @@
 #include "core/random.h"
 #include "core/string_buffer.h"
 #include "core/string_collections.h"
+#include "core/thread_registry.h"

@@ -10,6 +10,7 @@
 #include <new>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -184,6 +185,47 @@ TEST(ReleaseRegistry, PassesBeyond50000AskNobody) {
   }
   ChildOutcome r = RunCaseInChild();
   EXPECT_EQ(r.fatalText, "freed 50000 then false");
+}
+
+// Its first release call holds that pass, and with it the registry lock, until Proceed.
+class HoldingReleaser : public MemoryReleaser {
+public:
+  HoldingReleaser()
+      : inside(CreateEventW(nullptr, TRUE, FALSE, nullptr)), go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~HoldingReleaser() override {
+    CloseHandle(inside);
+    CloseHandle(go_);
+  }
+  bool ReleaseMemory() override {
+    if (InterlockedIncrement(&calls) == 1) {
+      SetEvent(inside);
+      WaitForSingleObject(go_, INFINITE);
+    }
+    return true;
+  }
+  void Proceed() { SetEvent(go_); }
+  HANDLE inside;
+  volatile LONG calls = 0;
+
+private:
+  HANDLE go_;
+};
+
+TEST(ReleaseRegistry, APassReturnsWhileAnotherThreadHoldsTheLock) {
+  HoldingReleaser member;
+  std::thread pass([] { ReleaseMemoryOnDemand(); });
+  WaitForSingleObject(member.inside, INFINITE);
+  bool freed = ReleaseMemoryOnDemand();
+  EmergencyRelease();
+  LONG callsWhileHeld = member.calls;
+  member.Proceed();
+  pass.join();
+  EXPECT_FALSE(freed);
+  EXPECT_EQ(callsWhileHeld, 1);
+  // The emergency release found the lock taken and forgot nobody.
+  EXPECT_TRUE(ReleaseMemoryOnDemand());
+  EXPECT_EQ(member.calls, 2);
+  SetMemoryExhausted(false);
 }
 
 class BaseReleaser : public MemoryReleaser {};

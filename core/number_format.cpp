@@ -13,6 +13,14 @@ namespace {
 constexpr int kFixedBufferSize = 512;
 constexpr int kMaxDecimals = 64;
 
+// A new String given its text by one of the Set members.
+template <typename... Args>
+String MadeBy(void (String::*set)(Args...), Args... args) {
+  String s;
+  (s.*set)(args...);
+  return s;
+}
+
 uint64_t Magnitude(int64_t value) {
   return value < 0 ? 0ull - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
@@ -78,53 +86,21 @@ const char* OrdinalSuffix(int n) {
 
 }  // namespace
 
-String String::FromIntA(int value) {
-  String s;
-  s.SetIntA(value);
-  return s;
-}
+String String::FromIntA(int value) { return MadeBy(&String::SetIntA, value); }
 
-String String::FromUIntA(uint32_t value) {
-  String s;
-  s.SetUIntA(value);
-  return s;
-}
+String String::FromUIntA(uint32_t value) { return MadeBy(&String::SetUIntA, value); }
 
-String String::FromInt64A(int64_t value) {
-  String s;
-  s.SetInt64A(value);
-  return s;
-}
+String String::FromInt64A(int64_t value) { return MadeBy(&String::SetInt64A, value); }
 
-String String::FromUInt64A(uint64_t value) {
-  String s;
-  s.SetUInt64A(value);
-  return s;
-}
+String String::FromUInt64A(uint64_t value) { return MadeBy(&String::SetUInt64A, value); }
 
-String String::FromIntW(int value) {
-  String s;
-  s.SetIntW(value);
-  return s;
-}
+String String::FromIntW(int value) { return MadeBy(&String::SetIntW, value); }
 
-String String::FromUIntW(uint32_t value) {
-  String s;
-  s.SetUIntW(value);
-  return s;
-}
+String String::FromUIntW(uint32_t value) { return MadeBy(&String::SetUIntW, value); }
 
-String String::FromInt64W(int64_t value) {
-  String s;
-  s.SetInt64W(value);
-  return s;
-}
+String String::FromInt64W(int64_t value) { return MadeBy(&String::SetInt64W, value); }
 
-String String::FromUInt64W(uint64_t value) {
-  String s;
-  s.SetUInt64W(value);
-  return s;
-}
+String String::FromUInt64W(uint64_t value) { return MadeBy(&String::SetUInt64W, value); }
 
 void String::SetIntA(int value) { AssignDecimal(*this, Magnitude(value), value < 0, false); }
 void String::SetUIntA(uint32_t value) { AssignDecimal(*this, value, false, false); }
@@ -148,17 +124,9 @@ void WriteHexDigits(uint64_t value, char* buffer, int n) {
 
 char HexDigitChar(int v) { return "0123456789ABCDEF"[v & 0xF]; }
 
-String String::FromDoubleA(double x, int precision) {
-  String s;
-  s.SetDoubleA(x, precision);
-  return s;
-}
+String String::FromDoubleA(double x, int precision) { return MadeBy(&String::SetDoubleA, x, precision); }
 
-String String::FromDoubleW(double x, int precision) {
-  String s;
-  s.SetDoubleW(x, precision);
-  return s;
-}
+String String::FromDoubleW(double x, int precision) { return MadeBy(&String::SetDoubleW, x, precision); }
 
 void String::SetDoubleA(double x, int precision) {
   char buffer[kFixedBufferSize];

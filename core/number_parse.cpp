@@ -118,6 +118,12 @@ Value Parse(Reader<Char>& in, int flags) {
   return result;
 }
 
+// A parse whose end position nobody asks for.
+template <typename Value, typename Char>
+Value ParseAll(Reader<Char> in, int flags) {
+  return Parse<Value>(in, flags);
+}
+
 template <typename Value, typename Char>
 Value ParseCursor(const Char** cursor, int flags) {
   if (cursor == nullptr || *cursor == nullptr) return FailureValue<Value>(flags);
@@ -180,34 +186,20 @@ int HexCharValue(int c) { return IsDigit(c) ? c - '0' : ToUpperAscii(c) - 55; }
 int HexPairToByteA(char high, char low) { return HexPairToByte(high, low); }
 int HexPairToByteW(wchar_t high, wchar_t low) { return HexPairToByte(high, low); }
 
-int String::ToIntA() const {
-  Reader<char> in = ReaderAt(TextA(), 0, Length());
-  return Parse<int>(in, 0);
-}
+int String::ToIntA() const { return ParseAll<int>(ReaderAt(TextA(), 0, Length()), 0); }
 
-int String::ToIntW() const {
-  Reader<wchar_t> in = ReaderAt(TextW(), 0, LengthW());
-  return Parse<int>(in, 0);
-}
+int String::ToIntW() const { return ParseAll<int>(ReaderAt(TextW(), 0, LengthW()), 0); }
 
-int64_t String::ToInt64A() const {
-  Reader<char> in = ReaderAt(TextA(), 0, Length());
-  return Parse<int64_t>(in, 0);
-}
+int64_t String::ToInt64A() const { return ParseAll<int64_t>(ReaderAt(TextA(), 0, Length()), 0); }
 
-int64_t String::ToInt64W() const {
-  Reader<wchar_t> in = ReaderAt(TextW(), 0, LengthW());
-  return Parse<int64_t>(in, 0);
-}
+int64_t String::ToInt64W() const { return ParseAll<int64_t>(ReaderAt(TextW(), 0, LengthW()), 0); }
 
 uint64_t String::ToUInt64A() const {
-  Reader<char> in = ReaderAt(TextA(), 0, Length());
-  return static_cast<uint64_t>(Parse<int64_t>(in, kParseNoSign));
+  return static_cast<uint64_t>(ParseAll<int64_t>(ReaderAt(TextA(), 0, Length()), kParseNoSign));
 }
 
 uint64_t String::ToUInt64W() const {
-  Reader<wchar_t> in = ReaderAt(TextW(), 0, LengthW());
-  return static_cast<uint64_t>(Parse<int64_t>(in, kParseNoSign));
+  return static_cast<uint64_t>(ParseAll<int64_t>(ReaderAt(TextW(), 0, LengthW()), kParseNoSign));
 }
 
 int String::ParseIntAtA(int& pos) const {
@@ -230,8 +222,7 @@ double String::ParseDoubleAtA(int* pos, int flags) const {
 
 uint64_t String::ParseUInt64AtW(int index) const {
   if (IsOutside(index, LengthW())) return std::numeric_limits<uint64_t>::max();
-  Reader<wchar_t> in = ReaderAt(TextW(), index, LengthW());
-  return static_cast<uint64_t>(Parse<int64_t>(in, kParseNoSign));
+  return static_cast<uint64_t>(ParseAll<int64_t>(ReaderAt(TextW(), index, LengthW()), kParseNoSign));
 }
 
 uint32_t String::ParseHexAtA(int& pos) const {

@@ -243,6 +243,68 @@ public:
   // bytes in order; its own inverse.
   void XorWith32(uint32_t key);
 
+  // Numbers and their text (the parse flags and the free functions are in core/numbers.h).
+  // Every parse is bounded by the String's length; none changes the String.
+  // ParseIntA / ParseIntW of the whole text with flags 0.
+  int ToIntA() const;
+  int ToIntW() const;
+  // The flag-free 64-bit parse; the unsigned forms take no sign.
+  int64_t ToInt64A() const;
+  int64_t ToInt64W() const;
+  uint64_t ToUInt64A() const;
+  uint64_t ToUInt64W() const;
+  // At pos: optional sign, decimal digits (wrapping modulo 2^32); pos moves past them.
+  // 0x80000000 when pos is outside the text; 0 when no digit follows (pos stays after the sign).
+  int ParseIntAtA(int& pos) const;
+  // At *pos (position 0 for a null pos): sign, digits, '.', fraction digits; pos moves past
+  // the last digit or '.'. Outside the text, or with neither digit nor '.', 0 (-1.7e308
+  // under kParseFailMinimum, the only flag honoured), pos after the sign.
+  double ParseDoubleAtA(int* pos, int flags = 0) const;
+  // Decimal digits at a unit index, wrapping modulo 2^64; all bits set outside the text,
+  // 0 when no digit is there.
+  uint64_t ParseUInt64AtW(int index) const;
+  // Hexadecimal digits at pos (wrapping modulo 2^32); pos moves past them. 0 outside the
+  // text or without a digit.
+  uint32_t ParseHexAtA(int& pos) const;
+
+  // Decimal text, '-' for negative values; the Set forms assign.
+  static String FromIntA(int value);
+  static String FromUIntA(uint32_t value);
+  static String FromInt64A(int64_t value);
+  static String FromUInt64A(uint64_t value);
+  static String FromIntW(int value);
+  static String FromUIntW(uint32_t value);
+  static String FromInt64W(int64_t value);
+  static String FromUInt64W(uint64_t value);
+  void SetIntA(int value);
+  void SetUIntA(uint32_t value);
+  void SetInt64A(int64_t value);
+  void SetUInt64A(uint64_t value);
+  void SetIntW(int value);
+  void SetUIntW(uint32_t value);
+  void SetInt64W(int64_t value);
+  void SetUInt64W(uint64_t value);
+  // Upper-case hexadecimal, at least one digit, '0's in front up to width characters.
+  static String FromHex32A(uint32_t value, int width);
+  static String FromHex64A(uint64_t value, int width);
+  // "%.*f" with min(|precision|, 64) decimals; a negative precision then drops trailing
+  // '0's and a trailing '.'. Zero of either sign is written as positive zero.
+  static String FromDoubleA(double x, int precision);
+  static String FromDoubleW(double x, int precision);
+  void SetDoubleA(double x, int precision);
+  void SetDoubleW(double x, int precision);
+  // FormatOrdinal and OrdinalWords as a String.
+  static String OrdinalA(int n);
+  static String OrdinalWordsA(int n);
+
+  // When the UTF-16 text ends in decimal digits (a '-' before them is the sign unless
+  // ignoreMinus), they become number + delta with at least as many digits ('0' in front);
+  // otherwise start is appended (nothing for 0x80000000). Gives the new number or start.
+  int IncrementTrailingNumberW(int delta, int start, bool ignoreMinus);
+  // The first run of decimal digits at or after the unit index start becomes its value +
+  // delta; without one, delta is appended. Gives the new value.
+  int AddToFirstNumberW(int delta, int start);
+
 private:
   void ResizeBlock(int64_t size);
   bool TryResizeBlock(int64_t size);

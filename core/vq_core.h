@@ -14,6 +14,7 @@
 #include "core/hash_table.h"
 #include "core/list.h"
 #include "core/memory.h"
+#include "core/numbers.h"
 #include "core/pod_vector.h"
 #include "core/ptr_vector.h"
 #include "core/random.h"

@@ -10,11 +10,16 @@ using namespace string_units;
 
 namespace {
 
-// One walk of the tokenizer: the text, its set and flags, and where the scan stands.
+// One walk of the tokenizer over a copy of the text: the String may be an element of
+// the collection, which can copy and free its elements while it grows.
 template <typename Char> class Splitter {
 public:
   Splitter(const String& s, const Char* set, int flags)
-      : p_(Text<Char>(s)), n_(Count<Char>(s)), set_(set != nullptr ? set : EmptySet()), flags_(flags) {}
+      : source_(s),
+        p_(Text<Char>(source_)),
+        n_(Count<Char>(source_)),
+        set_(set != nullptr ? set : EmptySet()),
+        flags_(flags) {}
 
   int AddParts(Collection<String>& parts) {
     if (n_ == 0) return 0;
@@ -103,6 +108,7 @@ private:
     else return part.StripEnclosingCharW(L'"');
   }
 
+  const String source_;
   const Char* p_;
   int n_;
   const Char* set_;

@@ -86,6 +86,15 @@ TEST(StringSplit, PartsGoAtTheEndOfTheCollection) {
     EXPECT_EQ(2, wide ? s.SplitW(parts, L"|", 0) : s.SplitA(parts, "|", 0)) << FormName(wide);
     EXPECT_EQ((Parts{"first", "b", "c"}), PartsOf(parts, wide)) << FormName(wide);
   }
+  // An element split into its own collection: the growing Array copies and frees it.
+  for (bool wide : kBothForms) {
+    Array<String> parts;
+    parts.Add(TextFor("alpha,beta,gamma,delta", wide));
+    String& source = parts.At(0);
+    EXPECT_EQ(4, wide ? source.SplitW(parts, L",", 0) : source.SplitA(parts, ",", 0)) << FormName(wide);
+    EXPECT_EQ((Parts{"alpha,beta,gamma,delta", "alpha", "beta", "gamma", "delta"}), PartsOf(parts, wide))
+        << FormName(wide);
+  }
 }
 
 TEST(StringSplit, SplitsAtATextAnIndexAndALastCharacter) {

@@ -13,14 +13,30 @@ constexpr int kNoCase = String::kTextNoCase;
 constexpr int kQuoted = String::kTextSkipQuoted;
 constexpr int kOrLength = String::kTextLengthWhenAbsent;
 
+struct CharRow {
+  const char* text;
+  char c;
+  int start;
+  int flags;
+  int expected;
+};
+
+using FindCharA = int (String::*)(char, int, int) const;
+using FindCharW = int (String::*)(wchar_t, int, int) const;
+
+template <size_t N> void ExpectCharRows(const CharRow (&rows)[N], FindCharA findA, FindCharW findW) {
+  for (size_t i = 0; i < N; ++i) {
+    for (bool wide : kBothForms) {
+      const CharRow& row = rows[i];
+      String s = TextFor(row.text, wide);
+      int got = wide ? (s.*findW)(row.c, row.start, row.flags) : (s.*findA)(row.c, row.start, row.flags);
+      EXPECT_EQ(row.expected, got) << RowName(i, wide);
+    }
+  }
+}
+
 TEST(StringFind, FindCharSkipsQuotedPartsFoldsCaseAndReportsAbsence) {
-  struct Row {
-    const char* text;
-    char c;
-    int start;
-    int flags;
-    int expected;
-  } rows[] = {
+  const CharRow rows[] = {
       {"a\"x\"x", 'x', 0, kQuoted, 4},
       {"a\"x\"x", 'x', 0, 0, 2},
       {"a\"xx", 'x', 0, kQuoted, -1},  // an unclosed quote runs to the end
@@ -34,24 +50,11 @@ TEST(StringFind, FindCharSkipsQuotedPartsFoldsCaseAndReportsAbsence) {
       {"", 'a', 0, kOrLength, 0},
       {"a\"b", '"', 0, kQuoted, -1},  // quotes are never matches
   };
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    for (bool wide : kBothForms) {
-      const Row& row = rows[i];
-      String s = TextFor(row.text, wide);
-      int got = wide ? s.FindCharW(row.c, row.start, row.flags) : s.FindCharA(row.c, row.start, row.flags);
-      EXPECT_EQ(row.expected, got) << RowName(i, wide);
-    }
-  }
+  ExpectCharRows(rows, &String::FindCharA, &String::FindCharW);
 }
 
 TEST(StringFind, FindCharBackFlipsAtEveryQuote) {
-  struct Row {
-    const char* text;
-    char c;
-    int start;
-    int flags;
-    int expected;
-  } rows[] = {
+  const CharRow rows[] = {
       {"x\"x\"", 'x', kMeasureLength, kQuoted, 0},
       {"x\"x\"", 'x', kMeasureLength, 0, 2},
       {"abXb", 'x', kMeasureLength, kNoCase, 2},
@@ -59,14 +62,7 @@ TEST(StringFind, FindCharBackFlipsAtEveryQuote) {
       {"abc", 'a', -1, 0, -1},
       {"", 'a', kMeasureLength, 0, -1},
   };
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    for (bool wide : kBothForms) {
-      const Row& row = rows[i];
-      String s = TextFor(row.text, wide);
-      int got = wide ? s.FindCharBackW(row.c, row.start, row.flags) : s.FindCharBackA(row.c, row.start, row.flags);
-      EXPECT_EQ(row.expected, got) << RowName(i, wide);
-    }
-  }
+  ExpectCharRows(rows, &String::FindCharBackA, &String::FindCharBackW);
 }
 
 TEST(StringFind, SetsAreFoundAndSkippedWithinTheText) {

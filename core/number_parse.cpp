@@ -232,3 +232,53 @@ uint32_t String::ParseHexAtA(int& pos) const {
   pos = static_cast<int>(in.p - TextA());
   return value;
 }
+
+namespace {
+
+template <typename Value>
+Value FindNumber(const String& s, int start, bool wide, int flags) {
+  int at = wide ? s.FindNumberStartW(start) : s.FindNumberStartA(start);
+  if (at < 0) return 0;
+  return wide ? ParseAll<Value>(ReaderAt(s.TextW(), at, s.LengthW()), flags)
+              : ParseAll<Value>(ReaderAt(s.TextA(), at, s.Length()), flags);
+}
+
+constexpr int kFindDoubleFlags = kParseGrouping | kParseSpacesAfterSign;
+
+// Decodes the digit pairs at the String's start into bytes at the same place; the
+// digits are read ahead of the bytes written, so one buffer serves both.
+template <typename Char>
+int DecodeHexPairs(String& s, Char* text, int count) {
+  if (count % 2 != 0) return -1;
+  for (int i = 0; i < count; ++i) {
+    if (!IsHexDigit(text[i])) return -2;
+  }
+  char* out = s.Data();
+  for (int i = 0; i < count; i += 2) {
+    *out++ = static_cast<char>(HexPairToByte(text[i], text[i + 1]));
+  }
+  int bytes = count / 2;
+  s.SetLength(bytes);
+  return sizeof(Char) == 1 ? bytes : bytes / 2;
+}
+
+}  // namespace
+
+int String::FindIntA(int start) const { return FindNumber<int>(*this, start, false, kParseGrouping); }
+int String::FindIntW(int start) const { return FindNumber<int>(*this, start, true, kParseGrouping); }
+int64_t String::FindInt64A(int start) const { return FindNumber<int64_t>(*this, start, false, kParseGrouping); }
+int64_t String::FindInt64W(int start) const { return FindNumber<int64_t>(*this, start, true, kParseGrouping); }
+double String::FindDoubleA(int start) const { return FindNumber<double>(*this, start, false, kFindDoubleFlags); }
+double String::FindDoubleW(int start) const { return FindNumber<double>(*this, start, true, kFindDoubleFlags); }
+
+int String::HexDecodeA(const char* ignore) {
+  RemoveCharsA(ignore, 0, 0);
+  if (Length() == 0) return 0;
+  return DecodeHexPairs(*this, Data(), Length());
+}
+
+int String::HexDecodeW(const wchar_t* ignore) {
+  RemoveCharsW(ignore, 0, 0);
+  if (Length() == 0) return 0;
+  return DecodeHexPairs(*this, reinterpret_cast<wchar_t*>(Data()), LengthW());
+}

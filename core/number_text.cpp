@@ -116,3 +116,30 @@ int String::AddToFirstNumberW(int delta, int start) {
   ReplaceRangeW(first, end - first, FromIntW(result));
   return result;
 }
+
+namespace {
+
+constexpr const char* kFalseWordsA[] = {"0", "n", "no", "f", "false"};
+constexpr const wchar_t* kFalseWordsW[] = {L"0", L"n", L"no", L"f", L"false"};
+
+}  // namespace
+
+bool ParseBoolA(const String& text) {
+  String trimmed(text);
+  trimmed.TrimSpaceA();
+  if (trimmed.Length() == 0) return false;
+  for (const char* word : kFalseWordsA) {
+    if (trimmed.EqualsNoCaseA(word)) return false;
+  }
+  return true;
+}
+
+bool ParseBoolW(const String& text) {
+  String trimmed(text);
+  trimmed.TrimSpaceW();
+  if (trimmed.LengthW() == 0) return false;
+  for (const wchar_t* word : kFalseWordsW) {
+    if (trimmed.EqualsNoCaseW(word)) return false;
+  }
+  return true;
+}

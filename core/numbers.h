@@ -63,6 +63,11 @@ int HexCharValue(int c);
 int HexPairToByteA(char high, char low);
 int HexPairToByteW(wchar_t high, wchar_t low);
 
+// Blanks trimmed at both ends, false for an empty text and, without case, "0", "n", "no",
+// "f" and "false"; true for any other text.
+bool ParseBoolA(const String& text);
+bool ParseBoolW(const String& text);
+
 // Byte counts: below 1024 (or negative) "%d bytes" of the low 32 bits, else the count in
 // KB, MB, GB or TB with at most two decimals and no trailing zeros ("1.5 KB"). The buffer
 // holds at least 17 bytes: at most 16 characters and a zero are written.

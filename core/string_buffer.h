@@ -547,6 +547,20 @@ public:
   // Hexadecimal digits at pos (wrapping modulo 2^32); pos moves past them. 0 outside the
   // text or without a digit.
   uint32_t ParseHexAtA(int& pos) const;
+  // From FindNumberStartA / W (start): the int, 64-bit (both with kParseGrouping) or
+  // double (kParseGrouping | kParseSpacesAfterSign) parse there; 0 without a number start.
+  int FindIntA(int start) const;
+  int FindIntW(int start) const;
+  int64_t FindInt64A(int start) const;
+  int64_t FindInt64W(int start) const;
+  double FindDoubleA(int start) const;
+  double FindDoubleW(int start) const;
+  // Removes the characters of ignore, then turns the hexadecimal digit pairs into bytes in
+  // place (W: the result bytes read as UTF-16). The byte count (W: units), -1 for an odd
+  // digit count, -2 for a character that is no digit; after a failure the String holds the
+  // text without the ignored characters.
+  int HexDecodeA(const char* ignore);
+  int HexDecodeW(const wchar_t* ignore);
 
   // Decimal text, '-' for negative values; the Set forms assign.
   static String FromIntA(int value);

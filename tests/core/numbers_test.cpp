@@ -691,3 +691,83 @@ TEST(TextArithmetic, AddToFirstNumberTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumberInText, FindFromTheFirstNumberStartTable) {
+  struct Row {
+    const char* text;
+    int start;
+    int intValue;
+    int64_t int64Value;
+    double doubleValue;
+  };
+  const Row rows[] = {
+      {"size: 1,234 bytes", 0, 1234, 1234, 1234.0},
+      {"x -12.5 y", 0, -12, -12, -12.5},
+      {"a1 b2", 2, 2, 2, 2.0},
+      {"no digits", 0, 0, 0, 0.0},
+      {"12", 5, 0, 0, 0.0},
+      {"- 3.5", 0, 0, 0, -3.5},
+      {"v 99999999999", 0, 1215752191, 99999999999LL, 99999999999.0},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i);
+    String a(r.text);
+    String w = WideString(r.text);
+    EXPECT_EQ(a.FindIntA(r.start), r.intValue);
+    EXPECT_EQ(w.FindIntW(r.start), r.intValue);
+    EXPECT_EQ(a.FindInt64A(r.start), r.int64Value);
+    EXPECT_EQ(w.FindInt64W(r.start), r.int64Value);
+    EXPECT_EQ(a.FindDoubleA(r.start), r.doubleValue);
+    EXPECT_EQ(w.FindDoubleW(r.start), r.doubleValue);
+  }
+}
+
+TEST(NumberInText, HexDecodeInPlaceTable) {
+  struct Row {
+    const char* text;
+    const char* ignore;
+    int result;
+    std::string after;  // the bytes left in the String
+  };
+  const Row rows[] = {
+      {"4a 4B", " ", 2, "\x4A\x4B"},
+      {"4a4", " ", -1, "4a4"},
+      {"4g", " ", -2, "4g"},
+      {"", " ", 0, ""},
+      {"41-42-43", "-", 3, "ABC"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i);
+    String a(r.text);
+    EXPECT_EQ(a.HexDecodeA(r.ignore), r.result);
+    EXPECT_EQ(Bytes(a), r.after);
+  }
+  // The W form reads its result bytes as UTF-16 units: "4100 4200" gives "AB".
+  String w(L"4100 4200");
+  EXPECT_EQ(w.HexDecodeW(L" "), 2);
+  EXPECT_EQ(Units(w), L"AB");
+  String odd(L"41 4");
+  EXPECT_EQ(odd.HexDecodeW(L" "), -1);
+  EXPECT_EQ(Units(odd), L"414");
+}
+
+TEST(NumberInText, ParseBoolTable) {
+  struct Row {
+    const char* text;
+    bool expected;
+  };
+  const Row rows[] = {{"  No ", false}, {"FALSE", false}, {"yes", true}, {"2", true}, {"", false},
+                      {"0", false},     {"\tn\r\n", false}, {"f", false}, {"nope", true}, {"00", true}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i);
+    EXPECT_EQ(ParseBoolA(String(r.text)), r.expected);
+    EXPECT_EQ(ParseBoolW(WideString(r.text)), r.expected);
+  }
+}
+
+}  // namespace

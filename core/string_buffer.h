@@ -243,6 +243,10 @@ public:
   // bytes in order; its own inverse.
   void XorWith32(uint32_t key);
 
+  // Byte order (bodies in core/arithmetic.cpp).
+  // Exchanges bytes 2k and 2k + 1 of every whole pair; an odd last byte stays.
+  void SwapBytePairs();
+
 private:
   void ResizeBlock(int64_t size);
   bool TryResizeBlock(int64_t size);

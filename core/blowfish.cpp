@@ -73,22 +73,23 @@ bool Blowfish::DecryptString(const String& in, String& out) {
 }
 
 void Blowfish::DecryptBlock(uint8_t out[8], const uint8_t in[8]) const {
-  uint32_t left = LoadU32BE(in);
-  uint32_t right = LoadU32BE(in + 4);
-  DecryptHalves(left, right);
-  StoreU32BE(out, left);
-  StoreU32BE(out + 4, right);
+  CipherBlock(out, in, &Blowfish::DecryptHalves);
 }
 
 void Blowfish::EncryptBlock(uint8_t out[8], const uint8_t in[8]) const {
-  uint32_t left = LoadU32BE(in);
-  uint32_t right = LoadU32BE(in + 4);
-  EncryptHalves(left, right);
-  StoreU32BE(out, left);
-  StoreU32BE(out + 4, right);
+  CipherBlock(out, in, &Blowfish::EncryptHalves);
 }
 
 void Blowfish::ResetBlock() { FillBytes(block_, sizeof block_, 0); }
+
+// The halves are read before the block is written, so out may be in.
+void Blowfish::CipherBlock(uint8_t out[8], const uint8_t in[8], Halves cipher) const {
+  uint32_t left = LoadU32BE(in);
+  uint32_t right = LoadU32BE(in + 4);
+  (this->*cipher)(left, right);
+  StoreU32BE(out, left);
+  StoreU32BE(out + 4, right);
+}
 
 uint32_t Blowfish::Round(uint32_t x) const {
   return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];

@@ -26,11 +26,14 @@ public:
   // bytes. A malformed length is refused with out untouched; a trailer outside its
   // window (a wrong key) empties out. in and out may be the same String.
   bool DecryptString(const String& in, String& out);
+  // One block; out may be in.
   void DecryptBlock(uint8_t out[8], const uint8_t in[8]) const;
   void EncryptBlock(uint8_t out[8], const uint8_t in[8]) const;
   void ResetBlock();
 
 private:
+  using Halves = void (Blowfish::*)(uint32_t& left, uint32_t& right) const;
+  void CipherBlock(uint8_t out[8], const uint8_t in[8], Halves cipher) const;
   uint32_t Round(uint32_t x) const;
   void EncryptHalves(uint32_t& left, uint32_t& right) const;
   void DecryptHalves(uint32_t& left, uint32_t& right) const;

@@ -117,7 +117,8 @@ int32_t Rect::IntersectArea(Rect other) const {
   int64_t h = int64_t{other.bottom} - other.top + 1;
   if (w <= 0 || h <= 0) return 0;
   // Each side may reach 2^32 - 1, whose square does not fit 64 bits; the area saturates anyway.
-  return static_cast<int32_t>(std::min<int64_t>(std::min<int64_t>(w, INT_MAX) * std::min<int64_t>(h, INT_MAX), INT_MAX));
+  return static_cast<int32_t>(
+      std::min<int64_t>(std::min<int64_t>(w, INT_MAX) * std::min<int64_t>(h, INT_MAX), INT_MAX));
 }
 
 void Rect::DeflateX(int32_t d) { DeflateSpan(left, right, d); }

@@ -150,13 +150,13 @@ bool Streng::MatchAny(bool (Streng::*match)(const char*), const char* first, va_
   return false;
 }
 
-#define VQ_STRENG_MATCH_ANY(name, match)               \
-  bool Streng::name(const char* first, ...) {          \
-    va_list rest;                                      \
-    va_start(rest, first);                             \
+#define VQ_STRENG_MATCH_ANY(name, match)                  \
+  bool Streng::name(const char* first, ...) {             \
+    va_list rest;                                         \
+    va_start(rest, first);                                \
     bool matched = MatchAny(&Streng::match, first, rest); \
-    va_end(rest);                                      \
-    return matched;                                    \
+    va_end(rest);                                         \
+    return matched;                                       \
   }
 
 VQ_STRENG_MATCH_ANY(MatchAnyA, MatchA)

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int kReserveSlack = 4096;
+// Room for 4096 more bytes; the two zero bytes after the data come on top.
+constexpr int kReserveSlack = 4096 + 2;
 
 }  // namespace
 

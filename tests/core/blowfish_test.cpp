@@ -1,4 +1,4 @@
-// Blowfish: key sizes, published vectors in this system's key byte order, padding of short keys, and the enciphered-text trailer.
+// Blowfish: key sizes, published vectors in this system's key byte order, key padding, the enciphered-text trailer.
 #include "core/blowfish.h"
 
 #include <cstring>
@@ -22,7 +22,9 @@ std::string Hex(const uint8_t* p, int n) {
 
 std::string Unhex(const char* hex) {
   std::string bytes;
-  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) bytes += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
+  }
   return bytes;
 }
 

@@ -153,8 +153,10 @@ TEST(Arithmetic, DivisionAndRounding) {
     double x;
     int rounded, ceiling;
   } rounds[] = {
-      {2.5, 3, 3}, {-2.5, -3, -2}, {2.4, 2, 3}, {-2.4, -2, -2}, {3.0, 3, 3}, {1e20, INT_MAX, INT_MAX}, {-1e20, INT_MIN, INT_MIN},
-      {NAN, 0, 0},
+      {2.5, 3, 3},    {-2.5, -3, -2}, {2.4, 2, 3},
+      {-2.4, -2, -2}, {3.0, 3, 3},    {NAN, 0, 0},
+      {1e20, INT_MAX, INT_MAX},
+      {-1e20, INT_MIN, INT_MIN},
   };
   for (size_t i = 0; i < std::size(rounds); ++i) {
     EXPECT_EQ(rounds[i].rounded, RoundToInt(rounds[i].x)) << "row " << i;

@@ -142,17 +142,36 @@ TEST(StreamDefaults, UseOnlyReadSeekRelativeAndTell) {
   EXPECT_EQ(0, s.outsideCalls);
 }
 
+// A text reader's rows: the String is primed with "keep".
+struct TextRow {
+  bool wide;
+  std::string data;
+  bool ok;
+  std::string text;
+  int32_t position;
+};
+
+using TextReader = bool (InputStream::*)(String&);
+
+void CheckTextRows(const std::vector<TextRow>& rows, TextReader narrow, TextReader wide) {
+  for (const StreamKind& kind : kKinds) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TextRow& r = rows[i];
+      auto s = Open(kind, r.data, 0);
+      String out("keep");
+      EXPECT_EQ(r.ok, ((*s).*(r.wide ? wide : narrow))(out)) << kind.name << " row " << i;
+      EXPECT_EQ(r.text, Bytes(out)) << kind.name << " row " << i;
+      EXPECT_EQ(r.position, s->Tell()) << kind.name << " row " << i;
+    }
+  }
+}
+
 TEST(StreamDefaults, NulEndedStringsReadInPieces) {
   const std::string long8 = std::string(700, 'x');
   const std::string piece8 = std::string(512, 'p');
   const std::string long16 = Wide(std::wstring(600, L'y').c_str());
-  struct Row {
-    bool wide;
-    std::string data;
-    bool ok;
-    std::string text;
-    int32_t position;
-  } rows[] = {
+  CheckTextRows(
+      {
       {false, std::string("ab\0cd", 5), true, "ab", 3},
       {false, "abc", true, "abc", 3},
       {false, std::string("\0x", 2), true, "", 1},
@@ -165,17 +184,8 @@ TEST(StreamDefaults, NulEndedStringsReadInPieces) {
       {true, Wide(L"abc"), true, Wide(L"abc"), 6},
       {true, long16 + std::string("\0\0z", 3), true, long16, 1202},
       {true, "", false, "keep", 0},
-  };
-  for (const StreamKind& kind : kKinds) {
-    for (size_t i = 0; i < std::size(rows); ++i) {
-      const Row& r = rows[i];
-      auto s = Open(kind, r.data, 0);
-      String out("keep");
-      EXPECT_EQ(r.ok, r.wide ? s->ReadString16(out) : s->ReadString8(out)) << kind.name << " row " << i;
-      EXPECT_EQ(r.text, Bytes(out)) << kind.name << " row " << i;
-      EXPECT_EQ(r.position, s->Tell()) << kind.name << " row " << i;
-    }
-  }
+      },
+      &InputStream::ReadString8, &InputStream::ReadString16);
 }
 
 enum class Prefix { Long, Len8, Len16, Len32 };
@@ -307,13 +317,8 @@ TEST(StreamReaders, FixedWidthIntegersWriteOnlyOnSuccess) {
 }
 
 TEST(StreamReaders, UnitWiseStringsAndTheRest) {
-  struct Row {
-    bool wide;
-    std::string data;
-    bool ok;
-    std::string text;
-    int32_t position;
-  } rows[] = {
+  CheckTextRows(
+      {
       {false, std::string("ab\0c", 4), true, "ab", 3},
       {false, "ab", true, "ab", 2},
       {false, std::string("\0", 1), true, "", 1},
@@ -321,16 +326,9 @@ TEST(StreamReaders, UnitWiseStringsAndTheRest) {
       {true, Wide(L"ab") + std::string("\0\0c", 3), true, Wide(L"ab"), 6},
       {true, Wide(L"a") + "b", true, Wide(L"a"), 3},
       {true, "b", false, "", 1},
-  };
+      },
+      &InputStream::ReadString8ByteWise, &InputStream::ReadString16ByteWise);
   for (const StreamKind& kind : kKinds) {
-    for (size_t i = 0; i < std::size(rows); ++i) {
-      const Row& r = rows[i];
-      auto s = Open(kind, r.data, 0);
-      String out("keep");
-      EXPECT_EQ(r.ok, r.wide ? s->ReadString16ByteWise(out) : s->ReadString8ByteWise(out)) << kind.name << " row " << i;
-      EXPECT_EQ(r.text, Bytes(out)) << kind.name << " row " << i;
-      EXPECT_EQ(r.position, s->Tell()) << kind.name << " row " << i;
-    }
     auto s = Open(kind, std::string("ab\0cd", 5), 1);
     String rest("x");
     EXPECT_EQ(4, s->ReadRestA(rest)) << kind.name;
@@ -383,7 +381,8 @@ TEST(StreamReaders, LinesKeepTheirLineEnd) {
                   : form == LineForm::LE ? s->ReadLineUtf16LE(out, r.maxUnits)
                                          : s->ReadLineUtf16BE(out, r.maxUnits);
         int unit = form == LineForm::A ? 1 : 2;
-        std::string label = std::string(kind.name) + " form " + std::to_string(static_cast<int>(form)) + " row " + std::to_string(i);
+        std::string label =
+            std::string(kind.name) + " form " + std::to_string(static_cast<int>(form)) + " row " + std::to_string(i);
         EXPECT_EQ(r.ok, ok) << label;
         EXPECT_EQ(form == LineForm::A ? r.line : Bytes(expected), Bytes(out)) << label;
         EXPECT_EQ(r.positionUnits * unit, s->Tell()) << label;

@@ -71,7 +71,9 @@ TEST(Streng, SeeksStayInsideTheData) {
     const Row& r = rows[i];
     Streng s;
     Fill(s, "abcd", r.from);
-    bool ok = r.kind == 'a' ? s.SeekAbsolute(r.argument) : r.kind == 'r' ? s.SeekRelative(r.argument) : s.SeekFromEnd(r.argument);
+    bool ok = r.kind == 'a'   ? s.SeekAbsolute(r.argument)
+              : r.kind == 'r' ? s.SeekRelative(r.argument)
+                              : s.SeekFromEnd(r.argument);
     EXPECT_EQ(r.ok, ok) << "row " << i;
     EXPECT_EQ(r.cursor, s.Tell()) << "row " << i;
   }
@@ -140,7 +142,7 @@ TEST(Streng, ReserveNeverShortensAndLeavesRoom) {
   s.ReserveAtCursor(3);
   EXPECT_EQ(8, s.Length());
   EXPECT_EQ(8, s.Tell());
-  EXPECT_GE(s.Data().Capacity(), 8 + 4096);
+  EXPECT_GE(s.Data().Capacity() - 2, 8 + 4096);
   EXPECT_TRUE(IsTerminated(s.Data()));
 }
 

@@ -600,6 +600,10 @@ public:
   // delta; without one, delta is appended. Gives the new value.
   int AddToFirstNumberW(int delta, int start);
 
+  // Byte order (bodies in core/arithmetic.cpp).
+  // Exchanges bytes 2k and 2k + 1 of every whole pair; an odd last byte stays.
+  void SwapBytePairs();
+
 private:
   void ResizeBlock(int64_t size);
   bool TryResizeBlock(int64_t size);

@@ -1,16 +1,21 @@
-// The core library's chief header: text, containers, memory and the fatal path in one include.
+// The core library's chief header: text, containers, streams, memory and the fatal path in one include.
 #pragma once
 
 #include "core/platform.h"
 
+#include "core/arithmetic.h"
 #include "core/array.h"
+#include "core/blowfish.h"
 #include "core/char_classes.h"
 #include "core/collection.h"
 #include "core/critical_section.h"
+#include "core/color.h"
+#include "core/crc32.h"
 #include "core/cstring.h"
 #include "core/deque.h"
 #include "core/entry_points.h"
 #include "core/fatal.h"
+#include "core/geometry.h"
 #include "core/hash_table.h"
 #include "core/list.h"
 #include "core/memory.h"
@@ -18,6 +23,8 @@
 #include "core/pod_vector.h"
 #include "core/ptr_vector.h"
 #include "core/random.h"
+#include "core/stream.h"
+#include "core/streng.h"
 #include "core/string_buffer.h"
 #include "core/string_collections.h"
 #include "core/thread_registry.h"

@@ -2,6 +2,7 @@
 #include "core/streng.h"
 
 #include "core/char_classes.h"
+#include "core/numbers.h"
 
 namespace {
 
@@ -197,6 +198,28 @@ bool Streng::ReadNumberTextA(String& out, uint32_t flags) {
   if (taken) return true;
   out.RemoveLastA(out.Length() - oldLength);
   return Undo(start);
+}
+
+bool Streng::ReadIntA(int32_t& out, bool allowSign) {
+  String text;
+  if (!ReadIntTextA(text, allowSign)) return false;
+  out = ParseIntA(text.TextA(), 0);
+  return true;
+}
+
+bool Streng::ReadIntAtEndA(int32_t& out, bool allowSign) {
+  int32_t start = cursor_;
+  int32_t value = 0;
+  if (!ReadIntA(value, allowSign) || !AtEnd()) return Undo(start);
+  out = value;
+  return true;
+}
+
+bool Streng::ReadNumberA(double& out, uint32_t flags) {
+  String text;
+  if (!ReadNumberTextA(text, flags)) return false;
+  out = ParseDoubleA(text.TextA(), (flags & kNumberCommas) ? kParseGrouping : 0);
+  return true;
 }
 
 bool Streng::ReadHexRunA(String* out) {

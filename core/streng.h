@@ -79,8 +79,14 @@ public:
   bool MatchAnyKeywordA(const char* first, ...) __attribute__((sentinel));
   // An optional sign (when allowed) and at least one digit, appended to out.
   bool ReadIntTextA(String& out, bool allowSign);
+  // ReadIntTextA converted with the 8-bit integer parser (wrapping modulo 2^32); the
+  // AtEnd form must reach the end of the data, else fails with the cursor back.
+  bool ReadIntA(int32_t& out, bool allowSign);
+  bool ReadIntAtEndA(int32_t& out, bool allowSign);
   // A decimal number (12, 12., .5, -3.25; with kNumberCommas 1,234.5), appended to out.
   bool ReadNumberTextA(String& out, uint32_t flags);
+  // ReadNumberTextA converted with the 8-bit number parser; out is untouched on failure.
+  bool ReadNumberA(double& out, uint32_t flags);
   // At least one hexadecimal digit, appended to out when given.
   bool ReadHexRunA(String* out);
 

@@ -17,6 +17,25 @@ Call Count(int32_t (InputStream::*skip)(), int32_t expected) {
   return [skip, expected](Streng& s, String&) { return (s.*skip)() == expected; };
 }
 
+// The parsed value written after the primer, so a row can check it; nothing on failure.
+Call Int(bool atEnd, bool allowSign) {
+  return [atEnd, allowSign](Streng& s, String& o) {
+    int32_t v = 0;
+    bool ok = atEnd ? s.ReadIntAtEndA(v, allowSign) : s.ReadIntA(v, allowSign);
+    if (ok) o = String(o, String::FromFormatA("%d", v).TextA());
+    return ok;
+  };
+}
+
+Call Number(uint32_t flags) {
+  return [flags](Streng& s, String& o) {
+    double v = 0;
+    bool ok = s.ReadNumberA(v, flags);
+    if (ok) o = String(o, String::FromFormatA("%g", v).TextA());
+    return ok;
+  };
+}
+
 struct Row {
   std::string data;
   int32_t start;
@@ -99,6 +118,16 @@ TEST(StreamMatch, EachMatcherConsumesOnlyOnSuccess) {
       {".", 0, [](Streng& s, String& o) { return s.ReadNumberTextA(o, 0); }, false, 0, "<"},
       {"-.x", 0, [](Streng& s, String& o) { return s.ReadNumberTextA(o, 0); }, false, 0, "<"},
       {"-5", 0, [](Streng& s, String& o) { return s.ReadNumberTextA(o, kNumberNoSign); }, false, 0, "<"},
+      {"-12x", 0, Int(false, true), true, 3, "<-12"},
+      {"4294967297", 0, Int(false, false), true, 10, "<1"},
+      {"-x", 0, Int(false, true), false, 0, "<"},
+      {"12", 0, Int(true, true), true, 2, "<12"},
+      {"12x", 0, Int(true, true), false, 0, "<"},
+      {"12px", 0, Number(0), true, 2, "<12"},
+      {"-.5", 0, Number(0), true, 3, "<-0.5"},
+      {"1,000", 0, Number(0), true, 1, "<1"},
+      {"1,000", 0, Number(kNumberCommas), true, 5, "<1000"},
+      {"-x", 0, Number(0), false, 0, "<"},
       {"_a1-b", 0, [](Streng& s, String& o) { return s.ReadIdentifierA(o); }, true, 3, "_a1"},
       {"9ab", 0, [](Streng& s, String& o) { return s.ReadIdentifierA(o); }, false, 0, ""},
       {"0fZ", 0, [](Streng& s, String& o) { return s.ReadHexRunA(&o); }, true, 2, "<0f"},

@@ -18,3 +18,5 @@
 #include "core/random.h"
 #include "core/string_buffer.h"
 #include "core/string_collections.h"
+#include "core/string_queue.h"
+#include "core/text_search.h"

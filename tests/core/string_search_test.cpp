@@ -64,6 +64,7 @@ const SearchRow kSearchRows[] = {
     {"abc", "", 0, kSearchStar, -1},
     // Wildcards.
     {"xxabbbcx", "a*c", 0, kSearchStar, 2},
+    {"xxabbbcx", "a*c", 0, kSearchStar | kSearchGiveEnd, 2},
     {"a\nc", "a*c", 0, kSearchStar, -1},
     {"a\nc", "a*c", 0, kSearchStar | kSearchStarCrossesLines, 0},
     {"ab\nac", "a*c", 0, kSearchStar, 3},

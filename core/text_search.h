@@ -69,7 +69,8 @@ struct SearchOccurrence {
 VQ_ELEMENT_TYPE_NAME(SearchOccurrence, "struct SearchOccurrence")
 
 struct ReplaceRequest;
-// Called for each match about to be replaced; true refuses this match.
+// Called for each match about to be replaced; true refuses this match. The positions of
+// the matches still to come rest on the text, so the callback must not change it.
 using ReplaceConfirm = bool (*)(String& text, ReplaceRequest& request, int position, int length);
 
 // One replace call: built by the public replace operations, or by a caller that needs

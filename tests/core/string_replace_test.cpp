@@ -45,7 +45,7 @@ const ReplaceRow kReplaceRows[] = {
     {"axbx", "x", "y", kSearchFirstOnly, 0, kAll, 0, "aybx", 1},
     {"a a a", "a", "b", 0, 0, kAll, 1, "a b b", 3},
     {"abc adc", "a?c", "x?y", kSearchQuestionMark, 0, kAll, 0, "xby xdy", 2},
-    {"abc adc", "a?c", "<??>", kSearchQuestionMark, 0, kAll, 0, "<b?> <d?>", 2},
+    {"abc adc", "a?c", "<?" "?>", kSearchQuestionMark, 0, kAll, 0, "<b?> <d?>", 2},
     {"abc adc", "a?c", "?", kSearchQuestionMark, 0, kAll, 0, "b d", 2},
     {"abbc", "a*c", "[*]", kSearchStar, 0, kAll, 0, "[bb]", 1},
     // A set matches one character, so every engine steps by one.

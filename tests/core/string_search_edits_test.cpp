@@ -91,7 +91,9 @@ template <class Char> void RunNormalizeRows() {
     const char* block = s.Data();
     EXPECT_EQ(rows[i].changed, Normalize<Char>(s)) << FormName<Char>() << " row " << i;
     EXPECT_EQ(rows[i].expected, Out<Char>(s)) << FormName<Char>() << " row " << i;
-    if (!rows[i].rebuilt) EXPECT_EQ(block, s.Data()) << FormName<Char>() << " row " << i;
+    if (!rows[i].rebuilt) {
+      EXPECT_EQ(block, s.Data()) << FormName<Char>() << " row " << i;
+    }
   }
 }
 

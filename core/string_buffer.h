@@ -5,6 +5,9 @@
 
 #include "core/cstring.h"
 
+class WildcardA_Occurrence;
+struct ReplaceRequest;
+
 // Owns one C-heap block (malloc/realloc/free), so a released block can be freed by
 // its receiver and a block from elsewhere can be attached. Whenever a block exists,
 // data[length] and data[length + 1] are 0: the data is both an 8-bit and a UTF-16
@@ -603,6 +606,59 @@ public:
   // Byte order (bodies in core/arithmetic.cpp).
   // Exchanges bytes 2k and 2k + 1 of every whole pair; an odd last byte stays.
   void SwapBytePairs();
+  // Pattern search (flag words and wildcard records in core/text_search.h). A position,
+  // or -1; n is the pattern's length (0x7fffffff measures). occurrence receives the
+  // matched portions of a '*' search.
+  int FindA(const char* pattern, int start, uint32_t flags, int n = kMeasureLength,
+            WildcardA_Occurrence* occurrence = nullptr) const;
+  int FindW(const wchar_t* pattern, int start, uint32_t flags, int n = kMeasureLength,
+            WildcardA_Occurrence* occurrence = nullptr) const;
+  int FindTextA(const char* pattern, int n, int start, uint32_t flags) const;
+  int FindTextW(const wchar_t* pattern, int n, int start, uint32_t flags) const;
+  // The 8-bit text occurs: exact / ASCII letters without case.
+  bool ContainsA(const char* text) const;
+  bool ContainsNoCaseA(const char* text) const;
+
+  // Search and replace. Each gives the number of matches (skipped ones included, refused
+  // ones not), or with flag 8 the position of the one replaced, -1 when none was.
+  int ReplaceTextA(ReplaceRequest& request);
+  int ReplaceTextW(ReplaceRequest& request);
+  int ReplaceTextA(const char* search, const char* replacement, uint32_t flags = 0, int start = 0,
+                   int maxCount = 0x7fffffff, int skip = 0);
+  int ReplaceTextA(const char* search, const String& replacement, uint32_t flags = 0, int start = 0,
+                   int maxCount = 0x7fffffff, int skip = 0);
+  int ReplaceTextA(const char* search, int n, const char* replacement, int m, uint32_t flags = 0, int start = 0,
+                   int maxCount = 0x7fffffff, int skip = 0);
+  int ReplaceTextWithCharA(const char* search, char byte, uint32_t flags = 0, int start = 0);
+  int ReplaceTextW(const wchar_t* search, const wchar_t* replacement, uint32_t flags = 0, int start = 0,
+                   int maxCount = 0x7fffffff, int skip = 0);
+  int ReplaceTextW(const String& search, const String& replacement, uint32_t flags = 0, int start = 0,
+                   int maxCount = 0x7fffffff, int skip = 0);
+  int ReplaceTextW(const wchar_t* search, const String& replacement, uint32_t flags = 0, int start = 0,
+                   int maxCount = 0x7fffffff, int skip = 0);
+  int ReplaceTextW(const String& search, const wchar_t* replacement, uint32_t flags = 0, int start = 0,
+                   int maxCount = 0x7fffffff, int skip = 0);
+  // The first exact occurrence; true when found.
+  bool ReplaceFirstA(const char* search, const char* text);
+  bool ReplaceFirstW(const wchar_t* search, const wchar_t* text);
+  // Every occurrence, in place (without case when not exact); gives the count.
+  int ReplaceCharA(char from, char to, bool exact);
+  int ReplaceCharW(wchar_t from, wchar_t to, bool exact);
+  // Every occurrence of the byte (flags 1 and 0x10 apply) by the text, searching on after
+  // the inserted text; gives the count.
+  int ReplaceCharByTextA(char byte, const char* text, uint32_t flags);
+  // Every match of the text (FindW with the flags) by one unit; gives the count.
+  int ReplaceTextByCharW(const wchar_t* text, wchar_t unit, uint32_t flags);
+
+  // Edits through the pattern search.
+  // Up to max occurrences, each searched from where the one before was removed; gives the number removed.
+  int RemoveTextW(const wchar_t* text, int max, bool exact);
+  // Cuts the text from the first match of the pattern (FindA with the flags) to the end
+  // and gives it; empty when there is no match.
+  String CutFromTextA(const char* text, uint32_t flags);
+  // Every lone CR, lone LF and LF CR becomes CR LF; gives the number of breaks changed.
+  int NormalizeLineBreaksA();
+  int NormalizeLineBreaksW();
 
 private:
   void ResizeBlock(int64_t size);

@@ -28,3 +28,5 @@
 #include "core/string_buffer.h"
 #include "core/string_collections.h"
 #include "core/thread_registry.h"
+#include "core/string_queue.h"
+#include "core/text_search.h"

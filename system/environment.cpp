@@ -63,19 +63,23 @@ bool FolderExistsW(const wchar_t* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-String FindTempDirectory() {
-  wchar_t path[MAX_PATH + 2] = {};
-  DWORD n = GetTempPathW(MAX_PATH + 1, path);
-  String folder(n > 0 && n <= MAX_PATH ? path : L"");
+String ChooseTempDirectory(const String& tempPath, const String& windowsFolder) {
+  String folder(tempPath);
   RemoveTrailingBackslash(folder);
   if (folder.Length() > 0 && FolderExistsW(folder.TextW())) return folder;
-  folder = GetWindowsDirectoryPathW();
+  folder = windowsFolder;
   RemoveTrailingBackslash(folder);
   folder.AppendW(L"\\temp");
   if (FolderExistsW(folder.TextW())) return folder;
   folder = String(L"c:\\temp");
   CreateDirectoryW(folder.TextW(), nullptr);
   return folder;
+}
+
+String FindTempDirectory() {
+  wchar_t path[MAX_PATH + 2] = {};
+  DWORD n = GetTempPathW(MAX_PATH + 1, path);
+  return ChooseTempDirectory(String(n > 0 && n <= MAX_PATH ? path : L""), GetWindowsDirectoryPathW());
 }
 
 String GetTempDirectory() {

@@ -20,6 +20,8 @@ String GetWindowsDirectoryPathA();
 String GetTempDirectory();
 // The same choice made anew on every call (what GetTempDirectory keeps).
 String FindTempDirectory();
+// The choice between GetTempPathW's folder, the Windows folder's "temp" and "c:\temp".
+String ChooseTempDirectory(const String& tempPath, const String& windowsFolder);
 // True when the path names an existing folder.
 bool FolderExistsW(const wchar_t* path);
 

@@ -1,6 +1,8 @@
 // Tests of the Windows version record: family mask, OS code, OS names and predicates, by hand and live under Wine.
 #include "system/os_version.h"
 
+#include "system/os_entry_points.h"
+
 #include "core/platform.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +292,44 @@ TEST(OsVersionLive, RecordMatchesTheSystem) {
       << Narrow(GetOsNameW(0));
 }
 
+// Each optional function missing in turn: the record falls back field by field.
+TEST(OsVersionLive, MissingOptionalFunctionsLeaveTheirFieldsEmpty) {
+  OsEntryPoints& entry = GetOsEntryPoints();
+  const OsEntryPoints saved = entry;
+  ASSERT_NE(entry.rtlGetVersion, nullptr);
+  ASSERT_NE(entry.getNativeSystemInfo, nullptr);
+  ASSERT_NE(entry.wineGetVersion, nullptr);
+  entry.rtlGetVersion = entry.getNativeSystemInfo = entry.wineGetVersion = entry.getProductInfo = nullptr;
+  OsVersionInfo info;
+  info.productEdition = 0xdeadbeef;
+  info.is64BitWindows = true;
+  ReadOsVersionInfo(info);
+  entry = saved;
+  OSVERSIONINFOEXW expected = {};
+  expected.dwOSVersionInfoSize = sizeof expected;
+  ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&expected)));
+  EXPECT_EQ(info.Major(), expected.dwMajorVersion);
+  EXPECT_EQ(info.Minor(), expected.dwMinorVersion);
+  EXPECT_EQ(info.Build(), expected.dwBuildNumber);
+  EXPECT_EQ(info.productEdition, 0u);
+  EXPECT_FALSE(info.is64BitWindows);
+  EXPECT_FALSE(info.IsUnderWine());
+  EXPECT_EQ(GetOsFamilyMask(info) & 0x40000u, 0u);
+  EXPECT_EQ(Narrow(OsNameW(info, kOsNameShort)).rfind("Windows ", 0), 0u);
+}
+
+// GetModuleFileNameExW is not a kernel32 export on most systems: psapi from the system folder stands in.
+TEST(OsVersionLive, ModuleFileNameFunctionIsBound) {
+  auto getModuleFileNameEx =
+      reinterpret_cast<OsEntryPoints::GetModuleFileNameExFn>(GetOsEntryPoints().getModuleFileNameEx);
+  ASSERT_NE(getModuleFileNameEx, nullptr);
+  wchar_t expected[MAX_PATH], seen[MAX_PATH];
+  GetModuleFileNameW(nullptr, expected, MAX_PATH);
+  ASSERT_GT(getModuleFileNameEx(GetCurrentProcess(), nullptr, seen, MAX_PATH), 0u);
+  EXPECT_STREQ(seen, expected);
+  EXPECT_NE(GetOsEntryPoints().setThreadExecutionState, nullptr);
+}
+
 // Wine's per-program version override (HKCU\Software\Wine\AppDefaults\<exe>\Version),
 // seen by a copy of this program under a name of its own.
 const wchar_t kReportVariable[] = L"VQ_OS_REPORT";
@@ -377,7 +417,9 @@ TEST(OsVersionOverride, WineReportsTheChosenWindows) {
       {L"vista", "2 6.0 263168 30 Vista|WINE"},
       {L"win2003", "2 5.2 262656 22 2003|WINE"},
       {L"winxp", "2 5.1 262400 20 XP|WINE"},
+      {L"win2k", "2 5.0 262272 0 2000|WINE"},
       {L"win98", "1 4.10 262152 0 98|WINE"},
+      {L"win95", "1 4.0 262148 0 95|WINE"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     std::string seen = RunUnderVersion(rows[i].version);

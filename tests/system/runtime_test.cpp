@@ -5,6 +5,7 @@
 #include "system/ticks.h"
 
 #include "core/platform.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,15 @@ TEST(ProcessTimes, CurrentProcessAndMissingFunction) {
   EXPECT_EQ(GetLastError(), 120u);
   EXPECT_EQ(untouched.kernelMs, 77u);
   entry.getProcessTimes = saved;
+}
+
+// No clean-up of the program's own runs: the child ends inside the case, with the code given.
+TEST(ProcessTimes, ExitProcessNowEndsWithTheCode) {
+  if (InChildCase()) ExitProcessNow(7);
+  ChildOutcome outcome = RunCaseInChild();
+  ASSERT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.exitCode, 7u);
+  EXPECT_EQ(outcome.handlerCalls, 0);
 }
 
 TEST(Memory, ReadableRanges) {

@@ -12,7 +12,8 @@ A description is a dict (or JSON object). Every key is optional:
   settings_xz     bool  False stores the settings uncompressed (a block that does not decompress)
   files           list  file records (see FILE_DEFAULTS); "data" is the content
   chunks          list  how the record stream is cut into chunks: each entry a byte count, or a
-                        dict {"take": n, "size": stored-size override, "crc": override, "xz": bool};
+                        dict {"take": n, "size": stored-size override, "size_plus": n added to
+                        the stored size, "crc": override, "xz": bool};
                         an entry without "take" takes the rest; bytes that the plan leaves over
                         go into one more chunk (so no plan gives one chunk)
   stream_tail     hex   bytes appended to the record stream after the last record
@@ -66,6 +67,13 @@ def raw(value, wide=False, encoding="cp1252"):
     if isinstance(value, str):
         return value.encode("utf-16-le" if wide else encoding)
     raise TypeError("not a byte value: %r" % (value,))
+
+
+def refuse_unknown(what, given, known):
+    """A misspelt key would silently leave a default in place."""
+    unknown = set(given) - set(known)
+    if unknown:
+        raise KeyError("unknown %s: %s" % (what, ", ".join(sorted(unknown))))
 
 
 def narrow_path(value):
@@ -357,9 +365,7 @@ COUNTED = ("licence_texts", "readme_texts", "file_associations", "shortcuts", "u
 class SettingsWriter:
     def __init__(self, values, product_flags):
         known = {f[0] for f in SETTINGS_FIELDS} | set(GROUP_DEFAULTS) | {c + "_count" for c in COUNTED}
-        unknown = set(values) - known
-        if unknown:
-            raise KeyError("unknown settings fields: %s" % ", ".join(sorted(unknown)))
+        refuse_unknown("settings fields", values, known)
         self.values = dict(values, product_flags=product_flags)
         self.flags = product_flags
 
@@ -438,6 +444,7 @@ KIND_MSI = 11
 
 def file_record(f):
     """The bytes of one record, without its length field."""
+    refuse_unknown("file fields", f, set(FILE_DEFAULTS) | {"crc", "record_length", "header_size"})
     f = dict(FILE_DEFAULTS, **f)
     data = raw(f["data"])
     out = [zstring(narrow_path(f["name"])), u32(f["kind"]), u32(f["flags"]), u32(f["attributes"]),
@@ -476,7 +483,8 @@ def chunks(stream, plan, compress, key):
             body = lzma.compress(body, format=lzma.FORMAT_XZ)
         if key is not None:
             body = envelope(key, body)
-        out.append(u32(piece.get("size", len(body))) + u32(piece.get("crc", crc32(body))) + body)
+        size = piece.get("size", len(body)) + piece.get("size_plus", 0)
+        out.append(u32(size) + u32(piece.get("crc", crc32(body))) + body)
     return b"".join(out)
 
 
@@ -513,14 +521,17 @@ class Payload:
         return dataclasses.replace(self, header=self.header[:at] + u32(value) + self.header[at + 4:])
 
 
+DESCRIPTION_KEYS = {"product_flags", "product_flags2", "key", "settings", "settings_bytes", "settings_xz",
+                    "files", "chunks", "stream_tail", "data_tail", "header", "pe_checksum"}
+
+
 def build(desc):
-    desc = dict(desc)
+    """The Payload of a description (see the top of this file)."""
+    refuse_unknown("description keys", desc, DESCRIPTION_KEYS)
     flags = desc.get("product_flags", 0)
     flags2 = desc.get("product_flags2", 0)
     over = desc.get("header", {})
-    unknown = set(over) - set(HEADER_FIELDS)
-    if unknown:
-        raise KeyError("unknown header fields: %s" % ", ".join(sorted(unknown)))
+    refuse_unknown("header fields", over, HEADER_FIELDS)
     settings_values = desc.get("settings", {})
     key = raw(over.get("key", desc.get("key", {"hex": "0123456789abcdef"})))
     cipher_key = key if flags2 & F2_BLOWFISH else None
@@ -671,3 +682,51 @@ def _data_to_end_of_file(image, payload):
     pe.put32(entry + 20, new_ptr)
     head = bytes(pe.image[:rptr]) + tables
     return head + bytes(new_ptr - len(head)) + section + payload.trailing
+
+
+# ---------------------------------------------------------------- crafted corrupt payloads
+
+WRONG_CRC = 0x12345678
+ONE_FILE = {"files": [{"name": "a.txt", "data": "hello"}]}
+
+# Descriptions that break one check each, everything before it intact: fatal code -> changes
+# to a one-file payload. 40 needs attach(); the version text is broken by {"header": {"version": ...}}.
+CORRUPT = {
+    19: {"settings": {"page_wait": 10000}},
+    20: {"header": {"magic": 0}},
+    22: {"header": {"settings_size": 0}},
+    24: {"settings": {"licence_texts_count": 21}},
+    25: {"header": {"settings_crc": WRONG_CRC}},
+    26: {"settings": {"readme_texts_count": 21}},
+    27: {"header": {"file_count": 0x80000000}},
+    28: {"files": [{"name": "a.txt", "data": "hello", "header_size": 0x40000001}]},
+    29: {"header": {"data_size": 0xFFFFFFFF}},
+    30: {"settings": {"languages": []}},
+    31: {"settings": {"text_count": 0}},
+    32: {"settings": {"end_mark": 0}},
+    36: {"settings": {"file_associations_count": 1001}},
+    37: {"settings": {"uninstall_values_count": 1001}},
+    38: {"settings": {"file_deletions": [{"pattern": "x%d" % i} for i in range(1002)]}},
+    39: {"settings": {"bitmap_size": 101}},
+    40: {"settings": {"integrity_mode": 1}, "header": {"head_crc": WRONG_CRC}},
+    41: {"settings": {"autoclose": [{"window_class": "c%d" % i} for i in range(1001)]}},
+    45: {"header": {"payload_size": 0x80000000}},
+    46: {"header": {"data_size": 0}},
+    47: {"settings_xz": False},
+    48: {"settings": {"shortcuts_count": 1001}},
+    55: {"header": {"data_crc": WRONG_CRC}},
+    60: {"product_flags": L_XZ_CHUNKS, "chunks": [{"xz": False}]},
+    61: {"chunks": [{"size": 0}]},
+    62: {"chunks": [{"crc": WRONG_CRC}]},
+    63: {"chunks": [{"size_plus": 1}]},
+    70: {"files": [{"name": "", "data": "hello"}]},
+    80: {"data_tail": bytes(8)},
+    83: {"stream_tail": bytes(1)},
+    100: {"files": [{"name": "a.txt", "data": "hello", "crc": WRONG_CRC}]},
+    110: {"files": [{"name": "a.txt", "data": "hello", "kind": 2}]},
+}
+
+
+def corrupt(code):
+    """The description of a payload that ends the run with the given fatal code."""
+    return dict(ONE_FILE, **CORRUPT[code])

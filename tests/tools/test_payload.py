@@ -171,6 +171,21 @@ class RoundTrip(unittest.TestCase):
         self.assertEqual(built.data[8:12], struct.pack("<I", 1000))
         self.assertEqual(built.data[-4:], struct.pack("<I", 7))
 
+    def test_crafted_payloads_break_where_they_say(self):
+        # Each crafted payload differs from the intact one-file payload where its code says.
+        intact = payload.build(payload.ONE_FILE)
+        header = payload_parser.read_header(intact.section)
+        expected = {20: ("magic", 0), 22: ("settings_size", 0), 25: ("settings_crc", payload.WRONG_CRC),
+                    29: ("data_size", 0xFFFFFFFF), 46: ("data_size", 0), 55: ("data_crc", payload.WRONG_CRC)}
+        for code in payload.CORRUPT:
+            with self.subTest(code=code):
+                built = payload.build(payload.corrupt(code))
+                self.assertNotEqual(built.section, intact.section)
+                if code in expected:
+                    field, value = expected[code]
+                    self.assertEqual(payload_parser.read_header(built.section)[field], value)
+                    self.assertNotEqual(header[field], value)
+
 
 def env(name):
     value = os.environ.get(name)

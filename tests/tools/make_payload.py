@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+"""make_payload.py DESCRIPTION.json OUT [--attach PROGRAM.exe]: builds the payload that the
+description names (see payload.py). Without --attach, OUT receives the section's bytes followed
+by the data that lies behind the section (only for data location 1); with it, OUT is the
+program with the payload as its ".setup" section."""
+
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import payload  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("description")
+    parser.add_argument("out")
+    parser.add_argument("--attach", metavar="PROGRAM")
+    parser.add_argument("--objcopy", default="i686-w64-mingw32-objcopy")
+    args = parser.parse_args()
+    with open(args.description, encoding="utf-8") as f:
+        built = payload.build(json.load(f))
+    if args.attach:
+        payload.attach(args.attach, built, args.out, args.out + ".section", args.objcopy)
+        os.remove(args.out + ".section")
+    else:
+        with open(args.out, "wb") as f:
+            f.write(built.section + built.trailing)
+
+
+if __name__ == "__main__":
+    main()

@@ -148,8 +148,9 @@ bool TextBytesToUtf16(const void* bytes, int length, String& out, int codePage) 
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
   if (length == kMeasureLength) length = StrLenA(static_cast<const char*>(bytes));
   if (length > 1 && p != nullptr) {
-    if (p[0] == 0xFF && p[1] == 0xFE) return MultiByteToUtf16(reinterpret_cast<const char*>(p + 2), length - 2, out, kCodePageUtf16LE);
-    if (p[0] == 0xFE && p[1] == 0xFF) return MultiByteToUtf16(reinterpret_cast<const char*>(p + 2), length - 2, out, kCodePageUtf16BE);
+    const char* rest = reinterpret_cast<const char*>(p + 2);
+    if (p[0] == 0xFF && p[1] == 0xFE) return MultiByteToUtf16(rest, length - 2, out, kCodePageUtf16LE);
+    if (p[0] == 0xFE && p[1] == 0xFF) return MultiByteToUtf16(rest, length - 2, out, kCodePageUtf16BE);
     if (length > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
       p += 3;
       length -= 3;

@@ -1,12 +1,15 @@
-// The core library's chief header: text, containers, memory and the fatal path in one include.
+// The core library's chief header: text, code pages, dates, containers, memory and the fatal path in one include.
 #pragma once
 
 #include "core/platform.h"
 
 #include "core/array.h"
 #include "core/char_classes.h"
+#include "core/code_pages.h"
 #include "core/collection.h"
 #include "core/cstring.h"
+#include "core/date_time.h"
+#include "core/delimited_records.h"
 #include "core/deque.h"
 #include "core/entry_points.h"
 #include "core/fatal.h"
@@ -18,3 +21,4 @@
 #include "core/random.h"
 #include "core/string_buffer.h"
 #include "core/string_collections.h"
+#include "core/text_codecs.h"

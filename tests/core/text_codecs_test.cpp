@@ -1,4 +1,4 @@
-// Tests of the delimited-field splitter, the escapers, URL coding and the text tests.
+// Tests of the byte escapers, URL coding and the Base64, URL-safe and RTF tests.
 #include "core/text_codecs.h"
 
 #include "core/platform.h"
@@ -6,23 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "core/char_classes.h"
-#include "core/code_pages.h"
-#include "core/list.h"
 
 namespace {
 
 std::string BytesOf(const String& s) { return std::string(s.TextA(), s.Length()); }
-std::wstring UnitsOf(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
-std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-String WideString(const std::string& ascii) {
-  String s;
-  std::wstring wide = Widened(ascii);
-  s.AssignW(wide.data(), static_cast<int>(wide.size()));
-  return s;
-}
 
 TEST(TextTests, Base64Text) {
   struct Row {
@@ -72,96 +61,6 @@ TEST(TextTests, RtfText) {
   EXPECT_FALSE(IsRtfText(" {\\rtf1"));
   EXPECT_FALSE(IsRtfText("\xEF\xBB{\\rtf1"));
   EXPECT_FALSE(IsRtfText(nullptr));
-}
-
-struct SplitRow {
-  const char* line;
-  const char* delimiters;
-  uint32_t flags;
-  std::vector<std::string> fields;
-};
-
-const SplitRow kSplitRows[] = {
-    {"a,\"b,c\",,\"d\"\"e\"", nullptr, 0, {"a", "b,c", "", "d\"e"}},
-    {"a,b,", ",", 0, {"a", "b", ""}},
-    {"   ", nullptr, 0, {""}},
-    {"", nullptr, 0, {}},
-    {"one", "", 0, {"one"}},
-    {" x ; y ", ";", 0, {"x", "y"}},
-    {" x ,y", ",", kDelimitedKeepBlanks, {" x ", "y"}},
-    {"a\\,b,c\\nd", ",", kDelimitedBackslashes, {"a,b", "c\nd"}},
-    {"\"q\\\"r\",s", ",", kDelimitedBackslashes, {"q\"r", "s"}},
-    {"a\t b", "\t", 0, {"a", "b"}},
-    // A space as the first delimiter: blanks are delimiters, not skipped.
-    {"a  b", " ", 0, {"a", "", "b"}},
-    {"a;b|c", ";|", 0, {"a", "b", "c"}},
-    {"\"a,b\"x,y", ",", 0, {"\"a,b\"x", "y"}},
-};
-
-TEST(DelimitedFields, SplitsInEveryEncoding) {
-  for (size_t i = 0; i < std::size(kSplitRows); ++i) {
-    const SplitRow& row = kSplitRows[i];
-    List<String> narrow;
-    SplitDelimitedLine(String(row.line), narrow, row.delimiters, kRecordAnsi, row.flags);
-    ASSERT_EQ(row.fields.size(), static_cast<size_t>(narrow.count)) << "row " << i;
-    std::vector<std::string> gotNarrow;
-    Iterator it;
-    for (String* f = narrow.Begin(it); f != nullptr; f = narrow.Next(it)) gotNarrow.push_back(BytesOf(*f));
-    EXPECT_EQ(row.fields, gotNarrow) << "row " << i;
-
-    // UTF-8 lines and UTF-16 lines both give UTF-16 fields.
-    for (int encoding : {kRecordUtf8, kRecordUtf16LE, kRecordUtf16BE}) {
-      String line = encoding == kRecordUtf8 ? String(row.line) : WideString(row.line);
-      List<String> wide;
-      SplitDelimitedLine(line, wide, row.delimiters, encoding, row.flags);
-      std::vector<std::string> gotWide;
-      for (String* f = wide.Begin(it); f != nullptr; f = wide.Next(it)) {
-        String narrowed;
-        narrowed.SetNarrowedW(f->TextW(), f->LengthW());
-        gotWide.push_back(BytesOf(narrowed));
-      }
-      EXPECT_EQ(row.fields, gotWide) << "row " << i << ", encoding " << encoding;
-    }
-  }
-}
-
-TEST(DelimitedFields, Utf8LinesGiveUtf16Fields) {
-  List<String> fields;
-  SplitDelimitedLine(String("\xC3\xA9,\"\xE2\x82\xAC\""), fields, nullptr, kRecordUtf8, 0);
-  ASSERT_EQ(2, fields.count);
-  EXPECT_EQ(L"\xE9", UnitsOf(*fields.First()));
-  EXPECT_EQ(L"\x20AC", UnitsOf(*fields.Last()));
-  List<String> ansi;
-  SplitDelimitedLine(String("\xC3\xA9"), ansi, nullptr, kRecordAnsi, 0);
-  ASSERT_EQ(1, ansi.count);
-  EXPECT_EQ("\xC3\xA9", BytesOf(*ansi.First())) << "8-bit fields stay as they are";
-}
-
-TEST(DelimitedFields, UnquotesBothForms) {
-  struct Row {
-    const char* field;
-    uint32_t flags;
-    const char* expected;
-  };
-  const Row rows[] = {
-      {"  \"a\"\"b\"  ", 0, "a\"b"},
-      {"  \"a\"\"b\"  ", kDelimitedKeepBlanks, "  \"a\"b\"  "},
-      {"\t\r\nplain \r\n", 0, "plain"},
-      {"\"x\\ny\\r\\q\\\\\"", kDelimitedBackslashes, "x\ny\rq\\"},
-      {"x\\ny", 0, "x\\ny"},
-      {"\"", 0, "\""},
-      {"\"\"", 0, ""},
-      {"\"\"\"\"", 0, "\""},
-      {"", 0, ""},
-  };
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    String narrow(rows[i].field);
-    EXPECT_TRUE(UnquoteDelimitedFieldA(narrow, rows[i].flags)) << "row " << i;
-    EXPECT_EQ(rows[i].expected, BytesOf(narrow)) << "row " << i;
-    String wide = WideString(rows[i].field);
-    EXPECT_TRUE(UnquoteDelimitedFieldW(wide, rows[i].flags)) << "row " << i;
-    EXPECT_EQ(Widened(rows[i].expected), UnitsOf(wide)) << "row " << i;
-  }
 }
 
 TEST(Escapers, ByteEscaperStyles) {

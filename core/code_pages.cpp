@@ -22,27 +22,29 @@ void CopyUtf16Bytes(const void* bytes, int length, String& out, bool swap) {
   out.Take(copy);
 }
 
+// GetLocaleInfoA or GetLocaleInfoW into a buffer of kLocaleBufferUnits characters.
+template <class C>
+String LocaleInfoText(int(WINAPI* getLocaleInfo)(LCID, LCTYPE, C*, int), uint32_t lctype, uint32_t locale) {
+  String text;
+  C* buffer = reinterpret_cast<C*>(text.SetLengthExact(kLocaleBufferUnits * static_cast<int>(sizeof(C))));
+  if (getLocaleInfo(locale, lctype, buffer, kLocaleBufferUnits) <= 0) return String();
+  if (sizeof(C) == 1) {
+    text.FixLengthA();
+  } else {
+    text.FixLengthExactW();
+  }
+  return text;
+}
+
 }  // namespace
 
 int GetAnsiCodePage() { return static_cast<int>(GetACP()); }
 
 int GetThreadLanguageId() { return static_cast<int>(LANGIDFROMLCID(GetThreadLocale()) & 0xFFFF); }
 
-String GetLocaleInfoTextA(uint32_t lctype, uint32_t locale) {
-  String text;
-  char* buffer = text.SetLengthExact(kLocaleBufferUnits);
-  if (GetLocaleInfoA(locale, lctype, buffer, kLocaleBufferUnits) <= 0) return String();
-  text.FixLengthA();
-  return text;
-}
+String GetLocaleInfoTextA(uint32_t lctype, uint32_t locale) { return LocaleInfoText(GetLocaleInfoA, lctype, locale); }
 
-String GetLocaleInfoTextW(uint32_t lctype, uint32_t locale) {
-  String text;
-  wchar_t* buffer = text.SetLengthExactW(kLocaleBufferUnits);
-  if (GetLocaleInfoW(locale, lctype, buffer, kLocaleBufferUnits) <= 0) return String();
-  text.FixLengthExactW();
-  return text;
-}
+String GetLocaleInfoTextW(uint32_t lctype, uint32_t locale) { return LocaleInfoText(GetLocaleInfoW, lctype, locale); }
 
 String GetLocaleLanguageName() { return GetLocaleInfoTextA(LOCALE_SLANGUAGE, GetThreadLocale()); }
 

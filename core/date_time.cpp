@@ -82,6 +82,18 @@ void AppendName(String& out, const char* name, bool abbreviated) {
 
 void AppendNumber(String& out, int value, bool twoDigits) { out.AppendFormatA(twoDigits ? "%02d" : "%d", value); }
 
+// "2 hours, 1 minute": the plural "s" unless the count is exactly 1; with dropZero a
+// zero second part is left out.
+void FormatTwoUnits(String& out, int64_t big, const char* bigName, int64_t small, const char* smallName,
+                    bool dropZero) {
+  const char* bigPlural = big == 1 ? "" : "s";
+  if (small == 0 && dropZero) {
+    out.FormatA("%I64d %s%s", big, bigName, bigPlural);
+  } else {
+    out.FormatA("%I64d %s%s, %I64d %s%s", big, bigName, bigPlural, small, smallName, small == 1 ? "" : "s");
+  }
+}
+
 }  // namespace
 
 bool IsLeapYear(int year) {
@@ -358,38 +370,15 @@ void DateTime::FormatW(String& out, const char* pattern) const {
 void FormatNowA(String& out, const char* pattern) { DateTime::NowLocal().FormatA(out, pattern); }
 
 void FormatDuration(String& out, int64_t seconds, int flags) {
-  auto plural = [](int64_t n) { return n == 1 ? "" : "s"; };
   bool dropZero = (flags & kDurationDropZero) != 0;
   if (seconds < 100) {
     out.FormatA("%I64d seconds", seconds);
-    return;
-  }
-  int64_t minutes = seconds / 60;
-  if (seconds < 3600) {
-    int64_t rest = seconds % 60;
-    if (rest == 0 && dropZero) {
-      out.FormatA("%I64d minute%s", minutes, plural(minutes));
-    } else {
-      out.FormatA("%I64d minute%s, %I64d second%s", minutes, plural(minutes), rest, plural(rest));
-    }
-    return;
-  }
-  int64_t hours = minutes / 60;
-  if (minutes < 1440) {
-    int64_t rest = minutes % 60;
-    if (rest == 0 && dropZero) {
-      out.FormatA("%I64d hour%s", hours, plural(hours));
-    } else {
-      out.FormatA("%I64d hour%s, %I64d minute%s", hours, plural(hours), rest, plural(rest));
-    }
-    return;
-  }
-  int64_t days = hours / 24;
-  int64_t rest = hours % 24;
-  if (rest == 0 && dropZero) {
-    out.FormatA("%I64d day%s", days, plural(days));
+  } else if (seconds < 3600) {
+    FormatTwoUnits(out, seconds / 60, "minute", seconds % 60, "second", dropZero);
+  } else if (seconds / 60 < 1440) {
+    FormatTwoUnits(out, seconds / 3600, "hour", seconds / 60 % 60, "minute", dropZero);
   } else {
-    out.FormatA("%I64d day%s, %I64d hour%s", days, plural(days), rest, plural(rest));
+    FormatTwoUnits(out, seconds / 86400, "day", seconds / 3600 % 24, "hour", dropZero);
   }
 }
 

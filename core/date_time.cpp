@@ -94,6 +94,21 @@ void FormatTwoUnits(String& out, int64_t big, const char* bigName, int64_t small
   }
 }
 
+// Adds n to a field that counts up to unit - 1 and gives what carries into the next larger
+// unit; the remainder keeps the sign of n, so only one wrap can be due.
+int CarryInto(int32_t& field, int n, int unit) {
+  int carry = n / unit;
+  field += n % unit;
+  if (n <= 0 && field < 0) {
+    field += unit;
+    carry -= 1;
+  } else if (n > 0 && field > unit - 1) {
+    field -= unit;
+    carry += 1;
+  }
+  return carry;
+}
+
 }  // namespace
 
 bool IsLeapYear(int year) {
@@ -247,31 +262,9 @@ void DateTime::AddDays(int n) {
   SetFromJulianDay();
 }
 
-void DateTime::AddHours(int n) {
-  int q = n / 24;
-  time.hour += n % 24;
-  if (n <= 0 && time.hour < 0) {
-    time.hour += 24;
-    q -= 1;
-  } else if (n > 0 && time.hour > 23) {
-    time.hour -= 24;
-    q += 1;
-  }
-  AddDays(q);
-}
+void DateTime::AddHours(int n) { AddDays(CarryInto(time.hour, n, 24)); }
 
-void DateTime::AddMinutes(int n) {
-  int q = n / 60;
-  time.minute += n % 60;
-  if (n <= 0 && time.minute < 0) {
-    time.minute += 60;
-    q -= 1;
-  } else if (n > 0 && time.minute > 59) {
-    time.minute -= 60;
-    q += 1;
-  }
-  AddHours(q);
-}
+void DateTime::AddMinutes(int n) { AddHours(CarryInto(time.minute, n, 60)); }
 
 int64_t DateTime::ToSeconds() const {
   int64_t seconds = IsDateInvalid() ? 0 : int64_t{julian} * 86400;

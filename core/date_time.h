@@ -127,6 +127,10 @@ void FormatDuration(String& out, int64_t seconds, int flags);
 // "+hhmm" / "-hhmm".
 void FormatUtcOffset(String& out, int minutes);
 
+// GetTimeZoneInformationForYear (Windows Vista on) is bound on first use; without it every
+// date takes the current offset. Unbind empties the slot, Bind looks it up again.
+void BindTimeZoneForYear();
+void UnbindTimeZoneForYear();
 // Minutes to add to UTC for local time, now / on a date.
 int CurrentUtcOffset();
 int GetUtcOffsetForDate(const SYSTEMTIME& date);

@@ -13,10 +13,7 @@ bool time_zone_for_year_looked_up = false;
 const EntryPoint kTimeZoneEntryPoints[] = {{"GetTimeZoneInformationForYear", &time_zone_for_year, true}};
 
 bool GetZoneRulesForYear(int year, TIME_ZONE_INFORMATION& zone) {
-  if (!time_zone_for_year_looked_up) {
-    BindEntryPoints(GetModuleHandleW(L"kernel32.dll"), kTimeZoneEntryPoints, 1);
-    time_zone_for_year_looked_up = true;
-  }
+  if (!time_zone_for_year_looked_up) BindTimeZoneForYear();
   if (time_zone_for_year == nullptr) return false;
   auto function = reinterpret_cast<TimeZoneForYearFunction>(time_zone_for_year);
   return function(static_cast<USHORT>(year), nullptr, &zone) != FALSE;
@@ -74,6 +71,16 @@ int TransitionDay(const SYSTEMTIME& date, const SYSTEMTIME& rule) {
 int Sign(int difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
 
 }  // namespace
+
+void BindTimeZoneForYear() {
+  BindEntryPoints(GetModuleHandleW(L"kernel32.dll"), kTimeZoneEntryPoints, 1);
+  time_zone_for_year_looked_up = true;
+}
+
+void UnbindTimeZoneForYear() {
+  time_zone_for_year = nullptr;
+  time_zone_for_year_looked_up = true;
+}
 
 int CurrentUtcOffset() {
   TIME_ZONE_INFORMATION zone;

@@ -255,6 +255,9 @@ TEST(Arithmetic, NowIsTheSystemClock) {
   EXPECT_LE(std::llabs(local.MinutesBeforeNow()), 1);
   EXPECT_LE(std::llabs(utc.SecondsBeforeUtcNow()), 60);
   EXPECT_EQ(ClockYear(), local.year);
+  String now;
+  FormatNowA(now, "yy");
+  EXPECT_EQ(std::to_string(ClockYear()), BytesOf(now));
 }
 
 TEST(Formatting, PatternItems) {

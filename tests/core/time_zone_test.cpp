@@ -79,6 +79,18 @@ TEST(TimeZoneBerlin, OffsetsFollowTheDaylightRules) {
   EXPECT_EQ(now, DateTime().UtcOffsetMinutes()) << "no date: today";
 }
 
+TEST(TimeZoneBerlin, WithoutRulesForTheYearEveryDateTakesTheCurrentOffset) {
+  REQUIRE_ZONE("Europe/Berlin");
+  UnbindTimeZoneForYear();
+  int now = CurrentUtcOffset();
+  int january = GetUtcOffsetForDate(Day(2026, 1, 15));
+  int july = GetUtcOffsetForDate(Day(2026, 7, 15));
+  BindTimeZoneForYear();
+  EXPECT_EQ(now, january);
+  EXPECT_EQ(now, july);
+  EXPECT_EQ(120, GetUtcOffsetForDate(Day(2026, 7, 15))) << "bound again";
+}
+
 TEST(TimeZoneBerlin, ConvertsBetweenLocalTimeAndUtc) {
   REQUIRE_ZONE("Europe/Berlin");
   struct Row {

@@ -7,13 +7,11 @@ namespace {
 
 constexpr int kLocaleBufferUnits = 1024;
 
-UINT WindowsCodePage(int codePage) {
-  if (codePage == kAnsiCodePage) return CP_ACP;
-  // Windows' own 20127 turns every byte above 127 into U+0000 (Wine maps 0x80 so too);
-  // text labelled US-ASCII in the wild is Windows-1252 more often than not.
-  if (codePage == kCodePageUsAscii) return 1252;
-  return static_cast<UINT>(codePage);
-}
+UINT WindowsCodePage(int codePage) { return codePage == kAnsiCodePage ? CP_ACP : static_cast<UINT>(codePage); }
+
+// Text labelled US-ASCII in the wild is Windows-1252 more often than not, and Windows'
+// own 20127 loses every byte above 127 (Wine turns 0x80 into U+0000).
+UINT DecodingCodePage(int codePage) { return codePage == kCodePageUsAscii ? 1252 : WindowsCodePage(codePage); }
 
 // Copies bytes that already are UTF-16, swapping each pair for big-endian text.
 void CopyUtf16Bytes(const void* bytes, int length, String& out, bool swap) {
@@ -60,7 +58,7 @@ bool MultiByteToUtf16(const char* text, int length, String& out, int codePage) {
     CopyUtf16Bytes(text, length, out, codePage == kCodePageUtf16BE);
     return true;
   }
-  UINT windowsCodePage = WindowsCodePage(codePage);
+  UINT windowsCodePage = DecodingCodePage(codePage);
   DWORD flags = MB_PRECOMPOSED;
   int units = MultiByteToWideChar(windowsCodePage, flags, text, length, nullptr, 0);
   if (units <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {

@@ -24,8 +24,6 @@ struct CodePageRow {
 const CodePageRow kCodePageRows[] = {
     {1252, "a\x80\xE9", L"a\x20AC\xE9"},
     {kAnsiCodePage, "abc", L"abc"},
-    // US-ASCII converts as Windows-1252, both ways.
-    {kCodePageUsAscii, "\x80\xE9", L"\x20AC\xE9"},
     {kCodePageUtf8, "\xC3\xA9\xE2\x82\xAC", L"\xE9\x20AC"},
     {kCodePageUtf8, std::string("\xF0\x9F\x98\x80", 4), L"\xD83D\xDE00"},
     {kCodePageUtf16LE, std::string("A\0\xE9\0", 4), L"A\xE9"},
@@ -59,6 +57,15 @@ TEST(CodePages, ConvertsBothWaysInEveryCodePage) {
     ASSERT_TRUE(ConvertFromUtf16InPlace(inPlace, row.codePage, nullptr, 0)) << "row " << i;
     EXPECT_EQ(row.bytes, BytesOf(inPlace)) << "row " << i;
   }
+}
+
+TEST(CodePages, UsAsciiDecodesAsWindows1252) {
+  String wide = Primed();
+  ASSERT_TRUE(MultiByteToUtf16("a\x80\xE9\x9F", kMeasureLength, wide, kCodePageUsAscii));
+  EXPECT_EQ(L"a\x20AC\xE9\x178", UnitsOf(wide));
+  String narrow;
+  ASSERT_TRUE(Utf16ToMultiByte(L"az", kMeasureLength, narrow, kCodePageUsAscii, nullptr, 0));
+  EXPECT_EQ("az", BytesOf(narrow));
 }
 
 TEST(CodePages, MeasuresNulEndedTextAndTakesEmptyTextAsSuccess) {

@@ -67,7 +67,7 @@ void DropPointAfterMay(String& text, const void* format, bool wide) {
   }
 }
 
-void FormatLocaleDate(String& out, int year, int month, int day, const void* format, int flags) {
+void FormatDateInLocale(String& out, int year, int month, int day, const void* format, int flags) {
   bool wide = (flags & kLocaleDateWide) != 0;
   LCID locale = (flags & kLocaleDateSystemLocale) ? LOCALE_SYSTEM_DEFAULT : GetThreadLocale();
   intptr_t choice = reinterpret_cast<intptr_t>(format);
@@ -114,11 +114,11 @@ void FormatLocaleDate(String& out, int year, int month, int day, const void* for
 }  // namespace
 
 void FormatLocaleDateA(String& out, int year, int month, int day, const char* format, int flags) {
-  FormatLocaleDate(out, year, month, day, format, flags);
+  FormatDateInLocale(out, year, month, day, format, flags);
 }
 
 void FormatLocaleDateW(String& out, int year, int month, int day, const wchar_t* format, int flags) {
-  FormatLocaleDate(out, year, month, day, format, flags | kLocaleDateWide);
+  FormatDateInLocale(out, year, month, day, format, flags | kLocaleDateWide);
 }
 
 void DateTime::FormatLocaleDate(String& out, const char* format, int flags) const {

@@ -1,5 +1,4 @@
-// The core library's chief header: text, containers, streams, memory and the fatal path in one include.
-// The core library's chief header: text, code pages, dates, containers, memory and the fatal path in one include.
+// The core library's chief header: text, streams, code pages, dates, containers, memory and the fatal path in one include.
 #pragma once
 
 #include "core/platform.h"

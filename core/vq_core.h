@@ -10,6 +10,7 @@
 #include "core/deque.h"
 #include "core/entry_points.h"
 #include "core/fatal.h"
+#include "core/handle.h"
 #include "core/hash_table.h"
 #include "core/list.h"
 #include "core/memory.h"

@@ -285,8 +285,7 @@ template <class T> bool Array<T>::Swap(int i, int j) {
 
 template <class T> T* Array<T>::NewBlock(int n) {
   if (n <= 0) return nullptr;
-  size_t size = static_cast<size_t>(n) > SIZE_MAX / sizeof(T) ? SIZE_MAX : static_cast<size_t>(n) * sizeof(T);
-  T* block = static_cast<T*>(ReallocOrDie(nullptr, size));
+  T* block = static_cast<T*>(ReallocOrDie(nullptr, SaturatedBytes(n, sizeof(T))));
   for (int i = 0; i < n; ++i) new (block + i) T();
   return block;
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/fatal.h"
 #include "core/random.h"
 #include "core/string_buffer.h"
 
@@ -306,11 +307,11 @@ template <class T> T* Vector<T>::InsertAt(int i, const T& element) {
 }
 
 template <class T> T* Vector<T>::TakeFirstPtr() {
-  CollectionBase::Unsupported(4764);
+  CollectionBase::Unsupported(CoreLines::kTakeFirstPtr);
 }
 
 template <class T> T* Vector<T>::TakeLastPtr() {
-  CollectionBase::Unsupported(4765);
+  CollectionBase::Unsupported(CoreLines::kTakeLastPtr);
 }
 
 template <class T> T& Vector<T>::ElementAt(int i) {

@@ -14,13 +14,9 @@ constexpr size_t kCellSize = sizeof(uint32_t);
 constexpr int kHalfAgainBytes = 8192;
 constexpr int kMinimumCells = 6;
 
-// A size past the 32-bit address space saturates, so its allocation fails instead of
-// wrapping around to a small block.
-size_t Bytes(int64_t cells) {
-  return cells > int64_t(SIZE_MAX / kCellSize) ? SIZE_MAX : size_t(cells) * kCellSize;
-}
+size_t Bytes(int64_t cells) { return SaturatedBytes(cells, kCellSize); }
 
-int ToCells(int64_t cells) { return cells > INT32_MAX ? INT32_MAX : int(cells); }
+int ToCells(int64_t cells) { return SaturatedCount(double(cells)); }
 
 void MoveCells(uint32_t* to, const uint32_t* from, int n) {
   if (n > 0) memmove(to, from, Bytes(n));

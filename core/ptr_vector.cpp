@@ -9,17 +9,10 @@
 
 namespace {
 
-// Half again as many cells as n. A size past the 32-bit address space saturates, so its
-// allocation fails instead of wrapping around to a small array.
-int RoomyCells(int n) {
-  int64_t cells = int64_t(n) + n / 2;
-  return cells > INT32_MAX ? INT32_MAX : int(cells);
-}
+// Half again as many cells as n.
+int RoomyCells(int n) { return SaturatedCount(double(int64_t(n) + n / 2)); }
 
-void** NewArray(int cells) {
-  size_t bytes = size_t(cells) > SIZE_MAX / sizeof(void*) ? SIZE_MAX : size_t(cells) * sizeof(void*);
-  return static_cast<void**>(ReallocOrDie(nullptr, bytes));
-}
+void** NewArray(int cells) { return static_cast<void**>(ReallocOrDie(nullptr, SaturatedBytes(cells, sizeof(void*)))); }
 
 void MovePointers(void** to, void** from, int n) {
   if (n > 0) memmove(to, from, size_t(n) * sizeof(void*));

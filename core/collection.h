@@ -208,7 +208,7 @@ protected:
   bool InRange(int i) const { return i >= 0 && i < count; }
   // ReportBadIndex outside 0..count-1.
   void CheckIndex(int i) const;
-  // Lands the iterator on i when i is in range; otherwise only cur moves.
+  // Lands the iterator on i when i is in range; otherwise cur moves and no step leads back.
   T* StepTo(Iterator& it, intptr_t i);
 };
 
@@ -225,7 +225,8 @@ public:
   // A following MoveNext continues with the element after the removed one.
   bool RemoveCurrent();
   bool IsAtLast();
-  // The walk's current index over count, for indexed collections; 0 when unbound or empty.
+  // The walk's current index over count, for indexed collections; 0 when unbound or empty,
+  // before the first step and for linked kinds; 1 past the end.
   double Progress() const;
   // A copy of the current element; an empty String when there is none.
   String CopyCurrentString() const
@@ -372,9 +373,13 @@ template <class T> T* Vector<T>::End(Iterator& it) {
   return &At(count - 1);
 }
 
+// A step that leaves the range stays past that end: neither Next nor Prev leads back.
 template <class T> T* Vector<T>::StepTo(Iterator& it, intptr_t i) {
   it.cur = i;
-  if (!InRange(static_cast<int>(i))) return nullptr;
+  if (!InRange(static_cast<int>(i))) {
+    it.next = it.prev = -1;
+    return nullptr;
+  }
   it.next = i + 1;
   it.prev = i - 1;
   return &At(static_cast<int>(i));
@@ -452,7 +457,11 @@ template <class T> bool Enumerator<T>::IsAtLast() {
   return collection != nullptr && current != nullptr && current == collection->Last();
 }
 
+// Only an indexed kind's walk position is an index: a linked kind's is a node address.
+// Before the first step the index is -1; past the end it is count or beyond.
 template <class T> double Enumerator<T>::Progress() const {
   if (collection == nullptr || collection->count == 0) return 0.0;
+  if (dynamic_cast<Vector<T>*>(collection) == nullptr || position.cur < 0) return 0.0;
+  if (position.cur >= collection->count) return 1.0;
   return static_cast<double>(position.cur) / collection->count;
 }

@@ -66,6 +66,15 @@ public:
   [[noreturn]] static void ReportBadIndex(const char* typeName, int index, int count);
   // An operation the kind does not support: the internal-error report of vq_core with that line.
   [[noreturn]] static void Unsupported(int line);
+  // Clamps an inclusive range to the elements, first to at least 0 and last to at most
+  // count - 1; gives how many elements it then spans (0 when none).
+  static int ClampRange(int& first, int& last, int count) {
+    if (first < 0) first = 0;
+    if (last > count - 1) last = count - 1;
+    return first > last ? 0 : last - first + 1;
+  }
+  // An insertion index clamped to 0..count.
+  static int ClampInsertIndex(int i, int count) { return i < 0 ? 0 : (i > count ? count : i); }
 };
 
 template <class T> class Enumerator;

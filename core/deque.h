@@ -107,9 +107,7 @@ template <class T> T& Deque<T>::At(int i) {
 }
 
 template <class T> bool Deque<T>::RemoveRange(int first, int last) {
-  if (first < 0) first = 0;
-  if (last > count - 1) last = count - 1;
-  if (first > last) return false;
+  if (CollectionBase::ClampRange(first, last, count) == 0) return false;
   int removed = last - first + 1;
   if (first == 0) {
     start_ = RingIndex(removed);

@@ -56,9 +56,7 @@ uint32_t* CellBlock::InsertDefault(int& count, int i) {
 }
 
 bool CellBlock::RemoveRange(int& count, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from > to) return false;
+  if (CollectionBase::ClampRange(from, to, count) == 0) return false;
   int removed = to - from + 1;
   if (removed == count) {
     Clear(count);
@@ -169,9 +167,7 @@ bool CellBlock::Swap(int count, int i, int j) {
 }
 
 void CellBlock::SortRange(int count, SortComparator cmp, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return;
   qsort(Cell(from), size_t(to - from + 1), kCellSize, cmp);
 }
 

@@ -35,8 +35,7 @@ void PointerArray::Reserve(int count, int n) {
 }
 
 void* PointerArray::InsertPointerAt(int& count, int i, void* object) {
-  if (i < 0) i = 0;
-  if (i > count) i = count;
+  i = CollectionBase::ClampInsertIndex(i, count);
   if (count >= capacity) {
     Reserve(count, count + 1);
     MovePointers(slots + first + i + 1, slots + first + i, count - i);
@@ -91,9 +90,7 @@ void* PointerArray::TakeLast(int& count) {
 }
 
 bool PointerArray::MoveForward(int count, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return false;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return false;
   void* lifted = At(from);
   MovePointers(slots + first + from, slots + first + from + 1, to - from);
   Set(to, lifted);
@@ -101,9 +98,7 @@ bool PointerArray::MoveForward(int count, int from, int to) {
 }
 
 bool PointerArray::MoveBackward(int count, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return false;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return false;
   void* lifted = At(to);
   MovePointers(slots + first + from + 1, slots + first + from, to - from);
   Set(from, lifted);
@@ -119,9 +114,7 @@ bool PointerArray::Swap(int count, int i, int j) {
 }
 
 void PointerArray::SortRange(int count, SortComparator cmp, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return;
   qsort(slots + first + from, size_t(to - from + 1), sizeof(void*), cmp);
 }
 

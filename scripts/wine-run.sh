@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a test prefix: wine-run.sh ROOT PROGRAM [ARGS...]
 # wine-run.sh ROOT --prepare makes the prefix when needed and starts its wineserver,
-# which then stays until `wineserver -k`.
+# which then stays until wine-run.sh ROOT --stop.
 # VQ_WINE_ARCH selects the prefix: win64 (default: the 32-bit program under WoW64,
 # as on most users' Windows) or win32.
 # Everything runs in scripts/sandbox.sh: only the prefixes and the wineserver and X sockets
@@ -11,10 +11,10 @@ set -u
 root=$1; shift
 arch=${VQ_WINE_ARCH:-win64}
 case "$arch" in win64|win32) ;; *) echo "wine-run: VQ_WINE_ARCH must be win64 or win32" >&2; exit 2 ;; esac
-[ $# -gt 0 ] || { echo "usage: wine-run.sh ROOT PROGRAM [ARGS...] | wine-run.sh ROOT --prepare" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: wine-run.sh ROOT PROGRAM [ARGS...] | wine-run.sh ROOT --prepare|--stop" >&2; exit 2; }
 
 # Without a display Wine's DialogBox and MessageBox return -1.
-if [ -z "${DISPLAY:-}" ] && [ "$1" != "--prepare" ]; then
+if [ -z "${DISPLAY:-}" ] && [ "$1" != "--prepare" ] && [ "$1" != "--stop" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" "$root" "$@"
 fi
 
@@ -42,6 +42,12 @@ own_profile_folders() {
     case "$(readlink -m "$link")" in "$WINEPREFIX"/*) ;; *) rm -f "$link" && mkdir -p "$link" ;; esac
   done
 }
+
+# The wineserver is found through TMPDIR as set here, so it is stopped from here too.
+if [ "$1" = "--stop" ]; then
+  if [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
+  exit 0
+fi
 
 make_prefix() {
   rm -rf "$WINEPREFIX"

@@ -21,7 +21,9 @@ fi
 # A sealed root file system says we are inside the sandbox already.
 if [ -w / ]; then
   mkdir -p "$root" || exit 3
-  exec bash "$(dirname "$(readlink -f "$0")")/sandbox.sh" "$root" /tmp/.X11-unix -- \
+  writable=("$root")
+  if [ -d /tmp/.X11-unix ]; then writable+=(/tmp/.X11-unix); fi
+  exec bash "$(dirname "$(readlink -f "$0")")/sandbox.sh" "${writable[@]}" -- \
        bash "$(readlink -f "$0")" "$(readlink -f "$root")" "$@"
 fi
 
@@ -85,7 +87,10 @@ if [ "$1" = "--prepare" ]; then
   if [ -f "$WINEPREFIX/wineserver" ] && [ ! -d "$TMPDIR/$(cat "$WINEPREFIX/wineserver")" ]; then
     rm -f "$WINEPREFIX/wineserver"
   fi
-  wineserver -p || exit $?
+  # Status 2 says that the prefix's wineserver already runs: an earlier --prepare started it.
+  wineserver -p
+  status=$?
+  if [ $status -ne 0 ] && [ $status -ne 2 ]; then exit $status; fi
   wineboot </dev/null >/dev/null 2>&1
   own_profile_folders
   exit 0

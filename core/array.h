@@ -187,9 +187,7 @@ template <class T> void Array<T>::SetCount(int n) {
 }
 
 template <class T> bool Array<T>::RemoveRange(int first, int last) {
-  if (first < 0) first = 0;
-  if (last > count - 1) last = count - 1;
-  if (first > last) return false;
+  if (CollectionBase::ClampRange(first, last, count) == 0) return false;
   int kept = count - (last - first + 1);
   if (kept == 0) {
     Clear();
@@ -214,16 +212,14 @@ template <class T> void Array<T>::ForgetStorage() {
 
 template <class T> T* Array<T>::InsertAtPtr(int i, const T* element) {
   int inside = IndexOf(element);
-  if (i < 0) i = 0;
-  if (i > count) i = count;
+  i = CollectionBase::ClampInsertIndex(i, count);
   T* slot = InsertDefault(i);
   if (inside >= i) ++inside;
   return FillSlot(slot, inside >= 0 ? &data_[inside] : element);
 }
 
 template <class T> T* Array<T>::InsertDefault(int i) {
-  if (i < 0) i = 0;
-  if (i > count) i = count;
+  i = CollectionBase::ClampInsertIndex(i, count);
   AppendDefault();
   for (int k = count - 1; k > i; --k) data_[k] = data_[k - 1];
   data_[i] = T();
@@ -242,9 +238,7 @@ template <class T> void Array<T>::Resize(int n) {
 }
 
 template <class T> bool Array<T>::MoveForward(int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return false;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return false;
   T moving = data_[from];
   for (int k = from; k < to; ++k) data_[k] = data_[k + 1];
   data_[to] = moving;
@@ -252,9 +246,7 @@ template <class T> bool Array<T>::MoveForward(int from, int to) {
 }
 
 template <class T> bool Array<T>::MoveBackward(int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return false;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return false;
   T moving = data_[to];
   for (int k = to; k > from; --k) data_[k] = data_[k - 1];
   data_[from] = moving;
@@ -266,9 +258,7 @@ template <class T> void Array<T>::Sort(SortComparator cmp) {
 }
 
 template <class T> void Array<T>::SortRange(SortComparator cmp, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from < to) qsort(data_ + from, to - from + 1, sizeof(T), cmp);
+  if (CollectionBase::ClampRange(from, to, count) >= 2) qsort(data_ + from, to - from + 1, sizeof(T), cmp);
 }
 
 template <class T> bool Array<T>::Swap(int i, int j) {
@@ -285,8 +275,7 @@ template <class T> bool Array<T>::Swap(int i, int j) {
 
 template <class T> T* Array<T>::NewBlock(int n) {
   if (n <= 0) return nullptr;
-  size_t size = static_cast<size_t>(n) > SIZE_MAX / sizeof(T) ? SIZE_MAX : static_cast<size_t>(n) * sizeof(T);
-  T* block = static_cast<T*>(ReallocOrDie(nullptr, size));
+  T* block = static_cast<T*>(ReallocOrDie(nullptr, SaturatedBytes(n, sizeof(T))));
   for (int i = 0; i < n; ++i) new (block + i) T();
   return block;
 }

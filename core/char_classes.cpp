@@ -66,10 +66,6 @@ int Latin1ToUpper(int unit) {
   return unit;
 }
 
-int MeasuredLength(const char* buffer, int n) { return n == kMeasureLength ? StrLenA(buffer) : n; }
-
-int MeasuredLength(const wchar_t* buffer, int n) { return n == kMeasureLength ? StrLenW(buffer) : n; }
-
 // Maps in place each of the n characters for which `applies` holds; gives how many.
 template <typename Char, typename Applies, typename Map>
 int MapInPlace(Char* buffer, int n, Applies applies, Map map) {

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/fatal.h"
 #include "core/random.h"
 #include "core/string_buffer.h"
 
@@ -65,6 +66,15 @@ public:
   [[noreturn]] static void ReportBadIndex(const char* typeName, int index, int count);
   // An operation the kind does not support: the internal-error report of vq_core with that line.
   [[noreturn]] static void Unsupported(int line);
+  // Clamps an inclusive range to the elements, first to at least 0 and last to at most
+  // count - 1; gives how many elements it then spans (0 when none).
+  static int ClampRange(int& first, int& last, int count) {
+    if (first < 0) first = 0;
+    if (last > count - 1) last = count - 1;
+    return first > last ? 0 : last - first + 1;
+  }
+  // An insertion index clamped to 0..count.
+  static int ClampInsertIndex(int i, int count) { return i < 0 ? 0 : (i > count ? count : i); }
 };
 
 template <class T> class Enumerator;
@@ -207,7 +217,7 @@ protected:
   bool InRange(int i) const { return i >= 0 && i < count; }
   // ReportBadIndex outside 0..count-1.
   void CheckIndex(int i) const;
-  // Lands the iterator on i when i is in range; otherwise only cur moves.
+  // Lands the iterator on i when i is in range; otherwise cur moves and no step leads back.
   T* StepTo(Iterator& it, intptr_t i);
 };
 
@@ -224,7 +234,8 @@ public:
   // A following MoveNext continues with the element after the removed one.
   bool RemoveCurrent();
   bool IsAtLast();
-  // The walk's current index over count, for indexed collections; 0 when unbound or empty.
+  // The walk's current index over count, for indexed collections; 0 when unbound or empty,
+  // before the first step and for linked kinds; 1 past the end.
   double Progress() const;
   // A copy of the current element; an empty String when there is none.
   String CopyCurrentString() const
@@ -306,11 +317,11 @@ template <class T> T* Vector<T>::InsertAt(int i, const T& element) {
 }
 
 template <class T> T* Vector<T>::TakeFirstPtr() {
-  CollectionBase::Unsupported(4764);
+  CollectionBase::Unsupported(CoreLines::kTakeFirstPtr);
 }
 
 template <class T> T* Vector<T>::TakeLastPtr() {
-  CollectionBase::Unsupported(4765);
+  CollectionBase::Unsupported(CoreLines::kTakeLastPtr);
 }
 
 template <class T> T& Vector<T>::ElementAt(int i) {
@@ -371,9 +382,13 @@ template <class T> T* Vector<T>::End(Iterator& it) {
   return &At(count - 1);
 }
 
+// A step that leaves the range stays past that end: neither Next nor Prev leads back.
 template <class T> T* Vector<T>::StepTo(Iterator& it, intptr_t i) {
   it.cur = i;
-  if (!InRange(static_cast<int>(i))) return nullptr;
+  if (!InRange(static_cast<int>(i))) {
+    it.next = it.prev = -1;
+    return nullptr;
+  }
   it.next = i + 1;
   it.prev = i - 1;
   return &At(static_cast<int>(i));
@@ -451,7 +466,11 @@ template <class T> bool Enumerator<T>::IsAtLast() {
   return collection != nullptr && current != nullptr && current == collection->Last();
 }
 
+// Only an indexed kind's walk position is an index: a linked kind's is a node address.
+// Before the first step the index is -1; past the end it is count or beyond.
 template <class T> double Enumerator<T>::Progress() const {
   if (collection == nullptr || collection->count == 0) return 0.0;
+  if (dynamic_cast<Vector<T>*>(collection) == nullptr || position.cur < 0) return 0.0;
+  if (position.cur >= collection->count) return 1.0;
   return static_cast<double>(position.cur) / collection->count;
 }

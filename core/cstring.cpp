@@ -20,10 +20,6 @@ const char* OrEmpty(const char* s) { return s != nullptr ? s : ""; }
 
 const wchar_t* OrEmpty(const wchar_t* s) { return s != nullptr ? s : L""; }
 
-int MeasuredLength(const char* s, int n) { return n == kMeasureLength ? StrLenA(s) : n; }
-
-int MeasuredLength(const wchar_t* s, int n) { return n == kMeasureLength ? StrLenW(s) : n; }
-
 // The null rules shared by the unit comparisons; true when they decide the result.
 bool CompareNulls(const void* a, const void* b, int* result) {
   if (a != nullptr && b != nullptr) return false;
@@ -156,6 +152,10 @@ const Char* NextLine(const Char* s) {
 }
 
 }  // namespace
+
+int MeasuredLength(const char* s, int n) { return n == kMeasureLength ? StrLenA(s) : n; }
+
+int MeasuredLength(const wchar_t* s, int n) { return n == kMeasureLength ? StrLenW(s) : n; }
 
 void CopyBytes(void* dst, const void* src, int n) {
   if (dst == nullptr || src == nullptr || n <= 0) return;

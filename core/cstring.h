@@ -71,6 +71,9 @@ const wchar_t* FindTextInBufferW(const wchar_t* p, int n, const wchar_t* text, i
 // Lengths and simple tests.
 int StrLenA(const char* s);
 int StrLenW(const wchar_t* s);
+// n, or the text's own length when n is kMeasureLength.
+int MeasuredLength(const char* s, int n);
+int MeasuredLength(const wchar_t* s, int n);
 // The length, at most max; 0 when max <= 0. Reads no further than max characters.
 int StrNLenA(const char* s, int max);
 int StrNLenW(const wchar_t* s, int max);

@@ -23,14 +23,14 @@ public:
 
   // A queue takes elements only through PushBack: these end the program.
   void AddRepeated(const T& element, int n) override;
-  bool RotateForward(int n) override { CollectionBase::Unsupported(4319); }
-  bool RotateBackward(int n) override { CollectionBase::Unsupported(4320); }
-  void SetCount(int n) override { CollectionBase::Unsupported(4719); }
-  T* InsertDefault(int i) override { CollectionBase::Unsupported(4760); }
-  void Resize(int n) override { CollectionBase::Unsupported(4786); }
-  void Sort(SortComparator cmp) override { CollectionBase::Unsupported(4792); }
-  void SortRange(SortComparator cmp, int from, int to) override { CollectionBase::Unsupported(4793); }
-  bool Swap(int i, int j) override { CollectionBase::Unsupported(4794); }
+  bool RotateForward(int n) override { CollectionBase::Unsupported(CoreLines::kDequeRotateForward); }
+  bool RotateBackward(int n) override { CollectionBase::Unsupported(CoreLines::kDequeRotateBackward); }
+  void SetCount(int n) override { CollectionBase::Unsupported(CoreLines::kDequeSetCount); }
+  T* InsertDefault(int i) override { CollectionBase::Unsupported(CoreLines::kDequeInsertDefault); }
+  void Resize(int n) override { CollectionBase::Unsupported(CoreLines::kDequeResize); }
+  void Sort(SortComparator cmp) override { CollectionBase::Unsupported(CoreLines::kDequeSort); }
+  void SortRange(SortComparator cmp, int from, int to) override { CollectionBase::Unsupported(CoreLines::kDequeSortRange); }
+  bool Swap(int i, int j) override { CollectionBase::Unsupported(CoreLines::kDequeSwap); }
 
   void Clear() override;
   T& At(int i) override;
@@ -107,9 +107,7 @@ template <class T> T& Deque<T>::At(int i) {
 }
 
 template <class T> bool Deque<T>::RemoveRange(int first, int last) {
-  if (first < 0) first = 0;
-  if (last > count - 1) last = count - 1;
-  if (first > last) return false;
+  if (CollectionBase::ClampRange(first, last, count) == 0) return false;
   int removed = last - first + 1;
   if (first == 0) {
     start_ = RingIndex(removed);

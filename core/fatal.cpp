@@ -22,29 +22,27 @@ constexpr int kAtFatalCallLimit = 100;
 
 [[noreturn]] void EndProcess() { ExitProcess(UINT(-1)); }
 
+// An at-fatal function or a handler that comes back, by returning or by throwing, leaves
+// the fatal path on its way to the exit.
+template <class Char> void CallGuarded(void (*function)(const Char*), const Char* text) {
+  if (function == nullptr) return;
+  try {
+    function(text);
+  } catch (...) {
+  }
+}
+
 void DrainAtFatalFunctions(const char* text) {
   for (int calls = 0; calls < kAtFatalCallLimit; ++calls) {
     AtFatalFunction function = TakeFirstAtFatalFunction();
     if (!function) return;
-    try {
-      function(text);
-    } catch (...) {
-    }
+    CallGuarded(function, text);
   }
 }
 
-// The narrow handler gets the ANSI code page's form, unmappable characters as "?".
 void CallNarrowHandlerWith(const wchar_t* text) {
   char stack_buffer[kFatalTextSize * 2];
-  int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, "?", nullptr);
-  char* buffer = needed <= int(sizeof stack_buffer) ? stack_buffer : static_cast<char*>(malloc(needed));
-  int size = buffer == stack_buffer ? int(sizeof stack_buffer) : needed;
-  if (!buffer) {
-    buffer = stack_buffer;
-    size = int(sizeof stack_buffer);
-  }
-  if (WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, size, "?", nullptr) == 0) buffer[size - 1] = 0;
-  narrow_handler(buffer);
+  CallGuarded(narrow_handler, NarrowFatalText(text, GetACP(), stack_buffer, int(sizeof stack_buffer)));
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ void FatalError(const char* text) {
     fatal_in_progress = true;
     const char* shown = text ? text : "";
     DrainAtFatalFunctions(shown);
-    if (narrow_handler) narrow_handler(shown);
+    CallGuarded(narrow_handler, shown);
   }
   EndProcess();
 }
@@ -63,7 +61,7 @@ void FatalErrorW(const wchar_t* text) {
   if (fatal_in_progress) EndProcess();
   fatal_in_progress = true;
   const wchar_t* shown = text ? text : L"";
-  if (wide_handler) wide_handler(shown);
+  if (wide_handler) CallGuarded(wide_handler, shown);
   else if (narrow_handler) CallNarrowHandlerWith(shown);
   EndProcess();
 }
@@ -87,6 +85,18 @@ void FatalErrorFW(const wchar_t* format, ...) {
   va_end(args);
   text[kFatalTextSize - 1] = 0;
   FatalErrorW(text);
+}
+
+// WideCharToMultiByte refuses any default character for UTF-8 and UTF-7, which map every text.
+char* NarrowFatalText(const wchar_t* text, unsigned codePage, char* buffer, int size) {
+  const char* fallback = (codePage == CP_UTF8 || codePage == CP_UTF7) ? nullptr : "?";
+  buffer[0] = 0;
+  int needed = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, fallback, nullptr);
+  if (needed <= 0) return buffer;
+  char* target = needed <= size ? buffer : static_cast<char*>(malloc(needed));
+  if (target == nullptr) return buffer;
+  if (WideCharToMultiByte(codePage, 0, text, -1, target, needed, fallback, nullptr) == 0) target[0] = 0;
+  return target;
 }
 
 void InternalFatalError(const char* module, int line) {

@@ -9,6 +9,7 @@
 #include "core/array.h"
 #include "core/collection.h"
 #include "core/list.h"
+#include "core/memory.h"
 #include "core/random.h"
 #include "core/string_collections.h"
 
@@ -99,9 +100,9 @@ public:
   // The value moved out, then RemoveEntry; a default value for null.
   V TakeEntryValue(Entry* entry);
 
-  V* Add(const V& element) override { CollectionBase::Unsupported(9356); }
-  V* AddPtr(const V* element) override { CollectionBase::Unsupported(9355); }
-  void AddAll(Collection<V>& other) override { CollectionBase::Unsupported(9357); }
+  V* Add(const V& element) override { CollectionBase::Unsupported(CoreLines::kHashTableAdd); }
+  V* AddPtr(const V* element) override { CollectionBase::Unsupported(CoreLines::kHashTableAddPtr); }
+  void AddAll(Collection<V>& other) override { CollectionBase::Unsupported(CoreLines::kHashTableAddAll); }
   void CopyToArray(V* cells) override;
   // Also drops the buckets: the table stores nothing until it is sized again.
   void Clear() override;
@@ -124,13 +125,13 @@ public:
   V* PeekPrev(const Iterator& it) override { return ValueOf(EntryAt(it.prev)); }
   // Keeps the newest n entries; n <= 0 drops every entry but keeps the bucket count.
   int KeepFirst(int n) override;
-  V* PrependPtr(const V* element) override { CollectionBase::Unsupported(9358); }
-  V* Prepend(const V& element) override { CollectionBase::Unsupported(9359); }
-  void PrependAll(Collection<V>& other) override { CollectionBase::Unsupported(9360); }
+  V* PrependPtr(const V* element) override { CollectionBase::Unsupported(CoreLines::kHashTablePrependPtr); }
+  V* Prepend(const V& element) override { CollectionBase::Unsupported(CoreLines::kHashTablePrepend); }
+  void PrependAll(Collection<V>& other) override { CollectionBase::Unsupported(CoreLines::kHashTablePrependAll); }
   V Take(Iterator& it) override;
   V TakeRandom() override;
-  bool RotateForward(int n) override { CollectionBase::Unsupported(9361); }
-  bool RotateBackward(int n) override { CollectionBase::Unsupported(9362); }
+  bool RotateForward(int n) override { CollectionBase::Unsupported(CoreLines::kHashTableRotateForward); }
+  bool RotateBackward(int n) override { CollectionBase::Unsupported(CoreLines::kHashTableRotateBackward); }
 
 private:
   static Entry* EntryAt(intptr_t word) { return reinterpret_cast<Entry*>(word); }
@@ -157,7 +158,7 @@ template <class V, class K> void HashTable<V, K>::SetBuckets(int n) {
 }
 
 template <class V, class K> void HashTable<V, K>::SizeFor(int n) {
-  SetBuckets(static_cast<int>((n + 1) * 1.25));
+  SetBuckets(SaturatedCount((double(n) + 1) * 1.25));
 }
 
 template <class V, class K> bool HashTable<V, K>::SizeIfNoBuckets(int n) {
@@ -168,7 +169,7 @@ template <class V, class K> bool HashTable<V, K>::SizeIfNoBuckets(int n) {
 
 template <class V, class K> bool HashTable<V, K>::GrowIfCrowded(double ratio, double factor) {
   if (count <= buckets_.count * ratio) return false;
-  Rehash(static_cast<int>(std::ceil(count * factor)));
+  Rehash(SaturatedCount(std::ceil(count * factor)));
   return true;
 }
 
@@ -178,7 +179,7 @@ template <class V, class K> void HashTable<V, K>::Rehash(int n) {
     bool crowded = count >= 4 * b;
     bool sparse = b >= 400 && 16 * count <= b;
     if (!crowded && !sparse) return;
-    n = static_cast<int>(count * 1.6);
+    n = SaturatedCount(count * 1.6);
     if (n < 16) n = 16;
   }
   if (n == b) return;

@@ -1,6 +1,7 @@
 // Memory exhaustion: allocations retry while registered objects give memory back, then end in the fatal report.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Called by operator new after a failed allocation: 1 = try again; anything else
 // makes the allocation throw std::bad_alloc.
@@ -23,6 +24,18 @@ const char* GetMemoryAdvice();
 
 bool IsMemoryExhausted();
 void SetMemoryExhausted(bool exhausted);
+
+// Counts and sizes worked out in wider arithmetic saturate: a request past what a 32-bit
+// process can hold then fails its allocation, which ends in the out-of-memory path, instead
+// of wrapping around to a small block. The count is truncated toward zero.
+inline int SaturatedCount(double n) {
+  return n >= 2147483647.0 ? INT32_MAX : (n <= -2147483648.0 ? INT32_MIN : static_cast<int>(n));
+}
+// count elements of unit bytes each; 0 for a count <= 0.
+inline size_t SaturatedBytes(int64_t count, size_t unit) {
+  if (count <= 0) return 0;
+  return static_cast<uint64_t>(count) > SIZE_MAX / unit ? SIZE_MAX : static_cast<size_t>(count) * unit;
+}
 
 // Reallocation that never returns null: up to 100 attempts with the failure
 // handler between them, then ThrowBadAlloc. A size of 0 is taken as 1.

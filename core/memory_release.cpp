@@ -71,7 +71,7 @@ int ReleasePassCount() { return release_passes; }
 
 MemoryReleaser::MemoryReleaser() { RegisterMemoryReleaser(this); }
 MemoryReleaser::~MemoryReleaser() { UnregisterMemoryReleaser(this); }
-bool MemoryReleaser::ReleaseMemory() { InternalFatalError(VQ_MODULE_THREAD, 728); }
+bool MemoryReleaser::ReleaseMemory() { InternalFatalError(VQ_MODULE_THREAD, ThreadLines::kReleaseMemoryOfTheBase); }
 
 void RegisterMemoryReleaser(MemoryReleaser* member) {
   ReleaseRegistry* registry = Registry();

@@ -14,13 +14,9 @@ constexpr size_t kCellSize = sizeof(uint32_t);
 constexpr int kHalfAgainBytes = 8192;
 constexpr int kMinimumCells = 6;
 
-// A size past the 32-bit address space saturates, so its allocation fails instead of
-// wrapping around to a small block.
-size_t Bytes(int64_t cells) {
-  return cells > int64_t(SIZE_MAX / kCellSize) ? SIZE_MAX : size_t(cells) * kCellSize;
-}
+size_t Bytes(int64_t cells) { return SaturatedBytes(cells, kCellSize); }
 
-int ToCells(int64_t cells) { return cells > INT32_MAX ? INT32_MAX : int(cells); }
+int ToCells(int64_t cells) { return SaturatedCount(double(cells)); }
 
 void MoveCells(uint32_t* to, const uint32_t* from, int n) {
   if (n > 0) memmove(to, from, Bytes(n));
@@ -60,9 +56,7 @@ uint32_t* CellBlock::InsertDefault(int& count, int i) {
 }
 
 bool CellBlock::RemoveRange(int& count, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from > to) return false;
+  if (CollectionBase::ClampRange(from, to, count) == 0) return false;
   int removed = to - from + 1;
   if (removed == count) {
     Clear(count);
@@ -173,9 +167,7 @@ bool CellBlock::Swap(int count, int i, int j) {
 }
 
 void CellBlock::SortRange(int count, SortComparator cmp, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return;
   qsort(Cell(from), size_t(to - from + 1), kCellSize, cmp);
 }
 

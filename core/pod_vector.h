@@ -117,7 +117,7 @@ template <class T> void PodVector<T>::ForgetStorage() {
 
 template <class T> void PodVector<T>::Resize(int n) {
   if (TryResize(n)) return;
-  ThrowBadAlloc(size_t(n) > SIZE_MAX / sizeof(T) ? SIZE_MAX : size_t(n) * sizeof(T));
+  ThrowBadAlloc(SaturatedBytes(n, sizeof(T)));
 }
 
 template <class T> T* PodVector<T>::Store(int i, const T* element) {

@@ -9,17 +9,10 @@
 
 namespace {
 
-// Half again as many cells as n. A size past the 32-bit address space saturates, so its
-// allocation fails instead of wrapping around to a small array.
-int RoomyCells(int n) {
-  int64_t cells = int64_t(n) + n / 2;
-  return cells > INT32_MAX ? INT32_MAX : int(cells);
-}
+// Half again as many cells as n.
+int RoomyCells(int n) { return SaturatedCount(double(int64_t(n) + n / 2)); }
 
-void** NewArray(int cells) {
-  size_t bytes = size_t(cells) > SIZE_MAX / sizeof(void*) ? SIZE_MAX : size_t(cells) * sizeof(void*);
-  return static_cast<void**>(ReallocOrDie(nullptr, bytes));
-}
+void** NewArray(int cells) { return static_cast<void**>(ReallocOrDie(nullptr, SaturatedBytes(cells, sizeof(void*)))); }
 
 void MovePointers(void** to, void** from, int n) {
   if (n > 0) memmove(to, from, size_t(n) * sizeof(void*));
@@ -42,8 +35,7 @@ void PointerArray::Reserve(int count, int n) {
 }
 
 void* PointerArray::InsertPointerAt(int& count, int i, void* object) {
-  if (i < 0) i = 0;
-  if (i > count) i = count;
+  i = CollectionBase::ClampInsertIndex(i, count);
   if (count >= capacity) {
     Reserve(count, count + 1);
     MovePointers(slots + first + i + 1, slots + first + i, count - i);
@@ -98,9 +90,7 @@ void* PointerArray::TakeLast(int& count) {
 }
 
 bool PointerArray::MoveForward(int count, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return false;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return false;
   void* lifted = At(from);
   MovePointers(slots + first + from, slots + first + from + 1, to - from);
   Set(to, lifted);
@@ -108,9 +98,7 @@ bool PointerArray::MoveForward(int count, int from, int to) {
 }
 
 bool PointerArray::MoveBackward(int count, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return false;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return false;
   void* lifted = At(to);
   MovePointers(slots + first + from + 1, slots + first + from, to - from);
   Set(from, lifted);
@@ -126,9 +114,7 @@ bool PointerArray::Swap(int count, int i, int j) {
 }
 
 void PointerArray::SortRange(int count, SortComparator cmp, int from, int to) {
-  if (from < 0) from = 0;
-  if (to > count - 1) to = count - 1;
-  if (from >= to) return;
+  if (CollectionBase::ClampRange(from, to, count) < 2) return;
   qsort(slots + first + from, size_t(to - from + 1), sizeof(void*), cmp);
 }
 

@@ -167,9 +167,7 @@ template <class T> void PtrVector<T>::SetCount(int n) {
 }
 
 template <class T> bool PtrVector<T>::RemoveRange(int first, int last) {
-  if (first < 0) first = 0;
-  if (last > count - 1) last = count - 1;
-  if (first > last) return false;
+  if (CollectionBase::ClampRange(first, last, count) == 0) return false;
   if (first == 0 && last == count - 1) {
     Clear();
     return true;

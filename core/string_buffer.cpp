@@ -63,6 +63,17 @@ bool LiesInBlock(const String& s, const void* p) {
          static_cast<uintptr_t>(s.Capacity());
 }
 
+// A source in the String's own block would be freed or overwritten by the resize before it is
+// read: then the text is built in a new String, which the old one takes over. True when so.
+template <typename Build>
+bool BuiltAnewFromOwnBlock(String& s, const void* source, Build build) {
+  if (!LiesInBlock(s, source)) return false;
+  String built;
+  build(built);
+  s.Take(built);
+  return true;
+}
+
 uint32_t ByteAt(const char* p, int i) { return static_cast<uint8_t>(p[i]); }
 
 uint32_t ReadLE16(const char* p) { return ByteAt(p, 0) | ByteAt(p, 1) << 8; }
@@ -612,12 +623,7 @@ void String::SetBytesExact(const void* bytes, int n) {
     Free();
     return;
   }
-  if (LiesInBlock(*this, bytes)) {
-    String copy;
-    copy.SetBytesExact(bytes, n);
-    Take(copy);
-    return;
-  }
+  if (BuiltAnewFromOwnBlock(*this, bytes, [&](String& built) { built.SetBytesExact(bytes, n); })) return;
   CopyBytes(SetLengthExact(n), bytes, n);
 }
 
@@ -636,10 +642,8 @@ bool String::TryAssignBytes(const void* bytes, int n) {
     Free();
     return true;
   }
-  if (LiesInBlock(*this, bytes)) {
-    String copy;
-    bool copied = copy.TryAssignBytes(bytes, n);
-    Take(copy);
+  bool copied = true;
+  if (BuiltAnewFromOwnBlock(*this, bytes, [&](String& built) { copied = built.TryAssignBytes(bytes, n); })) {
     return copied;
   }
   if (!TrySetLengthExact(n)) {
@@ -950,12 +954,7 @@ void String::SetWidenedA(const char* text, int n) {
     Free();
     return;
   }
-  if (LiesInBlock(*this, text)) {
-    String widened;
-    widened.SetWidenedA(text, n);
-    Take(widened);
-    return;
-  }
+  if (BuiltAnewFromOwnBlock(*this, text, [&](String& built) { built.SetWidenedA(text, n); })) return;
   WidenBytes(text, SetLengthExactW(n), n);
 }
 
@@ -976,12 +975,7 @@ void String::SetNarrowedW(const wchar_t* text, int units) {
     Free();
     return;
   }
-  if (LiesInBlock(*this, text)) {
-    String narrowed;
-    narrowed.SetNarrowedW(text, units);
-    Take(narrowed);
-    return;
-  }
+  if (BuiltAnewFromOwnBlock(*this, text, [&](String& built) { built.SetNarrowedW(text, units); })) return;
   NarrowUnits(text, SetLengthExact(units), units);
 }
 
@@ -1001,12 +995,7 @@ bool String::SetByteSwappedW(const wchar_t* text, int units) {
     SwapBytesW(own, own, LengthW());
     return true;
   }
-  if (LiesInBlock(*this, text)) {
-    String swapped;
-    swapped.SetByteSwappedW(text, units);
-    Take(swapped);
-    return true;
-  }
+  if (BuiltAnewFromOwnBlock(*this, text, [&](String& built) { built.SetByteSwappedW(text, units); })) return true;
   SwapBytesW(reinterpret_cast<wchar_t*>(SetLength(UnitsToBytes(units))), text, units);
   return true;
 }

@@ -19,6 +19,7 @@
 #include "core/entry_points.h"
 #include "core/fatal.h"
 #include "core/geometry.h"
+#include "core/handle.h"
 #include "core/hash_table.h"
 #include "core/list.h"
 #include "core/memory.h"

@@ -17,16 +17,11 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 
-# apt-get source needs deb-src lines for the release the machine runs.
-if ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+# apt-get source needs deb-src entries for the release the machine runs: the twins of its
+# own deb entries, so the sources come from the mirror the machine already uses.
+if ! grep -rqsE --include='*.list' --include='*.sources' '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  cat > /etc/apt/sources.list.d/vq-deb-src.sources <<SRC
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  bash "$top/scripts/deb-src.sh" /etc/apt "$codename" /etc/apt/sources.list.d/vq-deb-src
   need_update=1
 fi
 

@@ -10,8 +10,8 @@ cmake --build build -j"$(nproc)"
 
 xvfb_pid=
 stop_background() {
-  for prefix in build/wine/prefix-*; do
-    if [ -d "$prefix" ]; then WINEPREFIX="$top/$prefix" wineserver -k >/dev/null 2>&1 || true; fi
+  for arch in win64 win32; do
+    VQ_WINE_ARCH=$arch scripts/wine-run.sh "$top/build/wine" --stop || true
   done
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }

@@ -1,17 +1,55 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a test prefix: wine-run.sh ROOT PROGRAM [ARGS...]
 # wine-run.sh ROOT --prepare makes the prefix when needed and starts its wineserver,
-# which then stays until `wineserver -k`.
+# which then stays until wine-run.sh ROOT --stop.
 # VQ_WINE_ARCH selects the prefix: win64 (default: the 32-bit program under WoW64,
 # as on most users' Windows) or win32.
+# Everything runs in scripts/sandbox.sh: only the prefixes and the wineserver and X sockets
+# are writable, so no path a program uses reaches the host's files. The wineserver is
+# sandboxed too, as it is the process that opens and creates files for the programs.
 set -u
 root=$1; shift
 arch=${VQ_WINE_ARCH:-win64}
 case "$arch" in win64|win32) ;; *) echo "wine-run: VQ_WINE_ARCH must be win64 or win32" >&2; exit 2 ;; esac
+[ $# -gt 0 ] || { echo "usage: wine-run.sh ROOT PROGRAM [ARGS...] | wine-run.sh ROOT --prepare|--stop" >&2; exit 2; }
+
+# Without a display Wine's DialogBox and MessageBox return -1.
+if [ -z "${DISPLAY:-}" ] && [ "$1" != "--prepare" ] && [ "$1" != "--stop" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" "$root" "$@"
+fi
+
+# A sealed root file system says we are inside the sandbox already.
+if [ -w / ]; then
+  mkdir -p "$root" || exit 3
+  writable=("$root")
+  if [ -d /tmp/.X11-unix ]; then writable+=(/tmp/.X11-unix); fi
+  exec bash "$(dirname "$(readlink -f "$0")")/sandbox.sh" "${writable[@]}" -- \
+       bash "$(readlink -f "$0")" "$(readlink -f "$root")" "$@"
+fi
 
 export WINEPREFIX="$root/prefix-$arch" WINEARCH=$arch WINEDEBUG=-all
-# No Mono or Gecko installer prompts while a prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# Debian's Wine keeps each wineserver's socket folder in TMPDIR, under a name it records in
+# the prefix's "wineserver" file; here that folder lies in the writable root.
+export TMPDIR="$root/servers"
+mkdir -p -m 700 "$TMPDIR" || exit 3
+# No Mono or Gecko installer prompts while a prefix is made; no menu builder, which turns
+# every saved shortcut into .desktop files and icons in the host's home.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+
+# Wine links the profile's Desktop, Documents, Music and the like to the host's home; a test
+# writing there would write into it. Each link that leaves the prefix becomes a real folder.
+own_profile_folders() {
+  local link
+  find "$WINEPREFIX/drive_c" -type l -print0 | while IFS= read -r -d '' link; do
+    case "$(readlink -m "$link")" in "$WINEPREFIX"/*) ;; *) rm -f "$link" && mkdir -p "$link" ;; esac
+  done
+}
+
+# The wineserver is found through TMPDIR as set here, so it is stopped from here too.
+if [ "$1" = "--stop" ]; then
+  if [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
+  exit 0
+fi
 
 make_prefix() {
   rm -rf "$WINEPREFIX"
@@ -22,6 +60,7 @@ make_prefix() {
   wineserver -w
   # z: is the host's root, and the tests run as root: nothing under test may reach it.
   rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/z::"
+  own_profile_folders
   touch "$WINEPREFIX/.vq-ready"
 }
 
@@ -42,8 +81,18 @@ if [ "$1" = "--prepare" ]; then
   # output pipe would then never close, and CTest would wait on it until its timeout.
   # So wineboot starts them here, with no output. Run CTest after this step
   # (scripts/test.sh does), not on a prefix without a running session.
-  wineserver -p || exit $?
+  # Prefixes made before their profile folders were their own get them here, and forget a
+  # socket folder of theirs that lay outside the root.
+  own_profile_folders
+  if [ -f "$WINEPREFIX/wineserver" ] && [ ! -d "$TMPDIR/$(cat "$WINEPREFIX/wineserver")" ]; then
+    rm -f "$WINEPREFIX/wineserver"
+  fi
+  # Status 2 says that the prefix's wineserver already runs: an earlier --prepare started it.
+  wineserver -p
+  status=$?
+  if [ $status -ne 0 ] && [ $status -ne 2 ]; then exit $status; fi
   wineboot </dev/null >/dev/null 2>&1
+  own_profile_folders
   exit 0
 fi
 
@@ -65,8 +114,4 @@ if [ -f "$program" ]; then
   program=$copy
 fi
 
-# Without a display Wine's DialogBox and MessageBox return -1.
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" wine "$program" "$@"
-fi
 exec wine "$program" "$@"

@@ -100,37 +100,22 @@ template <class C> struct ContainerOf {
 };
 
 // What a kind needs to say about itself; each kind below specialises KindTraits with:
-//   kAddable        Add, Prepend and their family are supported
 //   kKeepFirst      the end that KeepFirst keeps
 //   kResizable      Resize and what goes through it (TryResize, KeepFirst below count) are supported
 //   Append(c, v)    puts the value v at the back
 //   ObjectsHeld(c)  the element objects the collection keeps alive (more than count in a ring that recycles them)
-//   Rotations()     its table of rotation cases (empty when rotations are fatal)
+//   Rotations()     its table of rotation cases (the kinds that rotate)
 // and, for the indexed kinds:
 //   kMoves            how MoveForward and MoveBackward treat their indices
-//   kHandsOutObjects  TakeFirstPtr and TakeLastPtr are supported
-//   kInsertable       InsertDefault and the inserts through it are supported
-//   kCountSettable    SetCount is supported
-//   kSortable         Sort and SortRange are supported
-//   kSwappable        Swap is supported
 //   Ascending         the Sort comparator of a sortable kind (a PtrVector's receives pointers to element pointers)
 template <class C> struct KindTraits;
 
 // A kind filled through Add, with the plain rules.
 template <class C> struct AddableKind {
-  static constexpr bool kAddable = true;
   static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Front;
   static constexpr bool kResizable = true;
   static void Append(C& c, int v) { c.Add(Make<typename ContainerOf<C>::Element>(v)); }
   static int ObjectsHeld(C& c) { return c.count; }
-};
-
-// An indexed kind with every Vector operation.
-template <class C> struct FullVectorKind : AddableKind<C> {
-  static constexpr bool kInsertable = true;
-  static constexpr bool kCountSettable = true;
-  static constexpr bool kSortable = true;
-  static constexpr bool kSwappable = true;
 };
 
 template <> struct KindTraits<List<Counted>> : AddableKind<List<Counted>> {
@@ -152,9 +137,8 @@ template <> struct KindTraits<KeepLastList<Counted>> : KindTraits<List<Counted>>
   static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Back;
 };
 
-template <> struct KindTraits<Array<Counted>> : FullVectorKind<Array<Counted>> {
+template <> struct KindTraits<Array<Counted>> : AddableKind<Array<Counted>> {
   static constexpr MoveRule kMoves = MoveRule::Clamped;
-  static constexpr bool kHandsOutObjects = false;
   static int Ascending(const void* a, const void* b) {
     return static_cast<const Counted*>(a)->value - static_cast<const Counted*>(b)->value;
   }
@@ -171,7 +155,6 @@ template <> struct KindTraits<Array<Counted>> : FullVectorKind<Array<Counted>> {
 };
 
 template <> struct KindTraits<HashTable<Counted, int>> {
-  static constexpr bool kAddable = false;
   static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Back;
   static constexpr bool kResizable = true;
   static void Append(HashTable<Counted, int>& c, int v) {
@@ -179,13 +162,10 @@ template <> struct KindTraits<HashTable<Counted, int>> {
     c.Set(v, Counted(v));
   }
   static int ObjectsHeld(HashTable<Counted, int>& c) { return c.count; }
-  // Rotations are fatal for a hash table (its own test file checks them).
-  static std::vector<RotationRow> Rotations() { return {}; }
 };
 
-template <> struct KindTraits<PtrVector<Counted>> : FullVectorKind<PtrVector<Counted>> {
+template <> struct KindTraits<PtrVector<Counted>> : AddableKind<PtrVector<Counted>> {
   static constexpr MoveRule kMoves = MoveRule::Clamped;
-  static constexpr bool kHandsOutObjects = true;
   static int Ascending(const void* a, const void* b) {
     return (*static_cast<Counted* const*>(a))->value - (*static_cast<Counted* const*>(b))->value;
   }
@@ -201,9 +181,8 @@ template <> struct KindTraits<PtrVector<Counted>> : FullVectorKind<PtrVector<Cou
   }
 };
 
-template <> struct KindTraits<PodVector<int>> : FullVectorKind<PodVector<int>> {
+template <> struct KindTraits<PodVector<int>> : AddableKind<PodVector<int>> {
   static constexpr MoveRule kMoves = MoveRule::Unclamped;
-  static constexpr bool kHandsOutObjects = false;
   static int Ascending(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
   static std::vector<RotationRow> Rotations() {
     return {
@@ -221,24 +200,16 @@ template <> struct KindTraits<PodVector<int>> : FullVectorKind<PodVector<int>> {
 // A queue: filled only at the back, everything that adds through InsertDefault or Resize is
 // fatal, and popped objects stay in the ring for reuse until the deque is destroyed.
 template <> struct KindTraits<Deque<Counted>> {
-  static constexpr bool kAddable = false;
   // KeepFirst works only when it keeps everything.
   static constexpr KeepFirstKeeps kKeepFirst = KeepFirstKeeps::Front;
   static constexpr bool kResizable = false;
   static constexpr MoveRule kMoves = MoveRule::Never;
-  static constexpr bool kHandsOutObjects = false;
-  static constexpr bool kInsertable = false;
-  static constexpr bool kCountSettable = false;
-  static constexpr bool kSortable = false;
-  static constexpr bool kSwappable = false;
   // Both ways in: odd values by Append, even ones filled into the object PushBack hands out.
   static void Append(Deque<Counted>& c, int v) {
     if (v % 2 != 0) c.Append(Counted(v));
     else c.PushBack()->value = v;
   }
   static int ObjectsHeld(Deque<Counted>& c) { return c.Ring().count; }
-  // Rotations are fatal for a deque (its own test file checks them).
-  static std::vector<RotationRow> Rotations() { return {}; }
 };
 
 // Sizes on both sides of every kind's growth boundaries.
@@ -537,55 +508,55 @@ TYPED_TEST(CollectionContract, RandomOfOneElementDoesNotDraw) {
   EXPECT_EQ(c.count, 0);
 }
 
-TYPED_TEST(CollectionContract, AddFamily) {
+// The kinds filled through Add and its family; they are also the kinds that rotate.
+template <class C> class AddContract : public CollectionContract<C> {};
+template <class C> class RotationContract : public CollectionContract<C> {};
+using AddableKinds =
+    testing::Types<List<Counted>, KeepLastList<Counted>, Array<Counted>, PtrVector<Counted>, PodVector<int>>;
+TYPED_TEST_SUITE(AddContract, AddableKinds);
+TYPED_TEST_SUITE(RotationContract, AddableKinds);
+
+TYPED_TEST(AddContract, AddFamily) {
   using Element = typename TestFixture::Element;
-  if constexpr (!TestFixture::Traits::kAddable) {
-    GTEST_SKIP() << "filled through its own operations";
-  } else {
-    TypeParam c;
-    Element one = Make<Element>(1);
-    EXPECT_EQ(ValueOf(*c.Add(one)), 1);
-    EXPECT_EQ(ValueOf(*c.AddPtr(nullptr)), 0) << "a null pointer adds a default element";
-    EXPECT_EQ(c.AddOwned(nullptr), nullptr);
-    EXPECT_EQ(ValueOf(*c.AddOwned(new Element(Make<Element>(2)))), 2);
-    c.AddRepeated(one, 0);
-    c.AddRepeated(one, -1);
-    c.AddRepeated(Make<Element>(3), 2);
-    EXPECT_EQ(ValueOf(*c.Prepend(Make<Element>(4))), 4);
-    EXPECT_EQ(ValueOf(*c.PrependPtr(nullptr)), 0);
-    EXPECT_EQ(c.PrependOwned(nullptr), nullptr);
-    EXPECT_EQ(ValueOf(*c.PrependOwned(new Element(Make<Element>(5)))), 5);
-    EXPECT_EQ(Forward(c), (std::vector<int>{5, 0, 4, 1, 0, 2, 3, 3}));
-    this->ExpectOwnsItsElements(c, "after the adds", 1);
-  }
+  TypeParam c;
+  Element one = Make<Element>(1);
+  EXPECT_EQ(ValueOf(*c.Add(one)), 1);
+  EXPECT_EQ(ValueOf(*c.AddPtr(nullptr)), 0) << "a null pointer adds a default element";
+  EXPECT_EQ(c.AddOwned(nullptr), nullptr);
+  EXPECT_EQ(ValueOf(*c.AddOwned(new Element(Make<Element>(2)))), 2);
+  c.AddRepeated(one, 0);
+  c.AddRepeated(one, -1);
+  c.AddRepeated(Make<Element>(3), 2);
+  EXPECT_EQ(ValueOf(*c.Prepend(Make<Element>(4))), 4);
+  EXPECT_EQ(ValueOf(*c.PrependPtr(nullptr)), 0);
+  EXPECT_EQ(c.PrependOwned(nullptr), nullptr);
+  EXPECT_EQ(ValueOf(*c.PrependOwned(new Element(Make<Element>(5)))), 5);
+  EXPECT_EQ(Forward(c), (std::vector<int>{5, 0, 4, 1, 0, 2, 3, 3}));
+  this->ExpectOwnsItsElements(c, "after the adds", 1);
 }
 
-TYPED_TEST(CollectionContract, AddAllAndPrependAllKeepTheOtherOrder) {
+TYPED_TEST(AddContract, AddAllAndPrependAllKeepTheOtherOrder) {
   using Element = typename TestFixture::Element;
-  if constexpr (!TestFixture::Traits::kAddable) {
-    GTEST_SKIP() << "filled through its own operations";
-  } else {
-    TypeParam c;
-    this->FillValues(c, {3});
-    TypeParam same;
-    this->FillValues(same, {1, 2});
-    c.PrependAll(same);
-    EXPECT_EQ(Forward(c), (std::vector<int>{1, 2, 3}));
-    List<Element> list;
-    list.Add(Make<Element>(4));
-    list.Add(Make<Element>(5));
-    c.AddAll(list);
-    c.PrependAll(list);
-    EXPECT_EQ(Forward(c), (std::vector<int>{4, 5, 1, 2, 3, 4, 5}));
-    TypeParam empty;
-    c.AddAll(empty);
-    c.PrependAll(empty);
-    EXPECT_EQ(c.count, 7);
-    EXPECT_EQ(Forward(same), (std::vector<int>{1, 2})) << "the other collection is only read";
-  }
+  TypeParam c;
+  this->FillValues(c, {3});
+  TypeParam same;
+  this->FillValues(same, {1, 2});
+  c.PrependAll(same);
+  EXPECT_EQ(Forward(c), (std::vector<int>{1, 2, 3}));
+  List<Element> list;
+  list.Add(Make<Element>(4));
+  list.Add(Make<Element>(5));
+  c.AddAll(list);
+  c.PrependAll(list);
+  EXPECT_EQ(Forward(c), (std::vector<int>{4, 5, 1, 2, 3, 4, 5}));
+  TypeParam empty;
+  c.AddAll(empty);
+  c.PrependAll(empty);
+  EXPECT_EQ(c.count, 7);
+  EXPECT_EQ(Forward(same), (std::vector<int>{1, 2})) << "the other collection is only read";
 }
 
-TYPED_TEST(CollectionContract, Rotations) {
+TYPED_TEST(RotationContract, Rotations) {
   std::vector<RotationRow> rows = TestFixture::Traits::Rotations();
   for (size_t i = 0; i < rows.size(); ++i) {
     TypeParam c;
@@ -605,6 +576,20 @@ TYPED_TEST(CollectionContract, ClearDestroysEverything) {
   EXPECT_EQ(c.count, 0);
   EXPECT_EQ(c.First(), nullptr);
   this->ExpectOwnsItsElements(c, "after Clear");
+}
+
+// A linked kind's walk position is a node or entry address, no index to measure.
+template <class C> class LinkedContract : public CollectionContract<C> {};
+using LinkedKinds = testing::Types<List<Counted>, KeepLastList<Counted>, HashTable<Counted, int>>;
+TYPED_TEST_SUITE(LinkedContract, LinkedKinds);
+
+TYPED_TEST(LinkedContract, ProgressIsZero) {
+  TypeParam c;
+  this->FillRange(c, 3);
+  Enumerator<typename TestFixture::Element> walk;
+  walk.Start(c);
+  EXPECT_EQ(walk.Progress(), 0.0);
+  while (walk.MoveNext()) EXPECT_EQ(walk.Progress(), 0.0) << ValueOf(*walk.current);
 }
 
 // The indexed kinds.
@@ -630,7 +615,7 @@ TYPED_TEST(VectorContract, IteratorPositions) {
   c.End(it);
   EXPECT_EQ(IteratorText(it), "3,2147483647,2");
   EXPECT_EQ(c.Next(it), nullptr);
-  EXPECT_EQ(IteratorText(it), "2147483647,2147483647,2") << "a failed step moves only cur";
+  EXPECT_EQ(IteratorText(it), "2147483647,-1,-1") << "past the end no step leads back";
   c.Begin(it);
   c.Next(it);
   EXPECT_EQ(IteratorText(it), "1,2,0");
@@ -639,6 +624,29 @@ TYPED_TEST(VectorContract, IteratorPositions) {
   c.Next(it);
   EXPECT_EQ(ValueOf(c.Take(it)), 2);
   EXPECT_EQ(IteratorText(it), "-1,1,0");
+}
+
+// Past an end, further steps either way give null; they used to step back past the last element.
+TYPED_TEST(VectorContract, PastAnEndEveryStepIsNull) {
+  TypeParam c;
+  this->FillRange(c, 4);
+  Iterator it;
+  c.End(it);
+  EXPECT_EQ(c.Next(it), nullptr);
+  EXPECT_EQ(c.Prev(it), nullptr);
+  EXPECT_EQ(c.Next(it), nullptr);
+  EXPECT_EQ(c.Current(it), nullptr);
+  c.Begin(it);
+  EXPECT_EQ(c.Prev(it), nullptr);
+  EXPECT_EQ(c.Next(it), nullptr);
+  EXPECT_EQ(c.Prev(it), nullptr);
+  Enumerator<typename TestFixture::Element> walk;
+  walk.Start(c);
+  while (walk.MoveNext()) {
+  }
+  EXPECT_FALSE(walk.MovePrev());
+  EXPECT_FALSE(walk.MoveNext());
+  EXPECT_EQ(Forward(c), Range(0, 4));
 }
 
 TYPED_TEST(VectorContract, TryAtAndTakeAtOutsideTheRange) {
@@ -679,37 +687,38 @@ TYPED_TEST(VectorContract, RemoveRange) {
   }
 }
 
+// The indexed kinds that insert, sort, swap, resize and set their count: all but the queue.
+template <class C> class ReshapeContract : public CollectionContract<C> {};
+using ReshapeableKinds = testing::Types<Array<Counted>, PtrVector<Counted>, PodVector<int>>;
+TYPED_TEST_SUITE(ReshapeContract, ReshapeableKinds);
+
 struct InsertRow {
   int at;
   std::vector<int> order;
 };
 
-TYPED_TEST(VectorContract, InsertClampsItsIndex) {
+TYPED_TEST(ReshapeContract, InsertClampsItsIndex) {
   using Element = typename TestFixture::Element;
-  if constexpr (!TestFixture::Traits::kInsertable) {
-    GTEST_SKIP() << "inserting is fatal for this kind";
-  } else {
-    const InsertRow rows[] = {
-        {0, {9, 0, 1, 2}}, {1, {0, 9, 1, 2}}, {3, {0, 1, 2, 9}}, {8, {0, 1, 2, 9}}, {-2, {9, 0, 1, 2}},
-    };
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-      TypeParam c;
-      this->FillRange(c, 3);
-      EXPECT_EQ(ValueOf(*c.InsertAt(rows[i].at, Make<Element>(9))), 9) << "row " << i;
-      EXPECT_EQ(Forward(c), rows[i].order) << "row " << i;
-      TypeParam d;
-      this->FillRange(d, 3);
-      EXPECT_EQ(ValueOf(*d.InsertDefault(rows[i].at)), 0) << "row " << i;
-      EXPECT_EQ(ValueOf(*d.InsertAtPtr(rows[i].at, nullptr)), 0) << "row " << i;
-      EXPECT_EQ(d.count, 5) << "row " << i;
-    }
-    TypeParam e;
-    EXPECT_EQ(ValueOf(*e.AppendDefault()), 0);
-    EXPECT_EQ(e.count, 1);
+  const InsertRow rows[] = {
+      {0, {9, 0, 1, 2}}, {1, {0, 9, 1, 2}}, {3, {0, 1, 2, 9}}, {8, {0, 1, 2, 9}}, {-2, {9, 0, 1, 2}},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    TypeParam c;
+    this->FillRange(c, 3);
+    EXPECT_EQ(ValueOf(*c.InsertAt(rows[i].at, Make<Element>(9))), 9) << "row " << i;
+    EXPECT_EQ(Forward(c), rows[i].order) << "row " << i;
+    TypeParam d;
+    this->FillRange(d, 3);
+    EXPECT_EQ(ValueOf(*d.InsertDefault(rows[i].at)), 0) << "row " << i;
+    EXPECT_EQ(ValueOf(*d.InsertAtPtr(rows[i].at, nullptr)), 0) << "row " << i;
+    EXPECT_EQ(d.count, 5) << "row " << i;
   }
+  TypeParam e;
+  EXPECT_EQ(ValueOf(*e.AppendDefault()), 0);
+  EXPECT_EQ(e.count, 1);
 }
 
-TYPED_TEST(VectorContract, ReverseAndSwap) {
+TYPED_TEST(VectorContract, Reverse) {
   for (int n = 0; n <= 6; ++n) {
     TypeParam c;
     this->FillRange(c, n);
@@ -717,15 +726,16 @@ TYPED_TEST(VectorContract, ReverseAndSwap) {
     EXPECT_EQ(Forward(c), Reversed(Range(0, n))) << "size " << n;
     this->ExpectOwnsItsElements(c, "size " + std::to_string(n));
   }
-  if constexpr (TestFixture::Traits::kSwappable) {
-    TypeParam c;
-    this->FillRange(c, 4);
-    EXPECT_FALSE(c.Swap(1, 1));
-    EXPECT_FALSE(c.Swap(-1, 2));
-    EXPECT_FALSE(c.Swap(0, 4));
-    EXPECT_TRUE(c.Swap(0, 2));
-    EXPECT_EQ(Forward(c), (std::vector<int>{2, 1, 0, 3}));
-  }
+}
+
+TYPED_TEST(ReshapeContract, Swap) {
+  TypeParam c;
+  this->FillRange(c, 4);
+  EXPECT_FALSE(c.Swap(1, 1));
+  EXPECT_FALSE(c.Swap(-1, 2));
+  EXPECT_FALSE(c.Swap(0, 4));
+  EXPECT_TRUE(c.Swap(0, 2));
+  EXPECT_EQ(Forward(c), (std::vector<int>{2, 1, 0, 3}));
 }
 
 struct MoveRow {
@@ -763,59 +773,47 @@ TYPED_TEST(VectorContract, MoveForwardAndBackward) {
   }
 }
 
-TYPED_TEST(VectorContract, SortAndSortRange) {
-  if constexpr (!TestFixture::Traits::kSortable) {
-    GTEST_SKIP() << "sorting is fatal for this kind";
-  } else {
-    TypeParam c;
-    this->FillValues(c, {5, 3, 8, 1, 9, 0, 4});
-    c.SortRange(TestFixture::Traits::Ascending, 1, 4);
-    EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
-    c.SortRange(TestFixture::Traits::Ascending, 5, 2);
-    c.SortRange(TestFixture::Traits::Ascending, 6, 99);
-    EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
-    c.SortRange(TestFixture::Traits::Ascending, -4, 1);
-    EXPECT_EQ(Forward(c), (std::vector<int>{1, 5, 3, 8, 9, 0, 4}));
-    c.Sort(TestFixture::Traits::Ascending);
-    EXPECT_EQ(Forward(c), (std::vector<int>{0, 1, 3, 4, 5, 8, 9}));
-    this->ExpectOwnsItsElements(c, "after sorting");
-  }
+TYPED_TEST(ReshapeContract, SortAndSortRange) {
+  TypeParam c;
+  this->FillValues(c, {5, 3, 8, 1, 9, 0, 4});
+  c.SortRange(TestFixture::Traits::Ascending, 1, 4);
+  EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
+  c.SortRange(TestFixture::Traits::Ascending, 5, 2);
+  c.SortRange(TestFixture::Traits::Ascending, 6, 99);
+  EXPECT_EQ(Forward(c), (std::vector<int>{5, 1, 3, 8, 9, 0, 4}));
+  c.SortRange(TestFixture::Traits::Ascending, -4, 1);
+  EXPECT_EQ(Forward(c), (std::vector<int>{1, 5, 3, 8, 9, 0, 4}));
+  c.Sort(TestFixture::Traits::Ascending);
+  EXPECT_EQ(Forward(c), (std::vector<int>{0, 1, 3, 4, 5, 8, 9}));
+  this->ExpectOwnsItsElements(c, "after sorting");
 }
 
-TYPED_TEST(VectorContract, ResizeKeepsTheFrontAndAddsDefaults) {
-  if constexpr (!TestFixture::Traits::kResizable) {
-    GTEST_SKIP() << "resizing is fatal for this kind";
-  } else {
-    for (int n = 0; n <= kLargestSize; ++n) {
-      TypeParam c;
-      this->FillRange(c, 5);
-      c.Resize(n);
-      std::vector<int> expected = Range(0, n < 5 ? n : 5);
-      expected.resize(n, 0);
-      EXPECT_EQ(Forward(c), expected) << "size " << n;
-      EXPECT_TRUE(c.TryResize(n + 1)) << "size " << n;
-      EXPECT_EQ(c.count, n + 1) << "size " << n;
-      this->ExpectOwnsItsElements(c, "size " + std::to_string(n));
-    }
+TYPED_TEST(ReshapeContract, ResizeKeepsTheFrontAndAddsDefaults) {
+  for (int n = 0; n <= kLargestSize; ++n) {
     TypeParam c;
-    this->FillRange(c, 3);
-    c.Resize(-1);
-    EXPECT_EQ(c.count, 0);
+    this->FillRange(c, 5);
+    c.Resize(n);
+    std::vector<int> expected = Range(0, n < 5 ? n : 5);
+    expected.resize(n, 0);
+    EXPECT_EQ(Forward(c), expected) << "size " << n;
+    EXPECT_TRUE(c.TryResize(n + 1)) << "size " << n;
+    EXPECT_EQ(c.count, n + 1) << "size " << n;
+    this->ExpectOwnsItsElements(c, "size " + std::to_string(n));
   }
+  TypeParam c;
+  this->FillRange(c, 3);
+  c.Resize(-1);
+  EXPECT_EQ(c.count, 0);
 }
 
-TYPED_TEST(VectorContract, SetCountGivesFreshElements) {
-  if constexpr (!TestFixture::Traits::kCountSettable) {
-    GTEST_SKIP() << "setting the count is fatal for this kind";
-  } else {
-    TypeParam c;
-    this->FillRange(c, 4);
-    c.SetCount(6);
-    EXPECT_EQ(c.count, 6);
-    this->ExpectOwnsItsElements(c, "after SetCount(6)");
-    c.SetCount(0);
-    EXPECT_EQ(c.count, 0);
-  }
+TYPED_TEST(ReshapeContract, SetCountGivesFreshElements) {
+  TypeParam c;
+  this->FillRange(c, 4);
+  c.SetCount(6);
+  EXPECT_EQ(c.count, 6);
+  this->ExpectOwnsItsElements(c, "after SetCount(6)");
+  c.SetCount(0);
+  EXPECT_EQ(c.count, 0);
 }
 
 TYPED_TEST(VectorContract, ProgressFollowsTheIndex) {
@@ -826,7 +824,9 @@ TYPED_TEST(VectorContract, ProgressFollowsTheIndex) {
   EXPECT_EQ(walk.Progress(), 0.0) << "empty";
   this->FillRange(c, 4);
   walk.Start(c);
+  EXPECT_EQ(walk.Progress(), 0.0) << "before the first step";
   for (int i = 0; walk.MoveNext(); ++i) EXPECT_EQ(walk.Progress(), i / 4.0) << "index " << i;
+  EXPECT_EQ(walk.Progress(), 1.0) << "past the end";
 }
 
 std::string IndexReport(const char* typeName, int index, int maxIndex) {
@@ -869,35 +869,32 @@ TYPED_TEST(VectorContract, ElementAtOfAnEmptyVectorIsFatal) {
   EXPECT_EQ(r.fatalText, IndexReport(ElementTypeName<typename TestFixture::Element>::value, 0, -1));
 }
 
-TYPED_TEST(VectorContract, TakeFirstPtrUnsupported) {
-  if constexpr (TestFixture::Traits::kHandsOutObjects) {
-    GTEST_SKIP() << "this kind holds element objects";
-  } else {
-    if (InChildCase()) {
-      TypeParam c;
-      this->FillRange(c, 2);
-      c.TakeFirstPtr();
-      return;
-    }
-    ChildOutcome r = RunCaseInChild();
-    EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
-    EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: 4764");
+// The indexed kinds that hold no element objects of their own to hand out.
+template <class C> class ObjectlessContract : public CollectionContract<C> {};
+using ObjectlessKinds = testing::Types<Array<Counted>, PodVector<int>, Deque<Counted>>;
+TYPED_TEST_SUITE(ObjectlessContract, ObjectlessKinds);
+
+TYPED_TEST(ObjectlessContract, TakeFirstPtrUnsupported) {
+  if (InChildCase()) {
+    TypeParam c;
+    this->FillRange(c, 2);
+    c.TakeFirstPtr();
+    return;
   }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: 4764");
 }
 
-TYPED_TEST(VectorContract, TakeLastPtrUnsupported) {
-  if constexpr (TestFixture::Traits::kHandsOutObjects) {
-    GTEST_SKIP() << "this kind holds element objects";
-  } else {
-    if (InChildCase()) {
-      TypeParam c;
-      c.TakeLastPtr();
-      return;
-    }
-    ChildOutcome r = RunCaseInChild();
-    EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
-    EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: 4765");
+TYPED_TEST(ObjectlessContract, TakeLastPtrUnsupported) {
+  if (InChildCase()) {
+    TypeParam c;
+    c.TakeLastPtr();
+    return;
   }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(r.fatalText, "Internal Fatal Error\r\nModule: vq_core\r\nLine: 4765");
 }
 
 // The duplicate remover over every kind of String collection.
@@ -949,13 +946,14 @@ TYPED_TEST(DuplicateRemoval, KeepsTheFirstOfEachGroup) {
   }
 }
 
+// Adding an empty String stores one without a buffer, so the element is emptied in place.
 TYPED_TEST(DuplicateRemoval, AnEmptyBufferEqualsNoBuffer) {
   TypeParam c;
-  String empty("x");
-  empty.SetEmpty();
-  ASSERT_NE(empty.Data(), nullptr);
   this->Append(c, String());
-  this->Append(c, empty);
+  this->Append(c, String("x"));
+  c.Last()->SetEmpty();
+  ASSERT_EQ(c.First()->Data(), nullptr);
+  ASSERT_NE(c.Last()->Data(), nullptr);
   EXPECT_EQ(RemoveDuplicateStrings(c), 1);
   EXPECT_EQ(c.count, 1);
 }

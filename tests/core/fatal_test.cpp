@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
-
 
 void RecordThenFailAgain(const char* text) {
   RecordFatalText(text);
@@ -87,14 +88,121 @@ TEST(FatalPath, WideTextReachesANarrowHandlerInTheAnsiCodePage) {
     SetFatalErrorHandlerW(nullptr);
     FatalErrorW(L"a\x4e00\x00e9");
   }
+  ASSERT_EQ(GetACP(), 1252u) << "the test prefixes run in the Western code page";
   ChildOutcome r = RunCaseInChild();
   EXPECT_EQ(r.exitCode, kFatalExitCode);
   EXPECT_EQ(r.handlerKind, 'A');
-  char expected[8];
-  BOOL unused = FALSE;
-  WideCharToMultiByte(CP_ACP, 0, L"a\x4e00\x00e9", -1, expected, sizeof expected, "?", &unused);
-  EXPECT_EQ(r.fatalText, expected);
-  EXPECT_EQ(r.fatalText.substr(0, 2), "a?");
+  EXPECT_EQ(r.fatalText, "a?\xe9");
+}
+
+struct NarrowRow {
+  unsigned codePage;
+  const wchar_t* text;
+  const char* narrow;
+};
+
+TEST(FatalPath, NarrowFormOfAWideText) {
+  const NarrowRow rows[] = {
+      {1252, L"a\x4e00\x00e9", "a?\xe9"},
+      // UTF-8 takes no default character: with one the conversion fails.
+      {CP_UTF8, L"a\x4e00\x00e9", "a\xe4\xb8\x80\xc3\xa9"},
+      {1252, L"", ""},
+      // A code page that does not exist: an empty text, never what the buffer held.
+      {12345, L"abc", ""},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    char buffer[16];
+    memset(buffer, 0xBD, sizeof buffer);
+    char* narrow = NarrowFatalText(rows[i].text, rows[i].codePage, buffer, sizeof buffer);
+    EXPECT_EQ(narrow, buffer) << "row " << i;
+    EXPECT_STREQ(narrow, rows[i].narrow) << "row " << i;
+  }
+  char small[4];
+  char* narrow = NarrowFatalText(L"longer than four", 1252, small, sizeof small);
+  EXPECT_NE(narrow, small);
+  EXPECT_STREQ(narrow, "longer than four");
+  if (narrow != small) free(narrow);
+}
+
+void RecordThenThrow(const char* text) {
+  RecordFatalText(text);
+  throw 1;
+}
+
+void RecordThenThrowW(const wchar_t* text) {
+  RecordFatalTextW(text);
+  throw 1;
+}
+
+// A handler that throws must not carry the exception out of the fatal path: the process ends there.
+TEST(FatalPath, AHandlerThatThrowsStillEndsTheProcess) {
+  if (InChildCase()) {
+    SetFatalErrorHandler(RecordThenThrow);
+    try {
+      FatalError("thrown");
+    } catch (...) {
+    }
+    ExitProcess(7);
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
+  EXPECT_EQ(r.handlerCalls, 1);
+  EXPECT_EQ(r.fatalText, "thrown");
+}
+
+TEST(FatalPath, AWideHandlerThatThrowsStillEndsTheProcess) {
+  if (InChildCase()) {
+    SetFatalErrorHandlerW(RecordThenThrowW);
+    try {
+      FatalErrorW(L"thrown");
+    } catch (...) {
+    }
+    ExitProcess(7);
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
+  EXPECT_EQ(r.handlerKind, 'W');
+  EXPECT_EQ(r.fatalTextW, L"thrown");
+}
+
+void RecordThenFailAgainW(const wchar_t* text) {
+  RecordFatalTextW(text);
+  FatalErrorW(L"second");
+}
+
+TEST(FatalPath, SecondWideFatalInsideHandlerEndsAtOnce) {
+  if (InChildCase()) {
+    SetFatalErrorHandlerW(RecordThenFailAgainW);
+    FatalErrorW(L"first");
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
+  EXPECT_EQ(r.handlerCalls, 1);
+  EXPECT_EQ(r.fatalTextW, L"first");
+}
+
+void ThrowAtFatal(const char*) { throw 1; }
+void MarkAtFatal(const char*) { RecordFatalText("+"); }
+
+TEST(FatalPath, AtFatalFunctionsThatThrowAreSkippedOver) {
+  if (InChildCase()) {
+    AddAtFatalFunction(ThrowAtFatal);
+    AddAtFatalFunction(MarkAtFatal);
+    FatalError("end");
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
+  EXPECT_EQ(r.fatalText, "+end");
+}
+
+TEST(FatalPath, AtMost100AtFatalFunctionsAreCalled) {
+  if (InChildCase()) {
+    for (int i = 0; i < 150; ++i) AddAtFatalFunction(MarkAtFatal);
+    FatalError("end");
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
+  EXPECT_EQ(r.fatalText, std::string(100, '+') + "end");
 }
 
 TEST(FatalPath, SwitchesHaveTheirFixedValues) {

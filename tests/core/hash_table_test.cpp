@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -327,5 +328,41 @@ TEST_P(HashTableFatal, EndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, HashTableFatal, testing::ValuesIn(kFatalRows),
                          [](const testing::TestParamInfo<FatalRow>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+struct HugeRow {
+  const char* name;
+  void (*act)(Numbers& table);
+};
+
+// Sizes beyond what a 32-bit process holds reach the allocator saturated, so they end in the
+// out-of-memory report; worked out in int they wrapped around to a table without buckets.
+const HugeRow kHugeRows[] = {
+    {"SizeFor", [](Numbers& t) { t.SizeFor(2000000000); }},
+    {"SizeForTheLargestInt", [](Numbers& t) { t.SizeFor(INT_MAX); }},
+    {"Rehash", [](Numbers& t) { t.Rehash(INT_MAX); }},
+    {"GrowIfCrowded", [](Numbers& t) { t.GrowIfCrowded(1.0, 1e9); }},
+};
+
+class HashTableHugeSize : public testing::TestWithParam<HugeRow> {};
+
+TEST_P(HashTableHugeSize, EndsInTheOutOfMemoryReport) {
+  if (InChildCase()) {
+    Numbers table;
+    table.SizeFor(1);
+    FillNumbers(table, 5);
+    GetParam().act(table);
+    return;
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_EQ(r.exitCode, kFatalExitCode);
+  EXPECT_EQ(r.fatalText.substr(0, 16), "Out Of Memory.\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HashTableHugeSize, testing::ValuesIn(kHugeRows),
+                         [](const testing::TestParamInfo<HugeRow>& info) { return info.param.name; });
 
 }  // namespace

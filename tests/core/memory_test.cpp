@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <regex>
@@ -88,6 +89,29 @@ TEST(OperatorNew, ThrowsBadAllocWhenTheHandlerGivesUp) {
   EXPECT_EQ(handler_calls, 1);
   sink = new (std::nothrow) char[kImpossible];
   EXPECT_EQ(sink, nullptr);
+}
+
+struct alignas(64) Wide {
+  char bytes[64];
+};
+Wide* volatile wide_sink = nullptr;
+
+// Over-aligned objects have operator new forms of their own; they end in the handler too.
+TEST(OperatorNew, OverAlignedAllocationsGoThroughTheHandler) {
+  HandlerSwap swap(CountAndGiveUp);
+  EXPECT_THROW(wide_sink = new Wide[kImpossible / sizeof(Wide)], std::bad_alloc);
+  EXPECT_EQ(handler_calls, 1);
+  wide_sink = new (std::nothrow) Wide[kImpossible / sizeof(Wide)];
+  EXPECT_EQ(wide_sink, nullptr);
+  EXPECT_EQ(handler_calls, 2);
+  for (int n = 1; n <= 3; ++n) {
+    Wide* one = new Wide;
+    Wide* some = new Wide[n];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(one) % 64, 0u) << n;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(some) % 64, 0u) << n;
+    delete one;
+    delete[] some;
+  }
 }
 
 TEST(OperatorNew, HandlerReceivesTheRequestedSize) {
@@ -225,6 +249,52 @@ TEST(ReleaseRegistry, APassReturnsWhileAnotherThreadHoldsTheLock) {
   // The emergency release found the lock taken and forgot nobody.
   EXPECT_TRUE(ReleaseMemoryOnDemand());
   EXPECT_EQ(member.calls, 2);
+  SetMemoryExhausted(false);
+}
+
+class ThrowingReleaser : public MemoryReleaser {
+public:
+  bool ReleaseMemory() override {
+    ++calls;
+    throw 1;
+  }
+  int calls = 0;
+};
+
+// The pass gives what was gathered before the exception; the members after it are not asked.
+TEST(ReleaseRegistry, AnExceptionFromAMemberEndsThePass) {
+  CountingReleaser freeing(1);
+  ThrowingReleaser throwing;
+  CountingReleaser after(1);
+  EXPECT_TRUE(ReleaseMemoryOnDemand());
+  EXPECT_EQ(freeing.calls, 1);
+  EXPECT_EQ(throwing.calls, 1);
+  EXPECT_EQ(after.calls, 0);
+  SetMemoryExhausted(false);
+}
+
+// The member's calls as the handler saw them after the 99th and the 100th failed attempt.
+CountingReleaser* watched = nullptr;
+int asked_after_99 = -1;
+int asked_after_100 = -1;
+int AskTheRegistryAndRetry(size_t) {
+  ++handler_calls;
+  if (handler_calls == 99 || handler_calls == 100) {
+    int before = watched->calls;
+    ReleaseMemoryOnDemand();
+    (handler_calls == 99 ? asked_after_99 : asked_after_100) = watched->calls - before;
+  }
+  return 1;
+}
+
+TEST(ReallocOrDie, TheLastAttemptForgetsTheRegistryFirst) {
+  CountingReleaser member(0);
+  watched = &member;
+  HandlerSwap swap(AskTheRegistryAndRetry);
+  EXPECT_THROW(ReallocOrDie(nullptr, kImpossible), std::bad_alloc);
+  EXPECT_EQ(asked_after_99, 1) << "the registry still held the member";
+  EXPECT_EQ(asked_after_100, 0) << "EmergencyRelease came before the handler";
+  watched = nullptr;
   SetMemoryExhausted(false);
 }
 

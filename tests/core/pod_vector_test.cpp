@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
 namespace {
-
 
 using Ints = std::vector<int>;
 
@@ -180,6 +181,24 @@ TEST(PodVectorResize, ShrinkingFarReleasesTheBlock) {
   EXPECT_EQ(v.Capacity(), 15);
   EXPECT_EQ(v.FirstIndex(), 1);
   EXPECT_EQ(Values(v), Range(0, 10));
+}
+
+// The released block is a new one, so the values past the kept ones would be whatever the
+// heap left there: freed blocks of that size are first filled with 0xBD.
+TEST(PodVectorResize, GrowingIntoAReleasedBlockZeroesTheNewValues) {
+  PodVector<int> v;
+  ASSERT_TRUE(v.TryResize(10000));
+  for (int i = 0; i < 10; ++i) v.At(i) = i + 1;
+  ASSERT_TRUE(v.RemoveRange(10, 9999));
+  const size_t newBlockBytes = size_t(PodVector<int>::Grow(20)) * sizeof(int);
+  void* dirty[16];
+  for (void*& block : dirty) block = memset(malloc(newBlockBytes), 0xBD, newBlockBytes);
+  for (void* block : dirty) free(block);
+  ASSERT_TRUE(v.TryResize(20));
+  ASSERT_EQ(v.Capacity(), PodVector<int>::Grow(20)) << "the slack was released";
+  Ints expected = Range(1, 11);
+  expected.resize(20, 0);
+  EXPECT_EQ(Values(v), expected);
 }
 
 TEST(PodVectorResize, ShrinkingNearKeepsTheBlock) {

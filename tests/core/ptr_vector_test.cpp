@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Counts live objects, so every test can prove the vector deleted what it owned.
 struct Owned {
   static int live;
@@ -50,6 +49,37 @@ std::vector<void*> Cells(const PtrVector<Owned>& v) {
 }
 
 using Ints = std::vector<int>;
+
+struct ReserveRow {
+  int shrunk;    // the count the vector shrank to from 3000 (4500 cells, first 750)
+  int grown;     // the count it then grows to
+  int capacity;  // the array afterwards
+  int first;
+};
+
+// A vector that shrank below a quarter of its array gets a smaller one on its next growth,
+// when it still needs more than 500 pointers; the figures are n + n/2 and (n/2)/2.
+TEST_F(PtrVectorTest, GrowthAfterAFarShrinkTakesASmallerArray) {
+  const ReserveRow rows[] = {
+      {600, 700, 1050, 175},    {1000, 1124, 1686, 281}, {1000, 1125, 4500, 750},
+      {400, 500, 4500, 750},    {400, 501, 751, 125},    {3000, 3001, 4500, 750},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    PtrVector<Owned> v;
+    v.Resize(3000);
+    ASSERT_EQ(v.Capacity(), 4500);
+    ASSERT_EQ(v.FirstIndex(), 750);
+    for (int k = 0; k < v.count; ++k) v.At(k).value = k;
+    v.Resize(rows[i].shrunk);
+    EXPECT_EQ(v.Capacity(), 4500) << "row " << i << ": shrinking keeps the array";
+    v.Resize(rows[i].grown);
+    EXPECT_EQ(v.Capacity(), rows[i].capacity) << "row " << i;
+    EXPECT_EQ(v.FirstIndex(), rows[i].first) << "row " << i;
+    ASSERT_EQ(v.count, rows[i].grown) << "row " << i;
+    EXPECT_EQ(v.At(rows[i].shrunk - 1).value, rows[i].shrunk - 1) << "row " << i;
+    EXPECT_EQ(v.At(rows[i].grown - 1).value, 0) << "row " << i;
+  }
+}
 
 TEST_F(PtrVectorTest, GrowthByAppendsGivesHalfAgainWithCentredFirst) {
   struct Growth {

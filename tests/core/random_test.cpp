@@ -27,24 +27,25 @@ TEST_F(RandomTest, OneStepFromStateOne) {
   EXPECT_EQ(GetRandomState(), 0x2000001u);
 }
 
+// The figures are worked by hand from the generator's steps (shifts 12, 25, 27, the multiplier
+// 0x2545F4914F6CDD1D), not by the code under test.
 TEST_F(RandomTest, Random31IsTheMaskedLowWord) {
   SetRandomSeed(1);
   EXPECT_EQ(Random31(), 0x096CDD1D);
-  SetRandomSeed(1);
-  RandomNext64();
-  uint64_t second = RandomNext64();
-  SetRandomSeed(1);
-  Random31();
-  EXPECT_EQ(Random31(), static_cast<int32_t>(second & 0x7FFFFFFF));
+  EXPECT_EQ(Random31(), 0x6079651D) << "the second step from state 1";
 }
 
+struct BelowRow {
+  int32_t bound;
+  int32_t drawn;
+};
+
+// From state 12345 the first step gives 0x9857FB32C9EFB5E4, so Random31 is 0x49EFB5E4.
 TEST_F(RandomTest, BelowIsTheRemainderOfRandom31) {
-  const int32_t bounds[] = {2, 3, 10, 1000, 0x7FFFFFFF};
-  for (size_t i = 0; i < sizeof bounds / sizeof bounds[0]; ++i) {
+  const BelowRow rows[] = {{2, 0}, {3, 1}, {10, 6}, {1000, 436}, {0x7FFFFFFF, 0x49EFB5E4}};
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     SetRandomSeed(12345);
-    int32_t expected = Random31() % bounds[i];
-    SetRandomSeed(12345);
-    EXPECT_EQ(RandomBelow(bounds[i]), expected) << "row " << i;
+    EXPECT_EQ(RandomBelow(rows[i].bound), rows[i].drawn) << "row " << i;
   }
 }
 

@@ -1002,6 +1002,16 @@ TEST(StringBuffer, ByteSwapCopiesOrSwapsInPlace) {
   EXPECT_TRUE(IsTerminated(range));
   EXPECT_TRUE(range.SetByteSwappedW(bigEndian, 0));
   EXPECT_EQ(nullptr, range.Data());
+
+  // Beyond the text but in the block: setting the new length would overwrite the source's
+  // second unit with the terminator before it is read.
+  String spare(L"abcdef");
+  const wchar_t* beyond = spare.TextW() + 2;
+  spare.SetLength(2);
+  ASSERT_EQ(spare.TextW() + 2, beyond) << "the block stayed";
+  EXPECT_TRUE(spare.SetByteSwappedW(beyond, 3));
+  EXPECT_EQ(L"\x6300\x6400\x6500", Units(spare));
+  EXPECT_TRUE(IsTerminated(spare));
 }
 
 TEST(StringBuffer, FormatReplacesAppendFormatAppends) {

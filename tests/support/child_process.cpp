@@ -3,6 +3,7 @@
 
 #include "core/platform.h"
 #include "core/fatal.h"
+#include "core/handle.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,23 @@ std::wstring Variable(const wchar_t* name) {
 
 // A record is the handler kind, the byte count, then the bytes.
 void AppendRecord(char kind, const void* bytes, DWORD size) {
-  HANDLE file = CreateFileW(Variable(kReportVariable).c_str(), FILE_APPEND_DATA, 0, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  KernelHandle file(CreateFileW(Variable(kReportVariable).c_str(), FILE_APPEND_DATA, 0, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return;
   DWORD written = 0;
-  WriteFile(file, &kind, 1, &written, nullptr);
-  WriteFile(file, &size, sizeof size, &written, nullptr);
-  WriteFile(file, bytes, size, &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.Get(), &kind, 1, &written, nullptr);
+  WriteFile(file.Get(), &size, sizeof size, &written, nullptr);
+  WriteFile(file.Get(), bytes, size, &written, nullptr);
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
   std::string bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
+  KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return bytes;
   char chunk[4096];
   DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  CloseHandle(file);
+  while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
   return bytes;
 }
 
@@ -85,7 +84,17 @@ void PrepareChildCase() {
   SetFatalErrorHandlerW(installed ? RecordFatalTextW : nullptr);
 }
 
-ChildOutcome RunCaseInChild(ChildHandler handler) {
+// A child that outlives its time is ended, and its run fails the case: its report would be
+// read, and its file deleted, while it might still write.
+void EndOverdueChild(HANDLE process, unsigned long timeoutMs, ChildOutcome& outcome) {
+  outcome.timedOut = true;
+  TerminateProcess(process, kFatalExitCode);
+  WaitForSingleObject(process, INFINITE);
+  ADD_FAILURE() << "the child run of " << testing::UnitTest::GetInstance()->current_test_info()->name()
+                << " was still running after " << timeoutMs << " ms and was ended";
+}
+
+ChildOutcome RunCaseInChild(ChildHandler handler, unsigned long timeoutMs) {
   ChildOutcome outcome;
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -96,27 +105,30 @@ ChildOutcome RunCaseInChild(ChildHandler handler) {
   SetEnvironmentVariableW(kHandlerVariable, handler == ChildHandler::None ? L"none" : L"installed");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   // The child's own test output would only repeat the case's name in the parent's log.
-  HANDLE quiet = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  KernelHandle quiet(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = quiet;
-  startup.hStdError = quiet;
-  PROCESS_INFORMATION process = {};
+  startup.hStdOutput = quiet.Get();
+  startup.hStdError = quiet.Get();
+  PROCESS_INFORMATION started = {};
   outcome.started = CreateProcessW(exe, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                   &startup, &process) != FALSE;
+                                   &startup, &started) != FALSE;
   SetEnvironmentVariableW(kReportVariable, nullptr);
   SetEnvironmentVariableW(kHandlerVariable, nullptr);
-  if (quiet != INVALID_HANDLE_VALUE) CloseHandle(quiet);
-  if (!outcome.started) return outcome;
+  quiet.Reset();
+  if (!outcome.started) {
+    DeleteFileW(report.c_str());
+    return outcome;
+  }
+  KernelHandle process(started.hProcess);
+  KernelHandle thread(started.hThread);
 
-  WaitForSingleObject(process.hProcess, 60000);
+  if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) EndOverdueChild(process.Get(), timeoutMs, outcome);
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
+  GetExitCodeProcess(process.Get(), &code);
   outcome.exitCode = code;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   ParseReport(ReadFileBytes(report), outcome);
   DeleteFileW(report.c_str());
   return outcome;

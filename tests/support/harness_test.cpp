@@ -1,0 +1,184 @@
+// The test harness itself: programs under test can't reach the host's files, and child runs end.
+#include "core/platform.h"
+#include "core/handle.h"
+#include "tests/support/child_process.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(value, n) : std::wstring();
+}
+
+// A host path as a program names it without any drive: \\?\unix\ and the path.
+std::wstring UnixPath(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return L"\\\\?\\unix" + path;
+}
+
+// Wine tells its programs the host's home and the prefix as NT paths, \??\unix\...;
+// given back as host paths.
+std::wstring HostFolder(const wchar_t* variable) {
+  std::wstring path = Variable(variable);
+  const std::wstring nt = L"\\??\\unix";
+  if (path.compare(0, nt.size(), nt) != 0) return std::wstring();
+  path.erase(0, nt.size());
+  for (wchar_t& c : path) {
+    if (c == L'\\') c = L'/';
+  }
+  return path;
+}
+
+// Both prefixes share the host's home and /tmp, and their process ids are not unique between them.
+std::wstring UniqueName(const wchar_t* stem) {
+  GUID guid;
+  CoCreateGuid(&guid);
+  wchar_t text[40];
+  StringFromGUID2(guid, text, 40);
+  return std::wstring(stem) + text;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool WriteNewFile(const std::wstring& path) {
+  KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file.IsValid() && WriteFile(file.Get(), "probe", 5, &written, nullptr) && written == 5;
+}
+
+std::wstring FolderOf(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  return SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK
+             ? std::wstring(path)
+             : std::wstring();
+}
+
+struct ProfileRow {
+  int csidl;
+  const char* name;
+};
+
+// Wine links these to the host's home, or to the XDG folders in it, when it makes a prefix.
+TEST(HostSandbox, ProfileFoldersLieInThePrefix) {
+  const ProfileRow rows[] = {
+      {CSIDL_DESKTOPDIRECTORY, "Desktop"}, {CSIDL_PERSONAL, "Documents"}, {CSIDL_MYMUSIC, "Music"},
+      {CSIDL_MYPICTURES, "Pictures"},      {CSIDL_MYVIDEO, "Videos"},     {CSIDL_TEMPLATES, "Templates"},
+  };
+  std::wstring home = HostFolder(L"WINEHOMEDIR");
+  ASSERT_FALSE(home.empty());
+  for (const ProfileRow& row : rows) {
+    std::wstring folder = FolderOf(row.csidl);
+    ASSERT_FALSE(folder.empty()) << row.name;
+    std::wstring name = UniqueName(L"vq-probe-");
+    std::wstring file = folder + L"\\" + name;
+    EXPECT_TRUE(WriteNewFile(file)) << row.name << ": GetLastError " << GetLastError();
+    EXPECT_FALSE(Exists(UnixPath(home + L"/" + name))) << row.name << " is the host's home";
+    EXPECT_FALSE(Exists(UnixPath(home + L"/" + std::wstring(row.name, row.name + strlen(row.name)) + L"/" + name)))
+        << row.name << " is the host's own folder";
+    DeleteFileW(file.c_str());
+  }
+}
+
+TEST(HostSandbox, UnixPathsOutsideThePrefixCannotBeWritten) {
+  std::wstring home = HostFolder(L"WINEHOMEDIR");
+  std::wstring prefix = HostFolder(L"WINECONFIGDIR");
+  ASSERT_FALSE(home.empty());
+  ASSERT_FALSE(prefix.empty());
+  const std::wstring outside[] = {L"/tmp", home, L"/"};
+  for (const std::wstring& folder : outside) {
+    std::wstring file = UnixPath(folder + L"/" + UniqueName(L"vq-escape-"));
+    EXPECT_FALSE(WriteNewFile(file)) << "a file was made in the host's " << std::string(folder.begin(), folder.end());
+    EXPECT_FALSE(Exists(file));
+    DeleteFileW(file.c_str());
+  }
+  // The same form of path works inside the prefix: the refusals above are the sandbox's.
+  std::wstring inside = UnixPath(prefix + L"/drive_c/" + UniqueName(L"vq-inside-"));
+  EXPECT_TRUE(WriteNewFile(inside)) << "GetLastError " << GetLastError();
+  EXPECT_TRUE(DeleteFileW(inside.c_str()));
+}
+
+bool MenuBuilderRuns() {
+  KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    if (lstrcmpiW(entry.szExeFile, L"winemenubuilder.exe") == 0) return true;
+  }
+  return false;
+}
+
+bool SaveShortcut(const std::wstring& path, const wchar_t* target) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return false;
+  }
+  IPersistFile* file = nullptr;
+  bool saved = SUCCEEDED(link->SetPath(target)) &&
+               SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+               SUCCEEDED(file->Save(path.c_str(), TRUE));
+  if (file != nullptr) file->Release();
+  link->Release();
+  return saved;
+}
+
+// Wine's shell hands every saved shortcut to its menu builder, which writes .desktop files
+// and icons into the host's home.
+TEST(HostSandbox, SavedStartMenuShortcutLeavesNothingInTheHome) {
+  std::wstring home = HostFolder(L"WINEHOMEDIR");
+  ASSERT_FALSE(home.empty());
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  std::wstring name = UniqueName(L"vq-shortcut-");
+  std::wstring shortcut = FolderOf(CSIDL_PROGRAMS) + L"\\" + name + L".lnk";
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  EXPECT_TRUE(SaveShortcut(shortcut, exe));
+  EXPECT_TRUE(Exists(shortcut));
+  // A menu builder that did start is given its time to write, bounded.
+  for (int i = 0; i < 100 && MenuBuilderRuns(); ++i) Sleep(100);
+  EXPECT_FALSE(MenuBuilderRuns());
+  EXPECT_FALSE(Exists(UnixPath(home + L"/.local/share/applications/wine/Programs/" + name + L".desktop")));
+  DeleteFileW(shortcut.c_str());
+  CoUninitialize();
+}
+
+// Root opens any file for writing; the programs under test meet the permissions as a user does.
+TEST(HostSandbox, ReadOnlyFileRefusesWriting) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  std::wstring file = std::wstring(folder) + UniqueName(L"vq-readonly-");
+  ASSERT_TRUE(WriteNewFile(file));
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  SetLastError(0xdeadbeef);
+  KernelHandle opened(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_FALSE(opened.IsValid());
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  opened.Reset();
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(DeleteFileW(file.c_str()));
+}
+
+ChildOutcome overdue;
+
+TEST(ChildRun, AnOverdueChildIsEndedAndFailsTheCase) {
+  if (InChildCase()) Sleep(INFINITE);
+  EXPECT_NONFATAL_FAILURE(overdue = RunCaseInChild(ChildHandler::Installed, 500), "was still running after 500 ms");
+  EXPECT_TRUE(overdue.started);
+  EXPECT_TRUE(overdue.timedOut);
+  EXPECT_NE(overdue.exitCode, DWORD(STILL_ACTIVE)) << "the child was ended";
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Small encoders, decoders and tests for text that crosses the system's borders:
+// delimited records, percent-encoding, a byte escaper, Base64, URL-safe and RTF tests.
+#pragma once
+#include <cstdint>
+
+#include "core/collection.h"
+#include "core/string_buffer.h"
+
+// Record encodings of the delimited-text operations.
+constexpr int kRecordAnsi = 0;
+constexpr int kRecordUtf8 = 1;
+constexpr int kRecordUtf16LE = 2;
+constexpr int kRecordUtf16BE = 3;
+bool IsUtf16RecordEncoding(int encoding);
+
+// Option flags of the delimited-text operations.
+constexpr uint32_t kDelimitedComments = 1;        // "#" at a record's start begins a comment line (reading)
+constexpr uint32_t kDelimitedBackslashes = 8;     // a backslash takes the next character literally
+constexpr uint32_t kDelimitedAlwaysQuote = 0x20;  // writing quotes every field
+constexpr uint32_t kDelimitedKeepBlanks = 0x40;   // no skipping or trimming of blanks when splitting
+
+// Flag of the URL encoders: "/" stays as it is.
+constexpr uint32_t kUrlKeepSlash = 0x40;
+
+// Base64 alphabet with CR and LF anywhere and only "=" after the first "="; false for
+// length < 1. Neither the padding count nor the length is checked.
+bool IsBase64Text(const char* text, int length);
+bool IsBase64Char(int c);
+// Not one of / % ? & " # < > ( ) [ ] ; : @ = + \ | ~ ^ ' * ! and above 32 as a signed
+// byte (so 128 to 255 are unsafe); the KeepSlash form allows "/".
+bool IsUrlSafeChar(int c);
+bool IsUrlSafeCharKeepSlash(int c);
+// 33 to 126.
+bool IsPrintableAscii(int c);
+// Begins with "{\rtf", directly or after the UTF-8 byte-order mark.
+bool IsRtfText(const char* text);
+
+// Appends the fields of one record. Encoding 0 gives 8-bit fields; 1 (UTF-8 line), 2 and 3
+// (UTF-16LE line; the delimiters are converted from the ANSI code page) give UTF-16 fields.
+// A null or empty delimiter set means ",". Each field is unquoted with the flags.
+void SplitDelimitedLine(const String& line, Collection<String>& fields, const char* delimiters, int encoding,
+                        uint32_t flags);
+// Trims blanks (unless kDelimitedKeepBlanks), removes enclosing quotes, undoes doubled
+// quotes and, with kDelimitedBackslashes, the backslash escapes (\n LF, \r CR). Always true.
+bool UnquoteDelimitedFieldA(String& field, uint32_t flags);
+bool UnquoteDelimitedFieldW(String& field, uint32_t flags);
+
+// The escape text of a byte: prefix, then style 0 "%02X", style 1 the signed decimal
+// value, style 2 "%04X".
+struct ByteEscaper {
+  int32_t style;
+  char prefix;
+  void Escape(String& out, uint8_t byte) const;
+};
+constexpr ByteEscaper kPercentEscaper = {0, '%'};
+
+// Copies every byte the predicate (given the byte as a signed value) keeps and replaces
+// the others by their escape text; out receives the result. Length kMeasureLength measures.
+void EscapeBytes(String& out, const char* data, int length, bool (*keep)(int), const ByteEscaper& escaper);
+// In place: bytes outside 33..126 become %XX.
+void EscapeNonPrintable(String& text);
+// URL-unsafe bytes become %XX; kUrlKeepSlash keeps "/".
+void UrlEncodeA(String& out, const char* data, int length, uint32_t flags);
+void UrlEncodeString(String& out, const String& in, uint32_t flags);
+// UTF-16 to UTF-8 ("?" for what has no UTF-8 form), blanks trimmed at both ends, then
+// EscapeNonPrintable.
+void Utf16ToUrlEncodedUtf8(const String& in, String& out);
+void Utf16ToUrlEncodedUtf8InPlace(String& text);
+// In place, up to the first NUL: %XX (either case) becomes its byte, "+" a space; a "%"
+// without two hex digits stays. Always true.
+bool UrlDecode(String& text);

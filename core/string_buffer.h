@@ -243,6 +243,287 @@ public:
   // bytes in order; its own inverse.
   void XorWith32(uint32_t key);
 
+  // Finding. Positions are bytes for A, units for W; -1 when nothing is found.
+  static constexpr int kTextNoCase = 0x1;
+  // A double quote opens a part that runs to the next one (or the end): nothing in it
+  // matches or delimits.
+  static constexpr int kTextSkipQuoted = 0x10;
+  static constexpr int kLineEndAtBreak = 0x40;
+  static constexpr int kLineEndOrLength = 0x80;
+  static constexpr int kTextLengthWhenAbsent = 0x2000;
+  int FindCharA(char c, int start, int flags) const;
+  int FindCharW(wchar_t c, int start, int flags) const;
+  // From min(start, last index) backwards; a double quote flips an inside-quotes state
+  // under kTextSkipQuoted, and inside it nothing matches.
+  int FindCharBackA(char c, int start, int flags) const;
+  int FindCharBackW(wchar_t c, int start, int flags) const;
+  int FindAnyOfA(const char* set, int start) const;
+  int FindAnyOfW(const wchar_t* set, int start) const;
+  // -1 when every character is in the set, or for a null set.
+  int FindNotOfA(const char* set, int start) const;
+  int FindNotOfW(const wchar_t* set, int start) const;
+  int FindLastOfA(const char* set, int start) const;
+  // The last occurrence at or before min(start, length - text length); -1 for an empty text.
+  int FindBackA(const char* text, int start, bool exact) const;
+  int FindBackW(const wchar_t* text, int start, bool exact) const;
+  // The position after the first line break from start (CR LF and LF CR are one break).
+  // kLineEndAtBreak gives the break's own position, kLineEndOrLength the length where
+  // -1 would be, kTextSkipQuoted passes over quoted parts.
+  int FindLineEndA(int start, int flags) const;
+  // The first decimal digit, '+', '-' or '.'.
+  int FindNumberStartA(int start) const;
+  int FindNumberStartW(int start) const;
+  // Moves index to the first digit at or after it and stores the length of the digit run
+  // there in *run (when given); without a digit index ends at the unit count and the
+  // result is false.
+  bool FindDigitRunW(int& index, int* run) const;
+  bool ContainsCharA(char byte) const;
+  bool ContainsCharW(wchar_t unit) const;
+  // False for an empty String or an empty text; n = kMeasureLength measures.
+  bool ContainsW(const wchar_t* text, int n = kMeasureLength) const;
+  bool ContainsNoCaseW(const wchar_t* text, int n = kMeasureLength) const;
+  int CountCharW(wchar_t unit) const;
+
+  // Comparison and equality. Results are neutral (false, or an order) rather than failures.
+  bool operator==(const String& other) const;
+  bool operator!=(const String& other) const;
+  // Over min(both lengths) + 1 bytes capped at max, so the terminator takes part and a
+  // proper prefix sorts first; 8-bit text without case folds the ASCII letters. Two
+  // Strings that read as empty compare equal, with or without buffer; a String without
+  // buffer sorts before any other text; a max of 0 or less gives -1.
+  int CompareA(const String& other, bool exact, int max = kMeasureLength) const;
+  // An empty or null text gives 0 for an empty String and 1 otherwise.
+  int CompareA(const char* text, bool exact, int max = kMeasureLength) const;
+  // CompareStringW without case over min(unit count, units) + 1 units: -1, 0 or 1. Units
+  // of 0 or less give 0 for an empty String and 1 otherwise; no buffer gives -1.
+  int CompareNoCaseW(const String& other) const;
+  int CompareNoCaseW(const wchar_t* text, int units = kMeasureLength) const;
+  // n bytes at pos against the text; 0x7fffffff when the range is empty or leaves the String.
+  int CompareRangeA(int pos, int n, const char* text, bool exact) const;
+  bool EqualsA(const char* text, int n = kMeasureLength) const;
+  bool EqualsNoCaseA(const char* text, int n = kMeasureLength) const;
+  bool Equals(const String& other) const;
+  // EqualsA holds for one member of a NULL-ended list.
+  bool EqualsAnyA(const char* first, ...) const __attribute__((sentinel));
+  bool EqualsAnyA(const char* const* list) const;
+  bool EqualsW(const String& other) const;
+  bool EqualsW(const wchar_t* text, int units = kMeasureLength) const;
+  bool EqualsNoCaseW(const String& other) const;
+  bool EqualsNoCaseW(const wchar_t* text, int units = kMeasureLength) const;
+
+  // Prefix and suffix tests over n = min(max, text length) characters: false when n is 0.
+  bool StartsWithA(const char* text, int max = kMeasureLength) const;
+  bool StartsWithNoCaseA(const char* text, int max = kMeasureLength) const;
+  bool StartsWithW(const wchar_t* text, int max = kMeasureLength) const;
+  bool StartsWithNoCaseW(const wchar_t* text, int max = kMeasureLength) const;
+  bool StartsWithNoCaseW(const String& text, int max = kMeasureLength) const;
+  // An empty text has first and last character 0.
+  bool StartsWithCharA(char byte) const;
+  bool StartsWithCharW(wchar_t unit) const;
+  bool StartsWithAnyOfA(const char* set) const;
+  bool StartsWithAnyOfW(const wchar_t* set) const;
+  bool EndsWithCharA(char byte) const;
+  bool EndsWithCharW(wchar_t unit) const;
+  // The String's last n units equal the text's last n units.
+  bool EndsWithW(const wchar_t* text, int max = kMeasureLength) const;
+  bool EndsWithNoCaseW(const String& text, int max = kMeasureLength) const;
+  bool EndsWithAnyOfA(const char* set) const;
+  bool EndsWithAnyOfW(const wchar_t* set) const;
+  bool EndsWithLineBreakA() const;
+  bool EndsWithLineBreakOrEmptyA() const;
+  bool EndsWithLineBreakOrEmptyW() const;
+  // A CR LF or LF CR pair counts as one break.
+  int CountTrailingLineBreaksW() const;
+
+  // Predicates. Ranges are clamped to the text; an empty range satisfies every predicate.
+  bool IsBlankA() const;
+  bool IsBlankW() const;
+  bool IsAsciiW() const;
+  bool IsAllDigitsW(int start, int count) const;
+  // The predicate sees bytes as 0 to 255 and units as 0 to 0xFFFF.
+  bool AllBytesSatisfyA(bool (*predicate)(int), int start, int count) const;
+  bool AllUnitsSatisfyW(bool (*predicate)(int), int start, int count) const;
+  // Units that are not combining marks.
+  int CountCharsW() const;
+
+  // Trimming; each gives the number of characters removed. Blanks are space, tab, CR, LF.
+  int TrimStartSpaceA();
+  int TrimStartSpaceW();
+  int TrimEndSpaceA();
+  int TrimEndSpaceW();
+  int TrimSpaceA();
+  int TrimSpaceW();
+  int TrimStartCharsA(const char* set);
+  int TrimStartCharsW(const wchar_t* set);
+  int TrimEndCharsA(const char* set);
+  int TrimEndCharsW(const wchar_t* set);
+  int TrimStartCharA(char byte);
+  int TrimEndCharW(wchar_t unit);
+  // Trims blanks, removes one pair of enclosing double quotes, trims again.
+  int TrimAndUnquoteA();
+  int TrimAndUnquoteW();
+
+  // Conditional removal: true when something was removed, unless said otherwise.
+  bool RemoveLeadingCharA(char byte);
+  bool RemoveLeadingCharW(wchar_t unit);
+  bool RemoveTrailingCharA(char byte);
+  bool RemoveTrailingCharW(wchar_t unit);
+  bool RemoveLeadingCharInSetW(const wchar_t* set);
+  // The first (last) n characters go when they equal the text's first n; n =
+  // kMeasureLength measures, n <= 0 or a shorter String gives false. Without case the
+  // 8-bit forms compare with _strnicmp and the UTF-16 forms with _wcsnicmp.
+  bool RemovePrefixA(const char* text, int n = kMeasureLength);
+  bool RemovePrefixW(const wchar_t* text, int n = kMeasureLength);
+  bool RemovePrefixNoCaseA(const char* text, int n = kMeasureLength);
+  bool RemovePrefixNoCaseA(const String& text);
+  bool RemovePrefixNoCaseW(const wchar_t* text, int n = kMeasureLength);
+  bool RemovePrefixNoCaseW(const String& text);
+  bool RemoveSuffixA(const char* text, int n = kMeasureLength);
+  bool RemoveSuffixA(const String& text);
+  bool RemoveSuffixNoCaseA(const char* text, int n = kMeasureLength);
+  bool RemoveSuffixNoCaseA(const String& text);
+  bool RemoveSuffixW(const wchar_t* text, int n = kMeasureLength);
+  bool RemoveSuffixW(const String& text);
+  bool RemoveSuffixNoCaseW(const wchar_t* text, int n = kMeasureLength);
+  bool RemoveSuffixNoCaseW(const String& text);
+  // When the first and the last character both equal it (one character may be both).
+  bool StripEnclosingCharA(char byte);
+  bool StripEnclosingCharW(wchar_t unit);
+  bool StripEnclosingCharsA(char open, char close);
+  // Through the first / last occurrence, included; give the bytes removed, -1 when absent.
+  int RemoveThroughCharA(char byte);
+  int RemoveThroughLastCharA(char byte);
+  // Everything before the last byte in the set goes; gives that byte's old position or -1.
+  int RemoveBeforeLastOfA(const char* set);
+  // The first line with its break; gives the bytes removed, 0 without a break.
+  int RemoveFirstLineA();
+  // Every occurrence inside the clamped range; gives the count.
+  int RemoveCharA(char byte, int start, int count);
+  static constexpr int kRemoveFirstOnly = 0x8;
+  static constexpr int kRemoveBackwards = 0x20;
+  static constexpr int kRemoveWhileSelected = 0x40;
+  static constexpr int kRemoveNotInSet = 0x80;
+  // Removes the characters in the set (kTextNoCase: without case; kRemoveNotInSet: those
+  // not in it) scanning forwards from start, or backwards from it with kRemoveBackwards;
+  // kRemoveFirstOnly stops after one removal, kRemoveWhileSelected at the first kept
+  // character, and kTextSkipQuoted keeps quoted parts whole. Gives the count.
+  int RemoveCharsA(const char* set, int start, int flags);
+  int RemoveCharsW(const wchar_t* set, int start, int flags);
+
+  // Truncation: the cut character and all after it go; false when nothing was cut.
+  bool TruncateAtCharA(char byte);
+  bool TruncateAtCharW(wchar_t unit);
+  bool TruncateAtAnyOfA(const char* set);
+  bool TruncateAtSpaceA();
+  // Everything after the last occurrence goes; the occurrence stays.
+  bool CutAfterLastCharA(char byte);
+  bool CutAfterLastCharW(wchar_t unit);
+  bool TruncateAtW(int index);
+  // Keeps n characters; combining marks do not count and stay with the character before them.
+  bool TruncateToCharsW(int n);
+
+  // Ensure operations: true when they added something.
+  // CR LF unless the text is empty or already ends with CR or LF.
+  bool EnsureTrailingLineBreakA();
+  bool EnsureTrailingLineBreakW();
+  // CR LF unless the text ends with CR or LF; an empty text gets one.
+  bool TerminateLineA();
+  // Ends a non-empty text with an empty line (two trailing breaks).
+  bool EnsureTrailingBlankLineW();
+  bool EnsureLeadingCharA(char byte);
+  // The whole text unless the String already starts (ends) with its first (last)
+  // min(max, length) units.
+  bool EnsurePrefixW(const wchar_t* text, int max = kMeasureLength);
+  bool EnsureSuffixW(const wchar_t* text, int max = kMeasureLength);
+  bool EnsureTrailingCharW(wchar_t unit);
+  bool EncloseW(wchar_t unit);
+  // EncloseW unless the text has more than one unit and starts and ends with the unit.
+  bool EnsureEnclosedW(wchar_t unit);
+
+  // Splitting. SplitA/W add the parts between delimiters (the characters of the set,
+  // and what the flags add) at the end of the collection and give their number.
+  static constexpr int kSplitKeepEmpty = 0x1;
+  static constexpr int kSplitAtZero = 0x2;
+  // CR LF and LF CR are one delimiter of two characters.
+  static constexpr int kSplitAtLineBreaks = 0x4;
+  static constexpr int kSplitTrim = 0x8;
+  static constexpr int kSplitQuotesProtect = 0x10;
+  static constexpr int kSplitKeepDelimiter = 0x20;
+  static constexpr int kSplitUnquote = 0x100;
+  // With kSplitUnquote, each doubled double quote inside a part becomes one.
+  static constexpr int kSplitUndoubleQuotes = 0x200;
+  static constexpr int kSplitDoubledDelimiterStays = 0x400;
+  static constexpr int kSplitBackslashEscapes = 0x800;
+  int SplitA(Collection<String>& parts, const char* set, int flags) const;
+  int SplitW(Collection<String>& parts, const wchar_t* set, int flags) const;
+  // At the first exact occurrence; false, outputs untouched, when absent. The outputs
+  // may be this String.
+  bool SplitAtTextA(const char* text, String& before, String& after) const;
+  // The character at the position is dropped; false outside the text.
+  bool SplitAtIndexA(int pos, String& before, String& after) const;
+  bool SplitAtIndexW(int index, String& before, String& after) const;
+  bool SplitAtLastCharW(wchar_t unit, String& before, String& after) const;
+
+  // Extraction. Ranges are clamped (start at least 0, n at most what remains).
+  String SubstrA(int start, int n) const;
+  String SubstrW(int start, int n) const;
+  // The range into target, which may be this String; an empty range frees the target
+  // and gives false.
+  bool MidToA(String& target, int start, int n) const;
+  bool MidToW(String& target, int start, int n) const;
+  // Returns the range and deletes it.
+  String CutRangeA(int pos, int n);
+  String CutRangeW(int index, int n);
+  // From the first occurrence (included) to the end; empty when absent.
+  String CutFromCharA(char byte);
+  // The quoted text at pos, doubled quotes made single, cut out with its quotes; without
+  // a closing quote the rest of the text, and the String keeps what lay before pos.
+  // Empty, nothing changed, when pos does not hold the quote.
+  String CutQuotedA(char quote, int pos);
+  String CutQuotedW(wchar_t quote, int index);
+  String CutDoubleQuotedW(int index);
+  // 0 for an empty text.
+  char TakeFirstCharA();
+  wchar_t TakeFirstCharW();
+  // A line ends at CR, LF, CR LF, LF CR or a zero character; the break goes with the line.
+  String TakeFirstLineA();
+  String TakeFirstLineW();
+  String TakeFirstLineWithBreakA();
+  // The text before the first occurrence; the unit goes too. Without it, the whole text.
+  String TakeUntilCharW(wchar_t unit);
+  // min(max, length) characters and a zero; dst holds max + 1. False for a null dst or a
+  // negative max.
+  bool CopyToBufferA(char* dst, int max) const;
+  bool CopyToBufferW(wchar_t* dst, int max) const;
+  // min(n, length) bytes, no terminator; false when nothing is copied.
+  bool CopyBytesTo(void* dst, int n) const;
+  static constexpr int kTokenStopAtZero = 0x1;
+  static constexpr int kTokenEndIsDelimiter = 0x2;
+  // Moves pos to the next delimiter byte (kTokenStopAtZero: or zero byte) and gives
+  // true; at the end of the text true only with kTokenEndIsDelimiter. out (when given)
+  // receives the bytes passed. pos outside the text: false, nothing changes.
+  bool ReadTokenA(int& pos, const char* delimiters, String* out, int flags) const;
+  // Count the run of the character (of blanks) at pos and move pos past it.
+  int CountRunA(int& pos, char byte) const;
+  int CountRunW(int& pos, wchar_t unit) const;
+  int CountSpaceRunA(int& pos) const;
+
+  // Case and padding.
+  // ASCII letters only; give the number changed.
+  int MakeLowerA();
+  int MakeUpperA();
+  // Map the units IsUpperW / IsLowerW accept: MakeLowerW over the whole unit count,
+  // MakeUpperW up to the first zero unit. Give the number mapped.
+  int MakeLowerW();
+  int MakeUpperW();
+  static constexpr int kPadCountChars = 0x1;
+  static constexpr int kPadTruncate = 0x2;
+  static constexpr int kPadAtStart = 0x4;
+  // Inserts width - size copies of the unit at the end (kPadAtStart: at the start); size
+  // is the unit count, or with kPadCountChars the count without combining marks;
+  // kPadTruncate first shortens the text to width. True when something was inserted.
+  bool PadW(int width, wchar_t unit, int flags);
+
   // Numbers and their text (the parse flags and the free functions are in core/numbers.h).
   // Every parse is bounded by the String's length; none changes the String.
   // ParseIntA / ParseIntW of the whole text with flags 0.

@@ -31,26 +31,32 @@ template <typename Unit> void AppendUnit(String& data, Unit unit) {
 
 }  // namespace
 
-bool RegistryKey::WriteRawA(const char* name, DWORD type, const void* data, int size, int options) {
+bool RegistryKey::WriteRawOf(const void* name, bool wide, DWORD type, const void* data, int size, int options) {
   if (current_ == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
-  if ((options & kRegKeepExisting) != 0 && ValueExistsA(name)) return true;
-  LONG error = RegSetValueExA(current_, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  if (wide) {
+    auto wideName = static_cast<const wchar_t*>(name);
+    if ((options & kRegKeepExisting) != 0 && ValueExistsW(wideName)) return true;
+    LONG error = RegSetValueExW(current_, wideName, 0, type, bytes, static_cast<DWORD>(size));
+    SetLastError(error);
+    return error == ERROR_SUCCESS;
+  }
+  auto narrowName = static_cast<const char*>(name);
+  if ((options & kRegKeepExisting) != 0 && ValueExistsA(narrowName)) return true;
+  LONG error = RegSetValueExA(current_, narrowName, 0, type, bytes, static_cast<DWORD>(size));
   SetLastError(error);
   return error == ERROR_SUCCESS;
 }
 
+bool RegistryKey::WriteRawA(const char* name, DWORD type, const void* data, int size, int options) {
+  return WriteRawOf(name, false, type, data, size, options);
+}
+
 bool RegistryKey::WriteRawW(const wchar_t* name, DWORD type, const void* data, int size, int options) {
-  if (current_ == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return false;
-  }
-  if ((options & kRegKeepExisting) != 0 && ValueExistsW(name)) return true;
-  LONG error = RegSetValueExW(current_, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
-  SetLastError(error);
-  return error == ERROR_SUCCESS;
+  return WriteRawOf(name, true, type, data, size, options);
 }
 
 // An empty text under kRegDeleteEmpty deletes the value instead; the text goes without
@@ -130,11 +136,6 @@ bool RegistryKey::WriteMultiStringA(const char* name, Collection<String>& items,
 
 bool RegistryKey::WriteMultiStringW(const wchar_t* name, Collection<String>& items, int options) {
   return WriteMultiStringOf<wchar_t>(name, items, options);
-}
-
-bool RegistryKey::WriteRawOf(const void* name, bool wide, DWORD type, const void* data, int size, int options) {
-  if (wide) return WriteRawW(static_cast<const wchar_t*>(name), type, data, size, options);
-  return WriteRawA(static_cast<const char*>(name), type, data, size, options);
 }
 
 // 64-bit kinds as REG_QWORD, other numbers as REG_DWORD of their low 32 bits, the rest

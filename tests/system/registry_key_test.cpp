@@ -200,6 +200,16 @@ TEST(RegistryOpen, PathTextFollowsTheKeyStack) {
   EXPECT_EQ(key.Handle(), nullptr);
   key.Close();
   EXPECT_EQ(key.Handle(), nullptr);
+
+  // Replacing the current key pushes nothing; the caller closes the old handle.
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, box.Below(L"A").c_str(), 0, kRegAccessRead), kRegOpenedExisting);
+  HKEY old = key.Handle();
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, box.Below(L"R").c_str(), kRegReplaceCurrent, kRegAccessRead), kRegCreatedNew);
+  RegCloseKey(old);
+  EXPECT_EQ(Wide(key.PathText()), base + L"\\R\\");
+  key.Close();
+  EXPECT_EQ(key.Handle(), nullptr);
+  EXPECT_EQ(Wide(key.PathText()), L"");
 }
 
 TEST(RegistryOpen, WalkOpensEachComponentButTheLast) {

@@ -111,6 +111,19 @@ public:
   bool ReadMultiStringW(const wchar_t* name, Collection<String>& items, int options);
   static bool ReadStringAt(HKEY root, const char* subkey, const char* name, String& out, int options);
   static bool ReadStringAtW(HKEY root, const wchar_t* subkey, const wchar_t* name, String& out, int options);
+  // The subkey path and the value name joined by '\', split at the last '\'; the
+  // default when the split or the read fails.
+  static void ReadStringByPath(String& out, HKEY root, const char* pathAndName, const String& defaultText,
+                               int options);
+  static void ReadStringByPathW(String& out, HKEY root, const wchar_t* pathAndName, const String& defaultText,
+                                int options);
+  // The value converted (ToInt32, ToUInt64, ToBool, ToDouble), or the default when it
+  // can't be read.
+  int32_t ReadInt(const char* name, int32_t defaultValue, int options);
+  int32_t ReadIntW(const wchar_t* name, int32_t defaultValue, int options);
+  uint64_t ReadUInt64(const char* name, uint64_t defaultValue, int options);
+  bool ReadBool(const char* name, bool defaultValue, int options);
+  double ReadDouble(const char* name, double defaultValue, int options);
   bool ValueExistsA(const char* name) const;
   bool ValueExistsW(const wchar_t* name) const;
 

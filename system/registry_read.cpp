@@ -5,6 +5,7 @@
 
 #include "core/code_pages.h"
 #include "core/fatal.h"
+#include "system/paths.h"
 
 namespace {
 
@@ -200,6 +201,67 @@ bool RegistryKey::ReadStringAtW(HKEY root, const wchar_t* subkey, const wchar_t*
   RegistryKey key;
   if (key.Open(root, subkey, options & kRegOpenOnly, kRegAccessRead) == kRegOpenFailed) return false;
   return key.TryReadStringW(name, out, options);
+}
+
+namespace {
+
+// The folder part without its closing '\', which a key path must not end in.
+template <typename Char>
+bool SplitKeyPath(const Char* pathAndName, String& subkey, String& name) {
+  bool split;
+  if constexpr (sizeof(Char) == 1) {
+    split = SplitPathA(pathAndName, subkey, name);
+    if (split && subkey.Length() > 0 && subkey.TextA()[subkey.Length() - 1] == '\\') subkey.SetLength(subkey.Length() - 1);
+  } else {
+    split = SplitPathW(pathAndName, subkey, name);
+    if (split && subkey.LengthW() > 0 && subkey.TextW()[subkey.LengthW() - 1] == L'\\') subkey.SetLength(subkey.Length() - 2);
+  }
+  return split;
+}
+
+}  // namespace
+
+void RegistryKey::ReadStringByPath(String& out, HKEY root, const char* pathAndName, const String& defaultText,
+                                   int options) {
+  String subkey;
+  String name;
+  if (!SplitKeyPath(pathAndName, subkey, name) || !ReadStringAt(root, subkey.TextA(), name.TextA(), out, options)) {
+    out = defaultText;
+  }
+}
+
+void RegistryKey::ReadStringByPathW(String& out, HKEY root, const wchar_t* pathAndName, const String& defaultText,
+                                    int options) {
+  String subkey;
+  String name;
+  if (!SplitKeyPath(pathAndName, subkey, name) || !ReadStringAtW(root, subkey.TextW(), name.TextW(), out, options)) {
+    out = defaultText;
+  }
+}
+
+int32_t RegistryKey::ReadInt(const char* name, int32_t defaultValue, int options) {
+  RegistryValue value;
+  return ReadValue(name, value, options) ? value.ToInt32() : defaultValue;
+}
+
+int32_t RegistryKey::ReadIntW(const wchar_t* name, int32_t defaultValue, int options) {
+  RegistryValue value;
+  return ReadValueW(name, value, options) ? value.ToInt32() : defaultValue;
+}
+
+uint64_t RegistryKey::ReadUInt64(const char* name, uint64_t defaultValue, int options) {
+  RegistryValue value;
+  return ReadValue(name, value, options) ? value.ToUInt64() : defaultValue;
+}
+
+bool RegistryKey::ReadBool(const char* name, bool defaultValue, int options) {
+  RegistryValue value;
+  return ReadValue(name, value, options) ? value.ToBool() : defaultValue;
+}
+
+double RegistryKey::ReadDouble(const char* name, double defaultValue, int options) {
+  RegistryValue value;
+  return ReadValue(name, value, options) ? value.ToDouble() : defaultValue;
 }
 
 bool RegistryKey::ValueExistsA(const char* name) const {

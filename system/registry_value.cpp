@@ -1,9 +1,11 @@
 // RegistryValue: setters, formatting and the empty test of the tagged registry value.
 #include "system/registry_value.h"
 
+#include <limits>
 #include <type_traits>
 
 #include "core/code_pages.h"
+#include "core/numbers.h"
 
 void RegistryValue::SetInt32(int32_t value) {
   kind = kKindInt32;
@@ -119,5 +121,71 @@ bool RegistryValue::IsEmptyOrZero() const {
       if (kind == kKindTime) return when.time.IsInvalid();
       return true;
     default: return true;
+  }
+}
+
+namespace {
+
+// Truncates toward 0 and saturates, since a real beyond the integer's range has no
+// defined conversion.
+template <typename Integer>
+Integer TruncateReal(double real) {
+  constexpr double kLimit = 9.2233720368547758e18;
+  if (!(real == real)) return 0;
+  if (real >= kLimit) return std::numeric_limits<Integer>::max();
+  if (real <= -kLimit) return std::numeric_limits<Integer>::min();
+  int64_t truncated = static_cast<int64_t>(real);
+  if (truncated > std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
+  if (truncated < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
+  return static_cast<Integer>(truncated);
+}
+
+}  // namespace
+
+bool RegistryValue::ToBool() const {
+  switch (storage) {
+    case kStorageInteger: return integer != 0;
+    case kStorageReal: return real != 0.0;
+    case kStorageText: return kind == kKindTextW ? ParseBoolW(text) : ParseBoolA(text);
+    case kStorageWhen: return !IsEmptyOrZero();
+    default: return false;
+  }
+}
+
+int32_t RegistryValue::ToInt32() const {
+  switch (storage) {
+    case kStorageInteger: return static_cast<int32_t>(static_cast<uint32_t>(integer));
+    case kStorageReal: return TruncateReal<int32_t>(real);
+    case kStorageText: return kind == kKindTextW ? text.FindIntW(0) : text.FindIntA(0);
+    case kStorageWhen: return when.julian;
+    default: return 0;
+  }
+}
+
+int64_t RegistryValue::ToInt64() const {
+  switch (storage) {
+    case kStorageInteger: return integer;
+    case kStorageReal: return TruncateReal<int64_t>(real);
+    case kStorageText: return kind == kKindTextW ? text.FindInt64W(0) : text.FindInt64A(0);
+    case kStorageWhen: return when.julian;
+    default: return 0;
+  }
+}
+
+uint64_t RegistryValue::ToUInt64() const {
+  if (storage == kStorageReal) {
+    constexpr double kUnsignedLimit = 18446744073709551616.0;
+    if (!(real > 0.0)) return 0;
+    return real >= kUnsignedLimit ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(real);
+  }
+  return static_cast<uint64_t>(ToInt64());
+}
+
+double RegistryValue::ToDouble() const {
+  switch (storage) {
+    case kStorageInteger: return static_cast<double>(integer);
+    case kStorageReal: return real;
+    case kStorageText: return kind == kKindTextW ? text.FindDoubleW(0) : text.FindDoubleA(0);
+    default: return 0.0;
   }
 }

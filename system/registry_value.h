@@ -62,6 +62,16 @@ public:
   // for a value that holds nothing.
   bool IsEmptyOrZero() const;
 
+  // The value as another kind: integers as they are (the low 32 bits for ToInt32), reals
+  // truncated toward 0, texts from their first number (ToBool: the boolean text), the date
+  // kinds as their Julian day number (ToBool: the kind's part is valid, ToDouble: 0); a
+  // value that holds nothing gives 0 or false.
+  bool ToBool() const;
+  int32_t ToInt32() const;
+  int64_t ToInt64() const;
+  uint64_t ToUInt64() const;
+  double ToDouble() const;
+
 private:
   void SetTextKind(int32_t textKind);
   template <typename Unit> void Format(String& out) const;

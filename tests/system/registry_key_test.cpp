@@ -536,6 +536,45 @@ TEST(RegistryValues, TypedValuesTakeTheirTypeFromTheKind) {
   EXPECT_FALSE(key.ValueExistsA("a"));
 }
 
+TEST(RegistryValues, NumberReadsConvertOrGiveTheDefault) {
+  RegistrySandbox box;
+  RegistryKey key;
+  ASSERT_NE(key.Open(box.Key(), L"", 0, kRegAccessReadWrite), kRegOpenFailed);
+  DWORD dword = 0xFFFFFFFFu;
+  SetRaw(box.Key(), L"dword", REG_DWORD, &dword, 4);
+  SetRaw(box.Key(), L"text", REG_SZ, L"size 12.5", 20);
+  SetRaw(box.Key(), L"no", REG_SZ, L"No", 6);
+  EXPECT_EQ(key.ReadInt("dword", 7, 0), -1);
+  EXPECT_EQ(key.ReadIntW(L"text", 7, 0), 12);
+  // A REG_DWORD reads as a signed 32-bit value.
+  EXPECT_EQ(key.ReadUInt64("dword", 7, 0), 18446744073709551615ULL);
+  EXPECT_EQ(key.ReadDouble("text", 7.0, 0), 12.5);
+  EXPECT_FALSE(key.ReadBool("no", true, 0));
+  EXPECT_TRUE(key.ReadBool("dword", false, 0));
+  EXPECT_EQ(key.ReadInt("missing", 7, 0), 7);
+  EXPECT_TRUE(key.ReadBool("missing", true, 0));
+  EXPECT_EQ(key.ReadDouble("missing", 2.5, 0), 2.5);
+}
+
+TEST(RegistryValues, StringByPathSplitsAtTheLastBackslash) {
+  RegistrySandbox box;
+  RegistryKey key;
+  ASSERT_EQ(key.Open(box.Key(), L"Sub", 0, kRegAccessReadWrite), kRegCreatedNew);
+  ASSERT_TRUE(key.WriteStringW(L"Name", L"value", 0));
+  key.Close();
+  String out;
+  RegistryKey::ReadStringByPathW(out, box.Key(), L"Sub\\Name", String(L"default"), kRegWide | kRegOpenOnly);
+  EXPECT_EQ(Wide(out), L"value");
+  RegistryKey::ReadStringByPath(out, box.Key(), "Sub\\Name", String("default"), kRegOpenOnly);
+  EXPECT_EQ(Narrow(out), "value");
+  RegistryKey::ReadStringByPath(out, box.Key(), "Sub\\Other", String("default"), kRegOpenOnly);
+  EXPECT_EQ(Narrow(out), "default");
+  RegistryKey::ReadStringByPathW(out, box.Key(), L"Missing\\Name", String(L"default"), kRegWide | kRegOpenOnly);
+  EXPECT_EQ(Wide(out), L"default");
+  HKEY missing = nullptr;
+  EXPECT_NE(RegOpenKeyExW(box.Key(), L"Missing", 0, KEY_READ, &missing), ERROR_SUCCESS) << "an open-only read made a key";
+}
+
 TEST(RegistryValues, AMissingRequiredValueIsFatal) {
   RegistrySandbox box;
   if (InChildCase()) {

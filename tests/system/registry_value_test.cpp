@@ -102,3 +102,59 @@ TEST(RegistryValueSetters, TextsCrossTheCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ConversionRow {
+  void (*set)(RegistryValue&);
+  bool toBool;
+  int32_t toInt32;
+  int64_t toInt64;
+  uint64_t toUInt64;
+  double toDouble;
+};
+
+TEST(RegistryValueConversions, EachKindConvertsByItsStorage) {
+  const ConversionRow rows[] = {
+      {[](RegistryValue&) {}, false, 0, 0, 0, 0.0},
+      {[](RegistryValue& v) { v.SetUInt32(0xFFFFFFFFu); }, true, -1, 4294967295LL, 4294967295ULL, 4294967295.0},
+      {[](RegistryValue& v) { v.SetInt32(-1); }, true, -1, -1, 0xFFFFFFFFFFFFFFFFULL, -1.0},
+      {[](RegistryValue& v) { v.SetInt64(0x00000005u, 0x00000001u); }, true, 5, 0x100000005LL, 0x100000005ULL,
+       4294967301.0},
+      {[](RegistryValue& v) {
+         v.kind = RegistryValue::kKindNone;
+         v.storage = RegistryValue::kStorageReal;
+         v.real = -2.75;
+       },
+       true, -2, -2, 0, -2.75},
+      {[](RegistryValue& v) {
+         v.storage = RegistryValue::kStorageReal;
+         v.real = 1e30;
+       },
+       true, 2147483647, 9223372036854775807LL, 18446744073709551615ULL, 1e30},
+      {[](RegistryValue& v) { v.SetTextA("abc 42", 6); }, true, 42, 42, 42, 42.0},
+      {[](RegistryValue& v) { v.SetTextA("abc", 3); }, true, 0, 0, 0, 0.0},
+      {[](RegistryValue& v) { v.SetTextA("no", 2); }, false, 0, 0, 0, 0.0},
+      {[](RegistryValue& v) { v.SetTextA("", 0); }, false, 0, 0, 0, 0.0},
+      {[](RegistryValue& v) { v.SetWideString(L"False"); }, false, 0, 0, 0, 0.0},
+      {[](RegistryValue& v) { v.SetWideString(L"x 1,250.5 y"); }, true, 1250, 1250, 1250, 1250.5},
+      {[](RegistryValue& v) { SetWhen(v, RegistryValue::kKindDate, true, false); }, true, 2460447, 2460447, 2460447,
+       0.0},
+      {[](RegistryValue& v) { SetWhen(v, RegistryValue::kKindDateTime, true, false); }, false, 2460447, 2460447,
+       2460447, 0.0},
+      {[](RegistryValue& v) { SetWhen(v, RegistryValue::kKindTime, false, true); }, true, 0, 0, 0, 0.0},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const ConversionRow& r = rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i);
+    RegistryValue v;
+    r.set(v);
+    EXPECT_EQ(v.ToBool(), r.toBool);
+    EXPECT_EQ(v.ToInt32(), r.toInt32);
+    EXPECT_EQ(v.ToInt64(), r.toInt64);
+    EXPECT_EQ(v.ToUInt64(), r.toUInt64);
+    EXPECT_EQ(v.ToDouble(), r.toDouble);
+  }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // The core library's chief header: text, containers, streams, memory and the fatal path in one include.
+// The core library's chief header: text, code pages, dates, containers, memory and the fatal path in one include.
 #pragma once
 
 #include "core/platform.h"
@@ -7,11 +8,14 @@
 #include "core/array.h"
 #include "core/blowfish.h"
 #include "core/char_classes.h"
+#include "core/code_pages.h"
 #include "core/collection.h"
 #include "core/critical_section.h"
 #include "core/color.h"
 #include "core/crc32.h"
 #include "core/cstring.h"
+#include "core/date_time.h"
+#include "core/delimited_records.h"
 #include "core/deque.h"
 #include "core/entry_points.h"
 #include "core/fatal.h"
@@ -28,3 +32,4 @@
 #include "core/string_buffer.h"
 #include "core/string_collections.h"
 #include "core/thread_registry.h"
+#include "core/text_codecs.h"

@@ -15,12 +15,6 @@ namespace {
 constexpr int kMinCommandBufferUnits = 512;
 constexpr DWORD kDispatchStepMs = 75;
 
-DWORD PriorityClassOf(uint32_t flags) {
-  if (flags & kRunHighPriority) return HIGH_PRIORITY_CLASS;
-  if (flags & kRunIdlePriority) return IDLE_PRIORITY_CLASS;
-  return NORMAL_PRIORITY_CLASS;
-}
-
 void SetShowState(uint32_t flags, STARTUPINFOW& startup) {
   if (!(flags & (kRunHidden | kRunMaximized | kRunMinimized))) return;
   startup.dwFlags |= STARTF_USESHOWWINDOW;
@@ -55,7 +49,6 @@ uint32_t StartProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t*
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   SetShowState(flags, startup);
-  DWORD creation = PriorityClassOf(flags) | ((flags & kRunNewConsole) ? CREATE_NEW_CONSOLE : 0);
 
   String folder(workingFolder);
   if (workingFolder == nullptr && (flags & kRunInProgramFolder)) folder = StartFolderOfCommandW(commandLine);
@@ -67,7 +60,8 @@ uint32_t StartProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t*
   StrCopyNW(writable, commandLine, units);
 
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, writable, nullptr, nullptr, (flags & kRunInheritHandles) ? TRUE : FALSE, creation,
+  if (!CreateProcessW(nullptr, writable, nullptr, nullptr, (flags & kRunInheritHandles) ? TRUE : FALSE,
+                      ProcessCreationFlags(flags),
                       nullptr, folder.Length() > 0 ? folder.TextW() : nullptr, &startup, &process)) {
     const DWORD error = GetLastError();
     if (flags & kRunErrorBox) {
@@ -101,6 +95,13 @@ uint32_t RunProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t* w
     SetLastErrorCode(static_cast<DWORD>(E_UNEXPECTED));
     return kRunFailed;
   }
+}
+
+DWORD ProcessCreationFlags(uint32_t flags) {
+  DWORD priority = NORMAL_PRIORITY_CLASS;
+  if (flags & kRunHighPriority) priority = HIGH_PRIORITY_CLASS;
+  else if (flags & kRunIdlePriority) priority = IDLE_PRIORITY_CLASS;
+  return priority | ((flags & kRunNewConsole) ? CREATE_NEW_CONSOLE : 0);
 }
 
 String StartFolderOfCommandW(const wchar_t* commandLine) {

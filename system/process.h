@@ -29,6 +29,9 @@ constexpr uint32_t kRunFailed = 0x80000000;   // not started: the last error tel
 // The process id goes to *processId when given (untouched on failure). An empty command
 // fails with last error 87; an exception with E_UNEXPECTED.
 uint32_t RunProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t* workingFolder, DWORD* processId);
+// The creation flags CreateProcessW gets: the priority class (high before idle, else
+// normal), plus CREATE_NEW_CONSOLE for kRunNewConsole.
+DWORD ProcessCreationFlags(uint32_t flags);
 // The folder of the command's first argument (its quotes removed) when it names an
 // existing folder; else empty.
 String StartFolderOfCommandW(const wchar_t* commandLine);

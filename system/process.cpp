@@ -109,6 +109,8 @@ String StartFolderOfCommandW(const wchar_t* commandLine) {
   String rest;
   SplitFirstArgumentW(String(commandLine), program, rest);
   String folder = GetDirectoryW(program);
+  // A program quoted only in part ("C:\App\x.exe"/s) keeps its opening quote.
+  folder.RemoveLeadingCharW(L'"');
   if (folder.Length() == 0 || !FolderExistsW(folder.TextW())) return String();
   return folder;
 }

@@ -26,24 +26,6 @@ OsVersionInfo Windows(DWORD platform, DWORD major, DWORD minor) {
   return info;
 }
 
-// Sets a variable (null: removes it) for the test's life and restores the old value after.
-class ScopedVariable {
-public:
-  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-    wchar_t old[32768];
-    DWORD n = ::GetEnvironmentVariableW(name, old, 32768);
-    had_ = n > 0 && n < 32768;
-    if (had_) old_.assign(old, n);
-    SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
-
-private:
-  std::wstring name_;
-  std::wstring old_;
-  bool had_ = false;
-};
-
 TEST(RemovePauseLines, Table) {
   struct Row {
     const char* text;
@@ -108,7 +90,23 @@ TEST(EncodeBatchText, RunningWindows) {
   EXPECT_EQ(Bytes(text), utf8 ? "@chcp 65001 >nul\r\necho \xc3\xa9" : "@chcp 1252 >nul\r\necho \xe9");
 }
 
-TEST(CommandInterpreter, ComspecWhenItHoldsAPath) {
+// Each case may change COMSPEC; the program's own value comes back afterwards.
+class CommandInterpreter : public testing::Test {
+protected:
+  void SetUp() override {
+    wchar_t value[MAX_PATH * 2];
+    DWORD n = ::GetEnvironmentVariableW(L"COMSPEC", value, MAX_PATH * 2);
+    hadComspec_ = n > 0 && n < MAX_PATH * 2;
+    if (hadComspec_) comspec_.assign(value, n);
+  }
+  void TearDown() override { SetEnvironmentVariableW(L"COMSPEC", hadComspec_ ? comspec_.c_str() : nullptr); }
+
+private:
+  std::wstring comspec_;
+  bool hadComspec_ = false;
+};
+
+TEST_F(CommandInterpreter, ComspecWhenItHoldsAPath) {
   const OsVersionInfo win10 = Windows(VER_PLATFORM_WIN32_NT, 10, 0);
   struct Row {
     const wchar_t* comspec;  // null: removed
@@ -123,13 +121,13 @@ TEST(CommandInterpreter, ComspecWhenItHoldsAPath) {
       {L"%comspec%", systemCmd},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
-    ScopedVariable comspec(L"COMSPEC", rows[i].comspec);
+    SetEnvironmentVariableW(L"COMSPEC", rows[i].comspec);
     EXPECT_EQ(Wide(GetCommandInterpreterPath(win10)), rows[i].path) << "row " << i;
   }
 }
 
-TEST(CommandInterpreter, WithoutComspecTheSystemsOwn) {
-  ScopedVariable comspec(L"COMSPEC", nullptr);
+TEST_F(CommandInterpreter, WithoutComspecTheSystemsOwn) {
+  SetEnvironmentVariableW(L"COMSPEC", nullptr);
   EXPECT_EQ(Wide(GetCommandInterpreterPath(Windows(VER_PLATFORM_WIN32_WINDOWS, 4, 10))),
             Wide(GetWindowsDirectoryPathW()) + L"\\command.com");
   wchar_t systemFolder[MAX_PATH];

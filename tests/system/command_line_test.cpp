@@ -18,13 +18,15 @@ std::string ToNarrow(const wchar_t* text) {
   return out;
 }
 
+// A text and what it splits into: the first argument and the rest.
+struct SplitRow {
+  const wchar_t* text;
+  const wchar_t* first;
+  const wchar_t* rest;
+};
+
 TEST(TakeArgument, Table) {
-  struct Row {
-    const wchar_t* text;
-    const wchar_t* argument;
-    const wchar_t* rest;
-  };
-  const Row rows[] = {
+  const SplitRow rows[] = {
       {L"a b", L"a", L"b"},
       {L"  \"C:\\Program Files\\x.exe\" /a", L"\"C:\\Program Files\\x.exe\"", L"/a"},
       {L"\"a b\"c d", L"\"a b\"c", L"d"},
@@ -43,10 +45,10 @@ TEST(TakeArgument, Table) {
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     String text(rows[i].text);
-    EXPECT_EQ(Wide(TakeArgumentW(text)), rows[i].argument) << "row " << i;
+    EXPECT_EQ(Wide(TakeArgumentW(text)), rows[i].first) << "row " << i;
     EXPECT_EQ(Wide(text), rows[i].rest) << "row " << i;
     String narrow(ToNarrow(rows[i].text).c_str());
-    EXPECT_EQ(Narrow(TakeArgumentA(narrow)), ToNarrow(rows[i].argument)) << "row " << i;
+    EXPECT_EQ(Narrow(TakeArgumentA(narrow)), ToNarrow(rows[i].first)) << "row " << i;
     EXPECT_EQ(Narrow(narrow), ToNarrow(rows[i].rest)) << "row " << i;
   }
 }
@@ -58,12 +60,7 @@ TEST(TakeArgument, TakesEveryAtomInTurn) {
 }
 
 TEST(SplitFirstArgument, Table) {
-  struct Row {
-    const wchar_t* text;
-    const wchar_t* first;
-    const wchar_t* rest;
-  };
-  const Row rows[] = {
+  const SplitRow rows[] = {
       {L"\"C:\\a b\\x.exe\" /s \"y z\"", L"C:\\a b\\x.exe", L"/s \"y z\""},
       {L"x.exe", L"x.exe", L""},
       {L"  C:\\x.exe  /a", L"C:\\x.exe", L" /a"},

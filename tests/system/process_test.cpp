@@ -253,6 +253,7 @@ TEST(RunProcess, StartFolderOfCommand) {
   const Row rows[] = {
       {L"\"" + windows + L"\\x.exe\" /a", windows},
       {windows + L"\\x.exe", windows},
+      {L"\"" + windows + L"\\x.exe\"/s", windows},
       {L"x.exe /log " + windows + L"\\a.txt", L""},
       {L"\"C:\\vq-no-such-folder\\x.exe\"", L""},
       {L"\"C:\\x.exe\"", L"C:\\"},

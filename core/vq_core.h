@@ -1,6 +1,4 @@
 // The core library's chief header: text, streams, code pages, dates, containers, memory and the fatal path in one include.
-// The core library's chief header: text, containers, streams, memory and the fatal path in one include.
-// The core library's chief header: text, code pages, dates, containers, memory and the fatal path in one include.
 #pragma once
 
 #include "core/platform.h"
@@ -37,5 +35,3 @@
 #include "core/text_codecs.h"
 #include "core/text_search.h"
 #include "core/thread_registry.h"
-#include "core/thread_registry.h"
-#include "core/text_codecs.h"

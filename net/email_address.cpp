@@ -1,7 +1,6 @@
 // E-mail address lines: the address, its parts, the display name and its names, comment and parameters.
 #include "net/email_address.h"
 
-#include "core/char_classes.h"
 #include "core/cstring.h"
 #include "core/text_codecs.h"
 #include "net/url.h"
@@ -77,6 +76,17 @@ void SplitPersonalNames(const String& displayName, String& firstName, String& la
   if (firstName.RemoveTrailingCharA(',')) String::Swap(firstName, lastName);
 }
 
+// Cuts the address around the '@' at the position out of the text; gives where it stood.
+int CutAddressAround(String& text, int at, String& address) {
+  int start = at;
+  while (start > 0 && !EndsAddress(text.CharAtA(start - 1))) --start;
+  int end = at + 1;
+  while (end < text.Length() && !EndsAddress(text.CharAtA(end))) ++end;
+  address = text.CutRangeA(start, end - start);
+  address.StripEnclosingCharA('\'');
+  return start;
+}
+
 // What is left of the line once the address and its parameters are cut out: the comment
 // in parentheses after the address's place, then the display name and the names in it.
 bool ReadNamesAndComment(EmailAddress& email, String& text, int addressPos) {
@@ -133,12 +143,7 @@ bool EmailAddress::Parse(const String& line) {
   bool parsed = false;
   const int at = text.FindCharA('@', 0, String::kTextSkipQuoted);
   if (at > 0) {
-    int start = at;
-    while (start > 0 && !EndsAddress(text.CharAtA(start - 1))) --start;
-    int end = at + 1;
-    while (end < text.Length() && !EndsAddress(text.CharAtA(end))) ++end;
-    address = text.CutRangeA(start, end - start);
-    address.StripEnclosingCharA('\'');
+    int start = CutAddressAround(text, at, address);
     if (text.CharAtA(start) == '?') {
       int stop = text.FindAnyOfA("> \t\r\n", start + 1);
       if (stop < 0) stop = text.Length();

@@ -1,8 +1,9 @@
 // The host-name check of URLs and e-mail domains.
+#include "net/url.h"
+
 #include "core/char_classes.h"
 #include "core/ptr_vector.h"
 #include "net/ip_address.h"
-#include "net/url.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // IsValidUrl: whether a text is a link of the kinds a caller admits.
+#include "net/url.h"
+
 #include "core/char_classes.h"
-#include "core/cstring.h"
 #include "core/text_codecs.h"
 #include "net/email_address.h"
-#include "net/url.h"
 #include "system/paths.h"
 
 namespace {

@@ -21,6 +21,8 @@ public:
     return read;
   }
   String ReadRest() { return ReadUpTo(""); }
+  // The rest of the text, the position left where it is.
+  String Rest() const { return text_.SubstrA(pos_, kMeasureLength); }
   char Peek() const { return text_.CharAtA(pos_); }
   void Skip(int n) { pos_ += n; }
   void SkipRun(char byte) { text_.CountRunA(pos_, byte); }
@@ -63,12 +65,40 @@ void ReadQueryParameters(UrlReader& reader, HashTable<String, String>& parameter
 }
 
 // Cuts the text at its first '#' into the fragment, the '#' dropped.
-bool CutFragment(String& text, String& fragment) {
+void CutFragment(String& text, String& fragment) {
   const int mark = text.FindCharA('#', 0, 0);
-  if (mark < 0) return false;
+  if (mark < 0) return;
   fragment = text.SubstrA(mark + 1, kMeasureLength);
   text.KeepRangeA(0, mark);
-  return true;
+}
+
+// After "scheme:": user, password, host and a port, or the path of a file link. False
+// for a bad port.
+bool ReadAfterScheme(UrlReader& reader, Url& url) {
+  if (url.scheme.EqualsA("mailto") && reader.Peek() == '<') {
+    reader.Skip(1);
+    reader.Text().RemoveTrailingCharA('>');
+  } else if (url.scheme.EqualsNoCaseA("file")) {
+    reader.SkipRun('/');
+    url.path = reader.ReadRest();
+    return true;
+  } else if (reader.Peek() == '/') {
+    reader.Skip(1);
+    if (reader.Peek() == '/') reader.Skip(1);
+  }
+  url.user = reader.ReadUpTo(":?@/");
+  if (reader.taken == '@') return true;
+  if (reader.taken != ':') {
+    url.host.Take(url.user);
+    return true;
+  }
+  url.password = reader.ReadUpTo("?@/");
+  if (reader.taken == '@') return true;
+  // "host:port" without a user.
+  url.host.Take(url.user);
+  String portText;
+  portText.Take(url.password);
+  return ParsePort(portText, url.port);
 }
 
 }  // namespace
@@ -114,29 +144,7 @@ bool Url::Parse(const String& text, int flags) {
       break;
     case ':':
       scheme = first;
-      if (scheme.EqualsA("mailto") && reader.Peek() == '<') {
-        reader.Skip(1);
-        reader.Text().RemoveTrailingCharA('>');
-      } else if (scheme.EqualsNoCaseA("file")) {
-        reader.SkipRun('/');
-        path = reader.ReadRest();
-        break;
-      } else if (reader.Peek() == '/') {
-        reader.Skip(1);
-        if (reader.Peek() == '/') reader.Skip(1);
-      }
-      user = reader.ReadUpTo(":?@/");
-      if (reader.taken == ':') {
-        password = reader.ReadUpTo("?@/");
-        if (reader.taken != '@') {
-          host.Take(user);
-          const bool portRead = ParsePort(password, port);
-          password.Free();
-          if (!portRead) return false;
-        }
-      } else if (reader.taken != '@') {
-        host.Take(user);
-      }
+      if (!ReadAfterScheme(reader, *this)) return false;
       break;
   }
 
@@ -145,10 +153,7 @@ bool Url::Parse(const String& text, int flags) {
   if (reader.taken == '/') path = reader.ReadUpTo("?");
 
   if (reader.taken == '?') {
-    if ((flags & kUrlKeepRawQuery) != 0) {
-      UrlReader rest = reader;
-      rawQuery = rest.ReadRest();
-    }
+    if ((flags & kUrlKeepRawQuery) != 0) rawQuery = reader.Rest();
     ReadQueryParameters(reader, parameters);
   }
 

@@ -1,6 +1,7 @@
 // The folder chains: shell folder id, then Explorer's "Shell Folders" values, then fixed fallbacks.
 #include "system/shell_folders.h"
 
+#include "core/code_pages.h"
 #include "core/text_search.h"
 #include "system/dynamic_library.h"
 #include "system/environment.h"
@@ -222,9 +223,10 @@ String GetWebRootDir() {
                                 kRegOpenOnly) &&
       narrow.Length() > 0) {
     String folder;
-    folder.SetWidenedA(narrow);
-    ExpandEnvironmentW(folder);
-    return folder;
+    if (MultiByteStringToUtf16(narrow, folder, kAnsiCodePage) && folder.Length() > 0) {
+      ExpandEnvironmentW(folder);
+      return folder;
+    }
   }
   return String(L"c:\\Inetpub\\wwwroot");
 }

@@ -204,15 +204,38 @@ TEST(ShortcutsWithoutCom, NoLinkObject) {
   EXPECT_FALSE(Exists(folder));
 }
 
-TEST(ShellNotifications, BlankPathsSendNothing) {
-  EXPECT_FALSE(NotifyFolderChanged(""));
-  EXPECT_FALSE(NotifyFolderChanged(nullptr));
-  EXPECT_FALSE(NotifyFolderChanged(" \t "));
+struct NotifyRecord {
+  int calls = 0;
+  LONG event = 0;
+  UINT flags = 0;
+  std::string item;
+};
+NotifyRecord notified;
+
+void WINAPI RecordChangeNotify(LONG event, UINT flags, const void* item1, const void*) {
+  ++notified.calls;
+  notified.event = event;
+  notified.flags = flags;
+  notified.item = item1 ? static_cast<const char*>(item1) : "";
+}
+
+TEST(ShellNotifications, EventsAndBlankPaths) {
   ShellEntryPoints saved = GetShellEntryPoints();
+  GetShellEntryPoints().shChangeNotify = reinterpret_cast<void*>(&RecordChangeNotify);
+  for (const char* blank : {"", " \t ", static_cast<const char*>(nullptr)}) EXPECT_FALSE(NotifyFolderChanged(blank));
+  EXPECT_EQ(notified.calls, 0);
+  EXPECT_TRUE(NotifyFolderChanged("C:\\Apps"));
+  EXPECT_EQ(notified.event, SHCNE_UPDATEDIR);
+  EXPECT_EQ(notified.flags, UINT(SHCNF_PATHA));
+  EXPECT_EQ(notified.item, "C:\\Apps");
+  EXPECT_TRUE(NotifyAssociationsChanged());
+  EXPECT_EQ(notified.calls, 2);
+  EXPECT_EQ(notified.event, SHCNE_ASSOCCHANGED);
+  EXPECT_EQ(notified.flags, UINT(SHCNF_IDLIST));
   GetShellEntryPoints().shChangeNotify = nullptr;
   EXPECT_FALSE(NotifyAssociationsChanged());
+  EXPECT_EQ(notified.calls, 2);
   GetShellEntryPoints() = saved;
-  EXPECT_TRUE(NotifyAssociationsChanged());
 }
 
 // Windows 98 as Wine's version for a copy of this program: a common programs shortcut

@@ -4,6 +4,7 @@
 #include "core/platform.h"
 #include "system/environment.h"
 #include "system/os_version.h"
+#include "tests/support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -52,24 +53,6 @@ TEST(ShellFolderTable, EachFolderIsTheShellsOwn) {
   EXPECT_EQ(Wide(GetWebRootParentDir()), L"c:\\Inetpub");
   EXPECT_STREQ(GetFontsKeyPath(), "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts");
 }
-
-// Sets a variable for the test's life and restores the old value after.
-class ScopedVariable {
-public:
-  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-    wchar_t old[MAX_PATH];
-    DWORD n = ::GetEnvironmentVariableW(name, old, MAX_PATH);
-    had_ = n > 0 && n < MAX_PATH;
-    if (had_) old_.assign(old, n);
-    SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
-
-private:
-  std::wstring name_;
-  std::wstring old_;
-  bool had_ = false;
-};
 
 TEST(ProgramFilesSelectors, EachSelectorInThisWindows) {
   std::wstring own = Is64BitWindows() ? L"C:\\Program Files (x86)" : L"C:\\Program Files";

@@ -113,6 +113,21 @@ private:
   void* saved_;
 };
 
+// Whether the named privilege is enabled in the process's token now.
+bool IsPrivilegeEnabled(const char* name) {
+  LUID luid;
+  if (!LookupPrivilegeValueA(nullptr, name, &luid)) return false;
+  TokenHandle token;
+  String info;
+  if (!token.Open(nullptr, TOKEN_QUERY) || !GetTokenInformationString(token.Get(), TokenPrivileges, info)) return false;
+  const TOKEN_PRIVILEGES* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(info.Data());
+  for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+    const LUID_AND_ATTRIBUTES& p = privileges->Privileges[i];
+    if (p.Luid.LowPart == luid.LowPart && p.Luid.HighPart == luid.HighPart) return p.Attributes & SE_PRIVILEGE_ENABLED;
+  }
+  return false;
+}
+
 DWORD WINAPI SetEntriesOutOfMemory(ULONG, EXPLICIT_ACCESS_A*, ACL*, ACL** newAcl) {
   *newAcl = nullptr;
   return ERROR_NOT_ENOUGH_MEMORY;
@@ -133,6 +148,8 @@ TEST(SecurityGrant, DeniedEntriesGiveWayToEveryone) {
       {"merge fails", &SecurityEntryPoints::setEntriesInAclA, reinterpret_cast<void*>(&SetEntriesOutOfMemory),
        ERROR_NOT_ENOUGH_MEMORY, {kAllowSystem}},
       {"no Everyone SID", &SecurityEntryPoints::createWellKnownSid, nullptr, ERROR_NONE_MAPPED, {kAllowSystem}},
+      // Without a token there is no owner change, and the grant goes on.
+      {"no token", &SecurityEntryPoints::openProcessToken, nullptr, 0, {kEveryoneInherited, kAllowSystem}},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Row& row = rows[i];
@@ -168,7 +185,15 @@ TEST(SecurityGrant, OwnerBecomesTheProcessUser) {
   SidHolder user;
   ASSERT_TRUE(user.FromProcessUser());
   ASSERT_TRUE(IsValidSid(user.Get()));
+  ASSERT_TRUE(EnablePrivilege("SeTakeOwnershipPrivilege", true, nullptr));
   EXPECT_EQ(TakeOwnership(key.ObjectName().c_str(), SE_REGISTRY_KEY), 0u);
+  // Both privileges are off again afterwards.
+  EXPECT_FALSE(IsPrivilegeEnabled("SeTakeOwnershipPrivilege"));
+  EXPECT_FALSE(IsPrivilegeEnabled("SeRestorePrivilege"));
+  {
+    ScopedSlot slot(&SecurityEntryPoints::openProcessToken, nullptr);
+    EXPECT_EQ(TakeOwnership(key.ObjectName().c_str(), SE_REGISTRY_KEY), DWORD(ERROR_NO_TOKEN));
+  }
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ASSERT_EQ(GetNamedSecurityInfoW(key.ObjectName().c_str(), SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION, &owner,
@@ -309,21 +334,6 @@ TEST(SecurityHolders, DaclEntriesOfOneTypeAreRemoved) {
   EXPECT_EQ(holder.AclSizeFor(), 32u);
   EXPECT_FALSE(holder.CreateWellKnown(static_cast<WELL_KNOWN_SID_TYPE>(1000)));
   EXPECT_EQ(holder.Get(), nullptr);
-}
-
-// Whether the named privilege is enabled in the process's token now.
-bool IsPrivilegeEnabled(const char* name) {
-  LUID luid;
-  if (!LookupPrivilegeValueA(nullptr, name, &luid)) return false;
-  TokenHandle token;
-  String info;
-  if (!token.Open(nullptr, TOKEN_QUERY) || !GetTokenInformationString(token.Get(), TokenPrivileges, info)) return false;
-  const TOKEN_PRIVILEGES* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(info.Data());
-  for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
-    const LUID_AND_ATTRIBUTES& p = privileges->Privileges[i];
-    if (p.Luid.LowPart == luid.LowPart && p.Luid.HighPart == luid.HighPart) return p.Attributes & SE_PRIVILEGE_ENABLED;
-  }
-  return false;
 }
 
 TEST(Privileges, EnableHeldNotHeldAndUnknown) {

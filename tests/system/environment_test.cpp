@@ -3,6 +3,7 @@
 
 #include "core/platform.h"
 #include "system/os_entry_points.h"
+#include "tests/support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,6 @@
 namespace {
 
 std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
-
-// Sets a variable for the test's life and restores the old value after.
-class ScopedVariable {
-public:
-  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-    wchar_t old[32768];
-    DWORD n = ::GetEnvironmentVariableW(name, old, 32768);
-    had_ = n > 0 && n < 32768;
-    if (had_) old_.assign(old, n);
-    SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
-
-private:
-  std::wstring name_;
-  std::wstring old_;
-  bool had_ = false;
-};
 
 TEST(Environment, ExpandEnvironment) {
   ScopedVariable folder(L"VQ_ENV_FOLDER", L"C:\\vq env");

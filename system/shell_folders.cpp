@@ -193,13 +193,6 @@ String GetProfileDir() {
 
 String GetSystemX86Dir() { return Chain({CSIDL_SYSTEMX86, nullptr, false}, GetSystemDirectoryPath); }
 
-String GetSystemDirectoryPath() {
-  wchar_t buffer[MAX_PATH] = {};
-  UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) return String(buffer);
-  return InWindowsFolder(IsWindowsNT() ? L"System32" : L"System");
-}
-
 String GetMediaDir() {
   String folder = ReadCurrentVersionValue(L"MediaPath");
   return folder.Length() > 0 ? folder : InWindowsFolder(L"Media");

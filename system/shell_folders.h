@@ -2,6 +2,7 @@
 #pragma once
 #include "core/platform.h"
 #include "core/string_buffer.h"
+#include "system/system_folder.h"
 
 // The shell32 functions, bound by name from the system folder's shell32.dll on first
 // use and kept until the process ends. A null slot makes every source that needs it
@@ -48,8 +49,6 @@ String GetCommonAppDataDir();
 String GetFontsDir();
 String GetProfileDir();
 String GetSystemX86Dir();
-// GetSystemDirectoryW; else the Windows folder's "System32" (NT) or "System".
-String GetSystemDirectoryPath();
 // "MediaPath", else the Windows folder's "Media".
 String GetMediaDir();
 // The first entry of "DevicePath" with its "%SystemRoot%" expanded, else the Windows

@@ -13,16 +13,20 @@ set_target_properties(vq_gtest PROPERTIES
 
 include(GoogleTest)
 
-# vq_add_gtest(NAME SOURCES src... [LIBRARIES lib...] [WIN32_FILTER pattern])
+# vq_add_gtest(NAME SOURCES src... [LIBRARIES lib...] [FILTER pattern] [WIN32_FILTER pattern])
 # Every case runs in the default 64-bit prefix (the program under WoW64); the
 # cases matching WIN32_FILTER run once more in the 32-bit prefix.
 function(vq_add_gtest name)
-  cmake_parse_arguments(ARG "" "WIN32_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILTER;WIN32_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  # FILTER leaves out of the default run the cases that only a run of their own can set up.
+  if(NOT ARG_FILTER)
+    set(ARG_FILTER "*")
+  endif()
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp
                  ${CMAKE_SOURCE_DIR}/tests/support/child_process.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vq_gtest vq_options)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_win64
-                       PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win64")
+                       TEST_FILTER "${ARG_FILTER}" PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win64")
   if(ARG_WIN32_FILTER)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          TEST_LIST ${name}_win32

@@ -109,7 +109,9 @@ TEST_F(FileStreamTest, OpenFailuresGiveTheirCodes) {
     FileStream file;
     SetLastError(0xdeadbeef);
     EXPECT_EQ(file.OpenW(rows[i].name.c_str(), rows[i].mode), rows[i].code) << "row " << i;
-    if (rows[i].lastError != 0) EXPECT_EQ(GetLastError(), rows[i].lastError) << "row " << i;
+    if (rows[i].lastError != 0) {
+      EXPECT_EQ(GetLastError(), rows[i].lastError) << "row " << i;
+    }
     EXPECT_FALSE(file.IsOpen()) << "row " << i;
     EXPECT_EQ(Bytes(file.LastErrorText()), GetFileErrorText(rows[i].code)) << "row " << i;
   }

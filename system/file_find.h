@@ -26,6 +26,8 @@ struct FileInfoW {
   void SetFromFindData(const WIN32_FIND_DATAW& data, int timeMode);
 };
 
+VQ_ELEMENT_TYPE_NAME(FileInfoW, "class FileInfoW")
+
 // Filter results.
 constexpr int kFilterKeep = 0;
 constexpr int kFilterSkip = 1;

@@ -310,3 +310,19 @@ TEST_F(FileOps, TemporaryNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs only with XDG_DATA_HOME inside the test's folder (tests/system/CMakeLists.txt):
+// Wine's Recycle Bin is the host's trash under that folder, never the real user's.
+TEST(RecycleBin, DeletedFileGoesToTheTrash) {
+  char xdg[MAX_PATH] = "";
+  if (GetEnvironmentVariableA("VQ_RECYCLE_TREE", xdg, sizeof(xdg)) == 0) GTEST_SKIP() << "runs with VQ_RECYCLE_TREE";
+  const std::wstring file = L"C:\\vq-recycle\\binned.txt";
+  ASSERT_TRUE(TestFolder::Write(file, "recycled"));
+  EXPECT_TRUE(DeleteFileWithOptions(file.c_str(), kDeleteToRecycleBin));
+  EXPECT_FALSE(TestFolder::Exists(file));
+  EXPECT_EQ(TestFolder::Read(L"C:\\vq-recycle\\xdg\\Trash\\files\\binned.txt"), "recycled");
+}
+
+}  // namespace

@@ -6,12 +6,11 @@
 #include "core/char_classes.h"
 #include "core/code_pages.h"
 #include "system/blank_edges.h"
+#include "system/file_ops.h"
 #include "system/kernel32_functions.h"
 #include "system/paths.h"
 
 namespace {
-
-bool IsBlankW(const wchar_t* text) { return text == nullptr || String(text).IsBlankW(); }
 
 // The drive's root "X:\" for the letter at the start of the text; false without one.
 bool DriveRoot(const char* text, char root[4]) {
@@ -33,15 +32,10 @@ String ComparablePath(const wchar_t* path) {
   return longForm;
 }
 
-bool EqualNoCase(const String& a, const String& b) {
-  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.TextW(), a.LengthW(), b.TextW(), b.LengthW()) ==
-         CSTR_EQUAL;
-}
-
 }  // namespace
 
 bool DirectoryExistsW(const wchar_t* path) {
-  if (IsBlankW(path)) return false;
+  if (IsBlankPathW(path)) return false;
   // The attributes answer the same question as entering the folder would, without
   // changing the process's current directory under other threads.
   DWORD attributes = GetFileAttributesW(path);
@@ -50,7 +44,7 @@ bool DirectoryExistsW(const wchar_t* path) {
 }
 
 bool CreateDirectoryTreeW(const wchar_t* path) {
-  if (IsBlankW(path)) {
+  if (IsBlankPathW(path)) {
     SetLastError(ERROR_DIRECTORY);
     return false;
   }
@@ -151,7 +145,7 @@ bool IsDriveRootW(const wchar_t* path) {
   return text.EndsWithCharW(L':') || (text.LengthW() > 0 && PathIsRootW(text.TextW()));
 }
 
-bool SamePathW(const wchar_t* a, const wchar_t* b) { return EqualNoCase(ComparablePath(a), ComparablePath(b)); }
+bool SamePathW(const wchar_t* a, const wchar_t* b) { return ComparablePath(a).EqualsNoCaseW(ComparablePath(b)); }
 
 bool SamePathA(const char* a, const char* b) {
   String wideA, wideB;
@@ -186,7 +180,7 @@ String GetCurrentDirectoryPathW() {
 }
 
 bool SetCurrentDirectoryPath(const wchar_t* path) {
-  if (IsBlankW(path)) return false;
+  if (IsBlankPathW(path)) return false;
   return SetCurrentDirectoryW(path) != FALSE;
 }
 

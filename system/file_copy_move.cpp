@@ -15,16 +15,6 @@ namespace {
 constexpr int kCopyAttempts = 10;
 constexpr DWORD kCopyPauseMs = 100;
 
-bool IsBlankPath(const wchar_t* path) { return path == nullptr || String(path).IsBlankW(); }
-
-using MoveFileExFn = BOOL(WINAPI*)(const wchar_t*, const wchar_t*, DWORD);
-
-MoveFileExFn FindMoveFileEx() { return FindKernel32FunctionAs<MoveFileExFn>(Kernel32Function::MoveFileExW); }
-
-bool DiffersOtherThanInCase(const String& a, const String& b) {
-  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.TextW(), a.LengthW(), b.TextW(), b.LengthW()) !=
-         CSTR_EQUAL;
-}
 
 }  // namespace
 
@@ -54,7 +44,7 @@ String NextFreeFileName(const String& target) {
 }
 
 bool CopyFileWithOptions(const wchar_t* source, const wchar_t* target, uint32_t options) {
-  if (IsBlankPath(source) || IsBlankPath(target)) {
+  if (IsBlankPathW(source) || IsBlankPathW(target)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
@@ -76,7 +66,7 @@ bool CopyFileWithOptions(const wchar_t* source, const wchar_t* target, uint32_t 
 }
 
 bool MoveFileWithOptions(const wchar_t* source, const wchar_t* target, uint32_t options) {
-  if (IsBlankPath(source) || IsBlankPath(target)) {
+  if (IsBlankPathW(source) || IsBlankPathW(target)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
@@ -94,7 +84,7 @@ bool MoveFileWithOptions(const wchar_t* source, const wchar_t* target, uint32_t 
   }
   MoveFileExFn moveEx = IsWindowsNT() ? FindMoveFileEx() : nullptr;
   bool replace = false;
-  if (DiffersOtherThanInCase(from, to) && !IsSameFile(from.TextW(), to.TextW())) {
+  if (!from.EqualsNoCaseW(to) && !IsSameFile(from.TextW(), to.TextW())) {
     bool exists = FileExistsW(to.TextW());
     if ((options & kMoveTargetMustExist) && !exists) {
       SetLastError(ERROR_FILE_NOT_FOUND);

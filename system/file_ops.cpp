@@ -13,7 +13,6 @@ constexpr DWORD kAppendPauseMs = 10;
 constexpr uint32_t kWideReadShared = kOpenReadShared | kOpenWideName;
 
 bool IsEmptyPath(const wchar_t* path) { return path == nullptr || path[0] == 0; }
-bool IsBlankPath(const wchar_t* path) { return path == nullptr || String(path).IsBlankW(); }
 
 enum class AppendStep { Done, Failed, Retry };
 
@@ -67,7 +66,7 @@ bool WriteStamp(const wchar_t* path, StampSetter utc, StampSetter local, const F
 }  // namespace
 
 int WriteDataToFileW(const wchar_t* path, const void* data, int32_t length) {
-  if (IsBlankPath(path)) {
+  if (IsBlankPathW(path)) {
     SetLastError(ERROR_INVALID_NAME);
     return kFileInvalidName;
   }
@@ -151,7 +150,7 @@ DWORD GetFileAttributesSafeW(const wchar_t* path) {
 }
 
 bool SetFileAttributesSafeW(const wchar_t* path, DWORD attributes) {
-  return !IsBlankPath(path) && SetFileAttributesW(path, attributes) != FALSE;
+  return !IsBlankPathW(path) && SetFileAttributesW(path, attributes) != FALSE;
 }
 
 bool SetAttributeBitsW(const wchar_t* path, DWORD value, DWORD mask) {
@@ -198,3 +197,5 @@ bool CopyFileTimes(const wchar_t* source, const wchar_t* target, uint32_t skip) 
   if (!(skip & kSkipWriteTime)) all = file.SetWriteStampLocal(info.lastWrite) && all;
   return all;
 }
+
+bool IsBlankPathW(const wchar_t* path) { return path == nullptr || String(path).IsBlankW(); }

@@ -6,6 +6,9 @@
 #include "core/string_buffer.h"
 #include "system/file_stamp.h"
 
+// Null, empty, or only spaces, tabs, CR and LF.
+bool IsBlankPathW(const wchar_t* path);
+
 // Whole files. The int results are file error codes (system/file_errors.h).
 // Creates or truncates; length 0x7fffffff measures the NUL-ended 8-bit text; a null
 // buffer or a length <= 0 leaves the file empty. A blank path gives 2 with last error 123.

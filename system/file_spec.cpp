@@ -26,10 +26,6 @@ VQ_ELEMENT_TYPE_NAME(SpecEntry, "struct SpecEntry")
 
 namespace {
 
-int CompareNames(const String& a, const String& b) {
-  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.TextW(), a.LengthW(), b.TextW(), b.LengthW()) - CSTR_EQUAL;
-}
-
 template <class T> const FileInfoW& InfoOf(const T& element);
 template <> const FileInfoW& InfoOf(const FileInfoW& element) { return element; }
 template <> const FileInfoW& InfoOf(const SpecEntry& element) { return element.info; }
@@ -39,7 +35,7 @@ template <class T> int OldestFirst(const void* a, const void* b) {
 }
 template <class T> int NewestFirst(const void* a, const void* b) { return OldestFirst<T>(b, a); }
 template <class T> int NameAscending(const void* a, const void* b) {
-  return CompareNames(InfoOf(**static_cast<T* const*>(a)).name, InfoOf(**static_cast<T* const*>(b)).name);
+  return InfoOf(**static_cast<T* const*>(a)).name.CompareNoCaseW(InfoOf(**static_cast<T* const*>(b)).name);
 }
 template <class T> int NameDescending(const void* a, const void* b) { return NameAscending<T>(b, a); }
 

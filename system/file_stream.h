@@ -143,6 +143,7 @@ private:
   int64_t MovePointer(int64_t distance, DWORD method, bool withHigh);
   bool SeekInMemory(int64_t position);
   bool SetTime(const FILETIME* creation, const FILETIME* access, const FILETIME* write);
+  bool SetTimeOf(int which, const FILETIME& utc);
   bool SetTimeLocal(int which, const FILETIME& local);
   bool SetStamp(int which, const FileStamp& stamp, bool local);
   template <typename Unit> bool EnsureFinalLineBreak(bool bigEndian);

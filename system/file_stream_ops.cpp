@@ -194,9 +194,7 @@ bool FileStream::SetWriteTime(const FILETIME& utc) {
   return SetTime(nullptr, nullptr, &utc);
 }
 
-bool FileStream::SetTimeLocal(int which, const FILETIME& local) {
-  FILETIME utc;
-  if (!FileTimeLocalToUtc(local, utc)) return false;
+bool FileStream::SetTimeOf(int which, const FILETIME& utc) {
   switch (which) {
     case kStampAccess:
       return SetAccessTime(utc);
@@ -207,18 +205,15 @@ bool FileStream::SetTimeLocal(int which, const FILETIME& local) {
   }
 }
 
+bool FileStream::SetTimeLocal(int which, const FILETIME& local) {
+  FILETIME utc;
+  return FileTimeLocalToUtc(local, utc) && SetTimeOf(which, utc);
+}
+
 bool FileStream::SetStamp(int which, const FileStamp& stamp, bool local) {
   FILETIME ft;
   if (!stamp.ToFileTime(ft)) return false;
-  if (local) return SetTimeLocal(which, ft);
-  switch (which) {
-    case kStampAccess:
-      return SetAccessTime(ft);
-    case kStampCreation:
-      return SetCreationTime(ft);
-    default:
-      return SetWriteTime(ft);
-  }
+  return local ? SetTimeLocal(which, ft) : SetTimeOf(which, ft);
 }
 
 bool FileStream::SetAccessTimeLocal(const FILETIME& local) { return SetTimeLocal(kStampAccess, local); }

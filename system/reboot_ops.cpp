@@ -11,8 +11,6 @@
 
 namespace {
 
-using MoveFileExFn = BOOL(WINAPI*)(const wchar_t*, const wchar_t*, DWORD);
-
 // The last error that tells a caller its move waits for the reboot (ERROR_BUSY).
 constexpr DWORD kScheduledForReboot = 170;
 
@@ -39,13 +37,15 @@ int FindRenameSection(const String& text) {
 // The system's pending operation; false with MoveFileExW's error (120 when it is missing).
 bool PendingOperation(const String& source, const String* target) {
   if (!IsWindowsNT()) return false;
-  auto moveEx = FindKernel32FunctionAs<MoveFileExFn>(Kernel32Function::MoveFileExW);
+  MoveFileExFn moveEx = FindMoveFileEx();
   if (moveEx == nullptr) return false;
   DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (target != nullptr ? MOVEFILE_REPLACE_EXISTING : 0);
   return moveEx(source.TextW(), target != nullptr ? target->TextW() : nullptr, flags) != FALSE;
 }
 
 }  // namespace
+
+MoveFileExFn FindMoveFileEx() { return FindKernel32FunctionAs<MoveFileExFn>(Kernel32Function::MoveFileExW); }
 
 String ShortAnsiPath(const String& path) {
   String shortForm = GetShortPathW(path.TextW());

@@ -1,6 +1,11 @@
 // Moves and deletions carried out at the next reboot: the system's pending operations, or wininit.ini.
 #pragma once
+#include "core/platform.h"
 #include "core/string_buffer.h"
+
+using MoveFileExFn = BOOL(WINAPI*)(const wchar_t*, const wchar_t*, DWORD);
+// MoveFileExW from kernel32, null (last error 120) where it is missing.
+MoveFileExFn FindMoveFileEx();
 
 // MoveFileExW with MOVEFILE_DELAY_UNTIL_REBOOT on NT; wininit.ini's "[rename]" section
 // on Windows 9x, or on NT when that fails and wininit.exe is present. True with last

@@ -3,6 +3,7 @@
 
 #include "core/platform.h"
 #include "system/directories.h"
+#include "tests/system/file_entries.h"
 #include "tests/system/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@
 namespace {
 
 std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-std::vector<std::wstring> Names(PtrVector<FileInfoW>& list) {
-  std::vector<std::wstring> out;
-  for (int i = 0; i < list.count; ++i) out.push_back(Wide(list.At(i).name));
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class FindTest : public testing::Test {
 protected:
@@ -65,7 +58,7 @@ TEST_F(FindTest, FindFilesOptions) {
     EXPECT_EQ(FindFiles(rows[i].pattern.c_str(), list, rows[i].options | kFindNoMessages, nullptr, nullptr),
               rows[i].total)
         << "row " << i;
-    EXPECT_EQ(Names(list), rows[i].names) << "row " << i;
+    EXPECT_EQ(SortedNames(list), rows[i].names) << "row " << i;
   }
   PtrVector<FileInfoW> list;
   FindFiles(At(L"a.log").c_str(), list, 0, nullptr, nullptr);
@@ -88,7 +81,7 @@ TEST_F(FindTest, FiltersSkipAbortAndFault) {
   int calls = 0;
   EXPECT_EQ(FindFiles(At(L"*.*").c_str(), list, 0, SkipTxt, &calls), 6 - 3);
   EXPECT_EQ(calls, 4);  // the folder "sub" too, though the search then drops it
-  EXPECT_EQ(Names(list), (std::vector<std::wstring>{At(L"a.log"), At(L"desktop.ini")}));
+  EXPECT_EQ(SortedNames(list), (std::vector<std::wstring>{At(L"a.log"), At(L"desktop.ini")}));
   SetLastError(0);
   EXPECT_EQ(FindFiles(At(L"*.*").c_str(), list, kFindRecursive, AbortAtOnce, nullptr), -2);
   EXPECT_EQ(GetLastError(), 1235u);
@@ -119,16 +112,7 @@ TEST_F(FindTest, ReadEntries) {
   EXPECT_EQ(Wide(finder.FolderW()), folder_.Path());
 }
 
-FileStamp Stamp(int year, int month, int day, int hour, int minute, int second) {
-  FileStamp s;
-  s.year = year;
-  s.month = month;
-  s.day = day;
-  s.hour = hour;
-  s.minute = minute;
-  s.second = second;
-  return s;
-}
+const auto Stamp = MakeStamp;
 
 TEST(FileStamps, CompareAndFormat) {
   FileStamp noDate = Stamp(0, 0, 0, 10, 0, 0);
@@ -220,7 +204,7 @@ TEST(FileLinks, SearchesAndDeletionsStayInsideTheTree) {
   PtrVector<FileInfoW> list;
   // real\loop points back at the tree: entering it would recurse until the paths overflow.
   EXPECT_EQ(FindFiles((tree + L"\\*.log").c_str(), list, kFindRecursive, nullptr, nullptr), 2);
-  EXPECT_EQ(Names(list), (std::vector<std::wstring>{tree + L"\\real\\a.log"}));
+  EXPECT_EQ(SortedNames(list), (std::vector<std::wstring>{tree + L"\\real\\a.log"}));
   DeleteDirectoryTreeW(tree.c_str(), 0);
   EXPECT_TRUE(TestFolder::Exists(outside));
   EXPECT_FALSE(TestFolder::Exists(tree + L"\\real\\a.log"));

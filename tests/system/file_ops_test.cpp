@@ -6,6 +6,7 @@
 #include "system/file_errors.h"
 #include "system/file_find.h"
 #include "system/file_stream.h"
+#include "tests/system/file_entries.h"
 #include "tests/system/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,9 @@ TEST_F(FileOps, Append) {
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     std::wstring path = folder_ / (L"append" + std::to_wstring(i) + L".txt");
-    if (rows[i].before != nullptr) ASSERT_TRUE(TestFolder::Write(path, std::string(rows[i].before, rows[i].beforeLength)));
+    if (rows[i].before != nullptr) {
+      ASSERT_TRUE(TestFolder::Write(path, std::string(rows[i].before, rows[i].beforeLength))) << "row " << i;
+    }
     String data(rows[i].data.data(), static_cast<int>(rows[i].data.size()));
     EXPECT_EQ(AppendToFileW(path.c_str(), data, rows[i].options, rows[i].limit, rows[i].header), rows[i].result)
         << "row " << i;
@@ -147,13 +150,7 @@ TEST_F(FileOps, Attributes) {
 TEST_F(FileOps, StampsByPath) {
   std::wstring file = Make(L"stamp.txt", "x");
   std::wstring copy = Make(L"copy.txt", "y");
-  FileStamp stamp;
-  stamp.year = 2019;
-  stamp.month = 1;
-  stamp.day = 15;
-  stamp.hour = 10;
-  stamp.minute = 20;
-  stamp.second = 30;
+  FileStamp stamp = MakeStamp(2019, 1, 15, 10, 20, 30);
   EXPECT_TRUE(SetWriteStampW(file.c_str(), stamp, kTimeUtc));
   EXPECT_TRUE(SetCreationStampW(file.c_str(), stamp, kTimeLocal));
   EXPECT_FALSE(SetAccessStampW(file.c_str(), stamp, 2));

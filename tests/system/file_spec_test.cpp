@@ -4,6 +4,7 @@
 #include "core/list.h"
 #include "core/platform.h"
 #include "system/directories.h"
+#include "tests/system/file_entries.h"
 #include "tests/system/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +94,7 @@ TEST_F(FileSpecs, NamesMessagesAndResults) {
     int result = ParseFileSpecs(String(Fill(rows[i].spec).c_str()), list, defaultFolder.c_str(), &errors, nullptr,
                                 &total, rows[i].options | kSpecClearErrors, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(result, rows[i].result) << "row " << i;
-    std::vector<std::wstring> names;
-    for (int k = 0; k < list.count; ++k) names.push_back(Wide(list.At(k).name));
-    std::sort(names.begin(), names.end());
+    std::vector<std::wstring> names = SortedNames(list);
     std::vector<std::wstring> expected;
     for (const std::wstring& name : rows[i].names) expected.push_back(Fill(name));
     EXPECT_EQ(names, expected) << "row " << i;

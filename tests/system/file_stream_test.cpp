@@ -4,6 +4,7 @@
 #include "core/platform.h"
 #include "system/environment.h"
 #include "system/kernel32_functions.h"
+#include "tests/system/file_entries.h"
 #include "tests/system/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -465,13 +466,7 @@ TEST_F(FileStreamTest, TimeStamps) {
   std::wstring path = Make(L"stamps.txt", "x");
   FileStream file;
   ASSERT_EQ(file.OpenW(path.c_str(), kOpenReadWriteShared), kFileOk);
-  FileStamp stamp;
-  stamp.year = 2021;
-  stamp.month = 3;
-  stamp.day = 4;
-  stamp.hour = 5;
-  stamp.minute = 6;
-  stamp.second = 8;
+  FileStamp stamp = MakeStamp(2021, 3, 4, 5, 6, 8);
   EXPECT_TRUE(file.SetWriteStamp(stamp));
   EXPECT_TRUE(file.SetCreationStamp(stamp));
   EXPECT_TRUE(file.SetAccessStamp(stamp));

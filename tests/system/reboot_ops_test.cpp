@@ -132,7 +132,9 @@ TEST(RebootOperations, WininitRenameSection) {
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     DeleteFileW(ini.c_str());
-    if (rows[i].before != nullptr) ASSERT_TRUE(TestFolder::Write(ini, rows[i].before)) << "row " << i;
+    if (rows[i].before != nullptr) {
+      ASSERT_TRUE(TestFolder::Write(ini, rows[i].before)) << "row " << i;
+    }
     EXPECT_TRUE(AddWininitRenameTo(ini.c_str(), "C:\\T.DLL", "C:\\S.DLL")) << "row " << i;
     EXPECT_EQ(TestFolder::Read(ini), rows[i].after) << "row " << i;
   }

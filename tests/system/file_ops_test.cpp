@@ -5,7 +5,9 @@
 #include "core/random.h"
 #include "system/file_errors.h"
 #include "system/file_find.h"
+#include "system/environment.h"
 #include "system/file_stream.h"
+#include "system/kernel32_functions.h"
 #include "tests/system/file_entries.h"
 #include "tests/system/test_folder.h"
 
@@ -235,6 +237,22 @@ TEST_F(FileOps, MoveOptions) {
   EXPECT_EQ(GetLastError(), 2u);
 }
 
+// Without MoveFileExW (Windows 9x) an existing target is deleted first, and a reboot-time
+// move needs wininit.exe, which this Windows lacks.
+TEST_F(FileOps, MovesWithoutMoveFileEx) {
+  std::wstring source = Make(L"s.txt", "new");
+  std::wstring target = Make(L"t.txt", "old");
+  HoldKernel32FunctionEmpty(Kernel32Function::MoveFileExW, true);
+  bool moved = MoveFileWithOptions(source.c_str(), target.c_str(), 0);
+  std::wstring other = Make(L"u.txt", "u");
+  bool scheduled = MoveFileWithOptions(other.c_str(), target.c_str(), kMoveAtReboot);
+  HoldKernel32FunctionEmpty(Kernel32Function::MoveFileExW, false);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(TestFolder::Read(target), "new");
+  EXPECT_FALSE(scheduled);
+  EXPECT_EQ(TestFolder::Read(other), "u");
+}
+
 // A move that fails must leave the old target in place: deleting it first would lose it.
 TEST_F(FileOps, FailedMoveKeepsTheTarget) {
   std::wstring source = Make(L"busy.txt", "new");
@@ -299,6 +317,15 @@ TEST_F(FileOps, TemporaryNames) {
   std::wstring nested = folder_ / L"made\\here";
   EXPECT_EQ(Wide(CreateTempFileName(nested.c_str(), L"x", 0)).rfind(nested + L"\\VQT", 0), 0u);
   EXPECT_EQ(CreateTempFileName(L"Q:\\vq-none\\x", L"x", kTempNoFallback).Length(), 0);
+
+  // A "folder" that is a file: every try fails; after the 200th the temporary folder serves.
+  std::wstring notAFolder = folder_ / L"plain.file";
+  ASSERT_TRUE(TestFolder::Write(notAFolder, ""));
+  EXPECT_EQ(CreateTempFileByTries(String(notAFolder.c_str()), L"x", kTempNoFallback).Length(), 0);
+  String fallen = CreateTempFileByTries(String(notAFolder.c_str()), L"x", 0);
+  std::wstring temp = Wide(GetTempDirectory());
+  EXPECT_EQ(Wide(fallen).rfind(temp + L"\\VQT", 0), 0u) << Narrow(Wide(fallen));
+  EXPECT_TRUE(DeleteFileW(fallen.TextW()));
 
   String withData = CreateTempFileWithData(String("payload"), L"bin");
   ASSERT_GT(withData.LengthW(), 0);

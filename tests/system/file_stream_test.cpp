@@ -4,6 +4,7 @@
 #include "core/platform.h"
 #include "system/environment.h"
 #include "system/kernel32_functions.h"
+#include "tests/support/child_process.h"
 #include "tests/system/file_entries.h"
 #include "tests/system/test_folder.h"
 
@@ -486,6 +487,25 @@ TEST_F(FileStreamTest, TimeStamps) {
   EXPECT_FALSE(file.SetWriteStamp(invalid));
   file.Close();
   EXPECT_FALSE(file.SetWriteStamp(stamp));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileStreamFatal, RequiredFileEndsTheProcess) {
+  const wchar_t* path = L"C:\\vq-no-such-folder\\required.dat";
+  if (InChildCase()) {
+    FileStream file;
+    file.OpenW(path, kOpenExisting | kOpenFatal);
+    return;
+  }
+  ChildOutcome child = RunCaseInChild();
+  ASSERT_TRUE(child.started);
+  EXPECT_EQ(child.exitCode, kFatalExitCode);
+  EXPECT_EQ(child.handlerKind, 'W');
+  EXPECT_EQ(child.fatalTextW,
+            std::wstring(L"Failed to open required file:\r\n") + path + L"\r\n\r\nThe directory does not exist.");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ template <typename Unit> bool FileStream::EnsureFinalLineBreak(bool bigEndian) {
     return false;
   }
   // An empty file (or one shorter than a unit) needs no line break.
-  if (!SeekFromEnd(-static_cast<int32_t>(sizeof(Unit))) || Tell64() < 0) return true;
+  if (!SeekFromEnd(-static_cast<int32_t>(sizeof(Unit)))) return true;
   Unit last = 0;
   if (!Read(&last, sizeof(Unit))) return false;
   if (sizeof(Unit) == 1) {

@@ -192,6 +192,33 @@ TEST_F(FileStreamTest, CreationRulesAndAccess) {
   EXPECT_EQ(Wide(file.Path()), fresh);
 }
 
+// What a second opener may do while the stream holds the file: a reader that shares
+// writing shares reading too, a writer that shares reading shares writing too.
+TEST_F(FileStreamTest, SharingIsWidened) {
+  std::wstring path = Make(L"shared.txt", "x");
+  struct Row {
+    uint32_t mode;
+    DWORD otherAccess;
+    bool otherOpens;
+  };
+  const Row rows[] = {
+      {kOpenExisting, GENERIC_READ, false},
+      {kOpenExisting | kOpenShareRead, GENERIC_READ, true},
+      {kOpenExisting | kOpenShareRead, GENERIC_WRITE, false},
+      {kOpenExisting | kOpenNoRead | kOpenShareWrite, GENERIC_READ, true},
+      {kOpenExisting | kOpenNoWrite | kOpenShareRead, GENERIC_WRITE, true},
+      {kOpenExisting | kOpenShareWrite, GENERIC_READ, false},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    FileStream file;
+    ASSERT_EQ(file.OpenW(path.c_str(), rows[i].mode | kOpenNoSharingRetries), kFileOk) << "row " << i;
+    HANDLE other = CreateFileW(path.c_str(), rows[i].otherAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(other != INVALID_HANDLE_VALUE, rows[i].otherOpens) << "row " << i;
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  }
+}
+
 TEST_F(FileStreamTest, TemporaryKinds) {
   String temp = GetTempDirectory();
   FileStream file;

@@ -32,6 +32,17 @@ TEST(ExitInstaller, EndsWithTheGivenCodeAfterTheWindows) {
   EXPECT_EQ(r.exitCode, 7u);
 }
 
+// An automatic run shows no cancel box; every cancellation ends with 1.
+TEST(AbortSetup, EndsWithOneWithoutABoxWhenAutomatic) {
+  if (InChildCase()) {
+    AutomaticMode = true;
+    AbortSetup();
+  }
+  ChildOutcome r = RunCaseInChild();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 1u);
+}
+
 void SilentFatalInChild(bool wide) {
   SilentMode = true;
   SetFatalErrorHandler(FatalErrorExit);

@@ -1,0 +1,61 @@
+// The installer's orderly end, the user's cancellation and the owner of its boxes.
+#include "installer/exit.h"
+
+#include <ole2.h>
+
+#include "core/string_buffer.h"
+#include "installer/run_state.h"
+#include "system/outside_call.h"
+
+namespace {
+
+constexpr int kInstallCancelledMessage = 98;
+constexpr int kUninstallCancelledMessage = 101;
+constexpr int kCancelCaptionMessage = 111;
+// Enough for what destroying two windows leaves behind; a window that keeps posting to
+// itself must not hold the exit up.
+constexpr int kMaxPendingMessages = 10000;
+
+void DestroyOwnWindow(HWND& window, bool minimizeFirst) {
+  if (window == nullptr) return;
+  if (minimizeFirst) ShowWindow(window, SW_MINIMIZE);
+  DestroyWindow(window);
+  window = nullptr;
+}
+
+void DispatchPendingMessages() {
+  MSG message;
+  for (int i = 0; i < kMaxPendingMessages && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void TearDown() {
+  DestroyOwnWindow(ProgressDialog, false);
+  DestroyOwnWindow(BackgroundWindow, true);
+  DispatchPendingMessages();
+  OleUninitialize();
+}
+
+}  // namespace
+
+// The teardown calls window procedures and OLE: outside code that may fault.
+void ExitInstaller(int code) {
+  if (!RunGuarded([](void*) { TearDown(); }, nullptr)) TerminateProcess(GetCurrentProcess(), UINT(code));
+  ExitProcess(UINT(code));
+}
+
+// With no text table yet the box would be empty, so it is left out then.
+void AbortSetup() {
+  if (!AutomaticMode) {
+    String text = MessageTextOrEmpty(UninstallMode ? kUninstallCancelledMessage : kInstallCancelledMessage);
+    if (text.LengthW() > 0) {
+      MessageBoxW(GetDialogParent(), text.TextW(), MessageTextOrEmpty(kCancelCaptionMessage).TextW(),
+                  MB_OK | MB_ICONWARNING);
+    }
+  }
+  ExitInstaller(1);
+}
+
+HWND GetDialogParent() { return ProgressDialog != nullptr ? ProgressDialog : BackgroundWindow; }

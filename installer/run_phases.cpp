@@ -1,0 +1,139 @@
+// The run flow: the process's start-up, the uninstall branch and the phases of an installation run.
+#include "installer/run_phases.h"
+
+#include <ole2.h>
+
+#include <iterator>
+
+#include "core/fatal.h"
+#include "installer/app_info.h"
+#include "installer/command_line_atoms.h"
+#include "installer/exit.h"
+#include "installer/fatal_errors.h"
+#include "installer/payload_phases.h"
+#include "installer/run_state.h"
+#include "system/command_line.h"
+#include "system/directories.h"
+#include "system/paths.h"
+
+namespace {
+
+// The crash filter and its report come with the crash handler, which this build lacks; the
+// process then gets the system's own handling of an unhandled exception.
+void InstallCrashFilter() {}
+
+// Taking ownership matters only to steps that replace protected files, which this build
+// lacks; the privilege code joins with them.
+void EnableTakeOwnershipPrivilege() {}
+
+void LoadProgramIcons(HINSTANCE instance) {
+  auto load = [instance](int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
+  };
+  SmallProgramIcon = load(SM_CXSMICON, SM_CYSMICON);
+  LargeProgramIcon = load(SM_CXICON, SM_CYICON);
+}
+
+bool Always() { return true; }
+bool NotAutomatic() { return !AutomaticMode; }
+bool WithBackgroundWindow() { return !HasFlagL(0x20000000); }
+bool WithMasterProductCheck() { return HasFlagL(0x10000); }
+bool WithSingleInstance() { return HasFlagL(0x100); }
+bool WithUninstallRecord() { return HasFlagL(0x4); }
+bool WithGreeting() { return !AutomaticMode && !HasFlagH(0x800); }
+
+// F 0x800 keeps start-menu entries off an installation on a removable drive.
+bool StartMenuRefusedForDrive() {
+  wchar_t letter = GetDriveLetterW(InstallDirW.TextW(), 0);
+  if (letter == 0 || letter > 0x7f || !HasFlagF(0x800)) return false;
+  const char drive[] = {char(letter), ':', '\\', 0};
+  return IsRemovableDrive(drive);
+}
+bool WithStartMenuFolder() { return !AutomaticMode && HasFlagH(0x4) && !StartMenuRefusedForDrive(); }
+bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
+bool WithRestorePoint() { return HasFlagF(0x2); }
+
+// Nothing can add to the uninstall list before this phase, so it is empty here already; the
+// list itself joins with the uninstall record.
+bool EmptyUninstallList() { return true; }
+
+bool FinishRun() { ExitInstaller(1); }
+
+// Conditions that read settings of the pieces this build lacks (language count, sound,
+// password, AutoClose, INF and COM lists, shortcut list) test what they can; the rest joins
+// with those pieces, and until then such a phase is reached and says what is missing.
+const RunPhase kPhases[] = {
+    {1, Always, EmptyUninstallList, nullptr},
+    {2, Always, ReadPayloadSection, nullptr},
+    {3, Always, ReadSettingsBlock, nullptr},
+    {4, WithBackgroundWindow, nullptr, L"the background window"},
+    {5, Always, nullptr, L"installer texts, the network library and notifications"},
+    {6, Always, nullptr, L"the integrity check and the uninstaller image"},
+    {7, NotAutomatic, nullptr, L"the language choice"},
+    {8, Always, nullptr, L"installer texts"},
+    {9, Always, nullptr, L"the bitness and Windows version checks"},
+    {10, WithMasterProductCheck, nullptr, L"the master-product check"},
+    {11, WithSingleInstance, nullptr, L"the single-instance check"},
+    {12, WithUninstallRecord, nullptr, L"the check for an existing installation"},
+    {13, NotAutomatic, nullptr, L"the greeting sound"},
+    {14, WithGreeting, nullptr, L"the wizard pages"},
+    {15, Always, nullptr, L"the installation password"},
+    {16, NotAutomatic, nullptr, L"the wizard pages"},
+    {17, Always, nullptr, L"the closing of running applications"},
+    {18, Always, nullptr, L"the destination choice"},
+    {19, WithStartMenuFolder, nullptr, L"the start-menu folder choice"},
+    {20, Always, nullptr, L"the progress dialog and the install log"},
+    {21, WithRestorePoint, nullptr, L"system restore points"},
+    {22, Always, nullptr, L"the uninstall-data folder"},
+    {23, Always, nullptr, L"installer batches"},
+    {24, Always, nullptr, L"file installation"},
+    {25, Always, nullptr, L"the registration of COM servers and type libraries"},
+    {26, Always, nullptr, L"driver installation"},
+    {27, WithUninstallRecord, nullptr, L"the uninstaller shortcuts"},
+    {28, WithShortcuts, nullptr, L"shortcuts"},
+    {29, Always, nullptr, L"registry entries, associations and firewall entries"},
+    {30, Always, nullptr, L"the uninstall record"},
+    {31, Always, nullptr, L"the completion of an install run"},
+    {32, Always, FinishRun, nullptr},
+};
+
+}  // namespace
+
+const RunPhase* InstallationPhases(int& count) {
+  count = int(std::size(kPhases));
+  return kPhases;
+}
+
+void PrepareProcess(HINSTANCE instance) {
+  SetAppInfoProductName();
+  InstallCrashFilter();
+  OleInitialize(nullptr);
+  EnableTakeOwnershipPrivilege();
+  SetFatalErrorHandler(FatalErrorExit);
+  SetFatalErrorHandlerW(FatalErrorExitW);
+  InstanceHandle = instance;
+  LoadProgramIcons(instance);
+}
+
+void RunUninstall() {
+  if (UninstallKeyName.LengthW() == 0) ShowUsage(String(L"Product name required"));
+  EndForMissingPart(L"the uninstaller");
+}
+
+void RunInstallation() {
+  for (const RunPhase& phase : kPhases) {
+    if (!phase.condition()) continue;
+    if (phase.step == nullptr) EndForMissingPart(phase.lacking);
+    if (!phase.step()) ExitInstaller(1);
+  }
+  ExitInstaller(1);
+}
+
+void RunInstaller(HINSTANCE instance) {
+  PrepareProcess(instance);
+  String complaint;
+  if (!ReadCommandLineAtoms(GetCommandLineRestW(), complaint)) ShowUsage(complaint);
+  if (UninstallMode) RunUninstall();
+  RunInstallation();
+}

@@ -1,0 +1,69 @@
+// The installer's run state: process-wide flags, paths and texts that the command line, the
+// settings and the run's phases set, and that every installer function reads directly.
+#pragma once
+#include <cstdint>
+
+#include "core/platform.h"
+#include "core/string_buffer.h"
+
+// No wizard pages; every question takes its default.
+extern bool AutomaticMode;
+// No message boxes, no progress dialog, no background window; implies AutomaticMode.
+extern bool SilentMode;
+// Run the uninstaller for UninstallKeyName instead of an installation.
+extern bool UninstallMode;
+// The background window starts minimized.
+extern bool MinimizedMode;
+
+// The installation folder; the narrow copy is in the 8-bit path form.
+extern String InstallDirW;
+extern String InstallDirA;
+extern String ProductName;
+// The product's key under the Uninstall registry key.
+extern String UninstallKeyName;
+// UTF-16; launched after an installation that left no failure text.
+extern String RunAfterInstall;
+// ANSI code page; appended to the Pre-Installation, Post-Installation and Installation-Exit batches.
+constexpr int kBatchAdditionCount = 3;
+extern String BatchAdditions[kBatchAdditionCount];
+
+// Non-negative; reported by notifications and kept with the uninstall record.
+extern uint64_t SessionNumber;
+
+// The option words of the settings. L and H name the low and high 32 bits of ProductFlags,
+// F names ProductFlags2.
+extern uint64_t ProductFlags;
+extern uint32_t ProductFlags2;
+bool HasFlagL(uint32_t bits);
+bool HasFlagH(uint32_t bits);
+bool HasFlagF(uint32_t bits);
+
+// The UTF-16 failure summary that failing steps extend.
+extern String FailureText;
+
+// The kind of an existing installation; kInstallTypeUnset while none was found.
+constexpr int kInstallTypeUnset = 0;
+constexpr int kInstallTypeExisting = 3;   // no version comparison
+constexpr int kInstallTypeSame = 4;
+constexpr int kInstallTypeUpgrade = 5;
+constexpr int kInstallTypeDowngrade = 6;
+extern int InstallType;
+
+extern HINSTANCE InstanceHandle;
+// The program's icon at the small and the large system-metric sizes; null when it has none.
+extern HICON SmallProgramIcon;
+extern HICON LargeProgramIcon;
+// The progress dialog and the full-screen background window while they exist.
+extern HWND ProgressDialog;
+extern HWND BackgroundWindow;
+
+// The silent-mode changes of ProductFlags: the payload reader calls this as soon as it has
+// read the word, before anything else looks at it. Nothing without SilentMode.
+void ApplySilentModeFlags();
+// The settings byte "automatic": 1 sets AutomaticMode, 2 clears it unless SilentMode, any
+// other value leaves the command line's choice.
+void ApplyAutomaticSetting(int value);
+
+// The text of a message id in the chosen language; empty for an id outside the text table.
+// Callers with a built-in text fall back to it on empty.
+String MessageTextOrEmpty(int id);

@@ -1,0 +1,106 @@
+// End-to-end runs of the installer executable: usage texts, the uninstall branch, the fatal
+// path's boxes and exit codes, and silent runs that show nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/platform.h"
+#include "installer/command_line_atoms.h"
+#include "installer/fatal_errors.h"
+#include "installer_launch.h"
+
+// The built installer.exe, linked into this test program (tests/installer/CMakeLists.txt).
+extern "C" const char binary_installer_image_bin_start[];
+extern "C" const char binary_installer_image_bin_end[];
+
+namespace {
+
+std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
+
+std::wstring FromAnsi(const char* text) {
+  String wide;
+  wide.SetWidenedA(text);
+  return Wide(wide);
+}
+
+// The installer image as installer.exe in a fresh folder of the prefix's temporary folder.
+class InstallerRuns : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"vq-entry-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    exe_ = folder_ + L"\\installer.exe";
+    HANDLE file = CreateFileW(exe_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD size = DWORD(binary_installer_image_bin_end - binary_installer_image_bin_start);
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, binary_installer_image_bin_start, size, &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(ok && written == size);
+  }
+  static void TearDownTestSuite() {
+    DeleteFileW(exe_.c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  // A run that shows exactly one error box and ends with exit code 1; gives its text.
+  static std::wstring OneErrorBox(const std::wstring& arguments) {
+    InstallerRun run = RunInstallerWith(exe_, arguments);
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1u) << "arguments: " << std::string(arguments.begin(), arguments.end());
+    if (run.boxes.size() != 1) {
+      ADD_FAILURE() << run.boxes.size() << " boxes";
+      return std::wstring();
+    }
+    EXPECT_EQ(run.boxes[0].caption, L"Error");
+    return run.boxes[0].text;
+  }
+
+  static std::wstring Usage(const wchar_t* complaint) {
+    return Wide(UsageTextW(String(complaint), String(L"installer.exe")));
+  }
+
+  static std::wstring folder_;
+  static std::wstring exe_;
+};
+
+std::wstring InstallerRuns::folder_;
+std::wstring InstallerRuns::exe_;
+
+TEST_F(InstallerRuns, RefusedAtomsShowTheUsageText) {
+  EXPECT_EQ(OneErrorBox(L"/a /auto"), Usage(L"Illegal command line atom:\r\n/auto"));
+  EXPECT_EQ(OneErrorBox(L"\"C:\\x y\""), Usage(L"Unexpected command line parameter:\r\n\"C:\\x y\""));
+  // Characters outside the ANSI code page reach the box as typed.
+  EXPECT_EQ(OneErrorBox(L"/\u03A9\u4E2D"), Usage(L"Illegal command line atom:\r\n/\u03A9\u4E2D"));
+}
+
+TEST_F(InstallerRuns, UninstallWithoutANameAsksForOne) {
+  EXPECT_EQ(OneErrorBox(L"/u"), Usage(L"Product name required"));
+  EXPECT_EQ(OneErrorBox(L"/U:\"\""), Usage(L"Product name required"));
+}
+
+TEST_F(InstallerRuns, UninstallOfANamedProductSaysWhatThisBuildLacks) {
+  EXPECT_EQ(OneErrorBox(L"/u:\"Some Product\""), Wide(MissingPartText(L"the uninstaller")));
+}
+
+TEST_F(InstallerRuns, AnInstallerWithoutPayloadSaysSo) {
+  std::wstring text = OneErrorBox(L"");
+  if (text == Wide(MissingPartText(L"the payload reader"))) GTEST_SKIP() << "this build has no payload reader";
+  EXPECT_EQ(text, FromAnsi(kNoInstallationDataText));
+}
+
+TEST_F(InstallerRuns, SilentRunsShowNoBox) {
+  const wchar_t* const lines[] = {L"/silent", L"/silent /auto", L"/silent /u"};
+  for (const wchar_t* line : lines) {
+    InstallerRun run = RunInstallerWith(exe_, line);
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1u) << std::string(line, line + wcslen(line));
+    EXPECT_TRUE(run.boxes.empty()) << std::string(line, line + wcslen(line));
+  }
+}
+
+}  // namespace

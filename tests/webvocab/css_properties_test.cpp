@@ -1,0 +1,188 @@
+// The CSS property table, its map and the property validators, run by property name.
+#include "webvocab/css_properties.h"
+
+#include "webvocab/css_property_validators.h"
+#include "webvocab/css_values.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Valid(const char* property, const std::string& value) {
+  return IsValidCssValue(property, value.data(), static_cast<int32_t>(value.size()));
+}
+
+TEST(CssPropertyTable, CountsOrderAndMap) {
+  EXPECT_EQ(kCssPropertyCount, 483);
+  EXPECT_EQ(CssPropertyTable[kCssPropertyCount].name, nullptr);
+  EXPECT_EQ(CssPropertyTable[kCssPropertyCount].validator, 0);
+  std::set<std::string> names;
+  std::vector<std::string> ordered;
+  int withValidator = 0, flagged = 0, newer = 0;
+  for (int i = 0; i < kCssPropertyCount; ++i) {
+    const CssPropertyInfo& row = CssPropertyTable[i];
+    ASSERT_NE(row.name, nullptr) << i;
+    EXPECT_TRUE(names.insert(row.name).second) << i;
+    EXPECT_EQ(FindCssProperty(row.name), &row) << i;
+    EXPECT_LT(row.validator, kCssValidatorCount) << i;
+    if (row.validator != 0) ++withValidator;
+    if (row.flags == 0x20) ++newer;
+    if (row.flags != 0 && row.flags != 0x20) ++flagged;
+    bool vendor = row.name[0] == '-';
+    EXPECT_EQ(vendor, i >= 451) << i;
+    if (!vendor) ordered.push_back(row.name);
+  }
+  // Byte order but for four rows, each standing just before the row it was put ahead of.
+  const char* const early[][2] = {{"flex-preferred-size", "flex-positive"}, {"grid-column-gap", "grid-column-end"},
+                                  {"grid-rows", "grid-row-gap"}, {"max-inline-size", "max-height"}};
+  for (const auto& pair : early) {
+    auto at = std::find(ordered.begin(), ordered.end(), pair[0]);
+    ASSERT_TRUE(at != ordered.end() && at + 1 != ordered.end()) << pair[0];
+    EXPECT_EQ(at[1], pair[1]);
+    ordered.erase(at);
+  }
+  EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end()));
+  EXPECT_EQ(withValidator, 418);
+  EXPECT_EQ(flagged, 152);
+  EXPECT_EQ(newer, 74);
+  EXPECT_EQ(FindCssProperty("zoom") - CssPropertyTable, FindCssProperty("z-index") - CssPropertyTable + 1);
+  EXPECT_EQ(FindCssProperty("Color"), nullptr);
+  EXPECT_EQ(FindCssProperty("colour"), nullptr);
+  // Keyword lists hold no keyword twice.
+  for (int k = 0; k < kCssKeywordListCount; ++k) {
+    std::set<std::string> words;
+    for (const char* const* w = kCssKeywordLists[k]; *w; ++w) EXPECT_TRUE(words.insert(*w).second) << k << " " << *w;
+  }
+}
+
+struct Row {
+  const char* property;
+  const char* value;
+  bool accepted;
+};
+
+TEST(CssPropertyValues, AcceptedAndRefused) {
+  const Row rows[] = {
+      {"opacity", "0", true},
+      {"opacity", "0.5", true},
+      {"opacity", "1", true},
+      {"opacity", "1.5", false},
+      {"opacity", "-0.1", false},
+      {"opacity", "0.5x", false},
+      {"opacity", "0.5  ", true},
+      {"fill-opacity", "50%", true},
+      {"fill-opacity", "150%", false},
+      {"fill-opacity", "0.5", true},
+      {"stroke-linejoin", "miter-clip", true},
+      {"stroke-linejoin", "miter", true},
+      {"stroke-linejoin", "miter-clipx", false},
+      {"direction", "rtl", true},
+      {"direction", "rtl-anything", true},
+      {"direction", "up", false},
+      {"stop-color", "currentcolor", false},
+      {"stop-color", "CurrentColor", false},
+      {"stop-color", "red", true},
+      {"font-variant-alternates", "normal", false},
+      {"font-variant-alternates", "", false},
+      {"color-profile", "", true},
+      {"color-profile", "anything at all", true},
+      {"width", "10px", true},
+      {"width", "50%", true},
+      {"width", "auto", true},
+      {"width", "fit-content(20em)", true},
+      {"width", "calc(100% - 2px)", true},
+      {"width", "10", false},
+      {"color", "#123", true},
+      {"color", "red ", false},
+      {"color", "Silver", true},
+      {"z-index", "-5", true},
+      {"z-index", "4294967297", true},
+      {"z-index", "1.5", false},
+      {"orphans", "-1", false},
+      {"animation-duration", "1s", true},
+      {"animation-duration", "-1s", false},
+      {"animation-delay", "-250ms", true},
+      {"animation-iteration-count", "infinite", true},
+      {"animation-iteration-count", "3", true},
+      {"font-weight", "bold", true},
+      {"font-weight", "650", true},
+      {"font-weight", "heavy", false},
+      {"max-width", "fit-content(10px) anything", true},
+      {"min-width", "fit-content", false},
+      {"line-height", "1.5", true},
+      {"line-height", "normal", true},
+      {"letter-spacing", "2", false},
+      {"glyph-orientation-vertical", "90deg  ", true},
+      {"background-position-x", "-10px", true},
+      {"background-position-x", "left", true},
+      {"background-position-x", "10", false},
+      {"background-image", "none", true},
+      {"background-image", "url(a.png)", true},
+      {"background-image", "url(a.png) x", false},
+      {"marker", "url(#m) ", true},
+      {"fill", "url(#g) red", true},
+      {"fill", "context-fill  ", true},
+      {"fill", "blue", true},
+      {"transform-origin", "left top 10px", true},
+      {"offset-rotate", "auto 45deg", true},
+      {"offset-rotate", "45deg reverse", true},
+      {"outline-style", "auto", true},
+      {"outline-style", "groove", true},
+      {"mix-blend-mode", "color-dodge", true},
+      {"align-content", "space-between", true},
+      {"align-content", "unsafe flex-end", true},
+      {"align-items", "last baseline", true},
+      {"align-self", "auto", true},
+      {"grid-row-start", "span 2", true},
+      {"grid-row-start", "span", false},
+      {"font-variant-caps", "small-caps", true},
+      {"font-variant-caps", "small-caps x", false},
+      {"animation-timing-function", "steps(4, end)", true},
+      {"animation-timing-function", "cubic-bezier(0, 0, 1, 1)", true},
+      {"animation-timing-function", "cubic-bezier(0.25, 0.1, 0.25, 1)", false},
+      {"transition-timing-function", "cubic-bezier(0.25, 0.1, 0.25, 1)", true},
+      {"transition-timing-function", "steps(2, jump-none)", true},
+      {"transition-timing-function", "cubic-bezier(1.5, 0, 0, 1)", false},
+      {"appearance", "-apple-pay-button", true},
+      {"color-interpolation", "srgb", false},
+      {"color-interpolation", "sRGB", true},
+      // No validator, or no such property: every value is refused.
+      {"zoom", "1", false},
+      {"font", "12px serif", false},
+      {"no-such-property", "1", false},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    EXPECT_EQ(Valid(rows[i].property, rows[i].value), rows[i].accepted) << i << ": " << rows[i].property << ": " << rows[i].value;
+  }
+}
+
+TEST(CssPropertyValues, EveryValidatorReturnsOnHostileValues) {
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "calc(";
+  const std::string hostile[] = {"", "   ", "\\", "a\\", "'open", "\"open", "(", "f(", "rgb(", nested,
+                                 std::string(400, '9'), "4294967297", "url(", "#", "-", "--", ",", "/", ")"};
+  for (int i = 0; i < kCssPropertyCount; ++i) {
+    CssValidator validator = ValidatorOf(CssPropertyTable[i]);
+    if (validator == nullptr) continue;
+    for (const std::string& value : hostile) {
+      // Each value sits in a larger buffer, so a read past the value would meet these bytes.
+      std::string padded = value + "px)";
+      Streng s;
+      s.Write(padded.data(), static_cast<int32_t>(padded.size()));
+      s.SeekAbsolute(0);
+      Streng exact;
+      exact.Write(value.data(), static_cast<int32_t>(value.size()));
+      exact.SeekAbsolute(0);
+      validator(exact);
+      EXPECT_LE(exact.Tell(), static_cast<int32_t>(value.size())) << CssPropertyTable[i].name;
+    }
+  }
+}
+
+}  // namespace

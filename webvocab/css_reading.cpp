@@ -1,0 +1,44 @@
+// The shared cursor helpers of the CSS validators and the nesting count.
+#include "webvocab/css_reading.h"
+
+namespace css {
+
+namespace {
+
+// The worker thread may validate too, so each thread counts its own nesting.
+thread_local int nesting_depth = 0;
+
+}  // namespace
+
+bool KeywordAtEnd(Streng& v, const char* const* keywords) {
+  for (; *keywords; ++keywords) {
+    if (v.MatchAtEndA(*keywords)) return true;
+  }
+  return false;
+}
+
+bool CommaList(Streng& v, bool (*item)(Streng&)) {
+  if (!item(v)) return false;
+  for (;;) {
+    Blanks(v);
+    int32_t comma = At(v);
+    if (!v.MatchCharA(',')) return true;
+    Blanks(v);
+    if (!item(v)) {
+      v.SeekAbsolute(comma);
+      return true;
+    }
+  }
+}
+
+void Load(Streng& v, const char* data, int32_t length) {
+  v.Clear();
+  v.Write(data, length);
+  v.SeekAbsolute(0);
+}
+
+Nesting::Nesting() { ++nesting_depth; }
+Nesting::~Nesting() { --nesting_depth; }
+bool Nesting::TooDeep() const { return nesting_depth > kCssMaxNesting; }
+
+}  // namespace css

@@ -1,0 +1,40 @@
+// Small cursor helpers shared by the CSS validators.
+#pragma once
+#include <cstdint>
+
+#include "core/streng.h"
+#include "webvocab/css_values.h"
+
+namespace css {
+
+inline int32_t At(Streng& v) { return v.Tell(); }
+// Puts the cursor back and fails.
+inline bool Back(Streng& v, int32_t at) {
+  v.SeekAbsolute(at);
+  return false;
+}
+inline int Peek(Streng& v) { return v.AtEnd() ? -1 : v.ByteAtCursor(); }
+inline int32_t Blanks(Streng& v) { return v.SkipSpaceA(); }
+inline bool BlankOrEnd(Streng& v) { return v.AtEnd() || Blanks(v) > 0; }
+inline bool EndAfterBlanks(Streng& v) {
+  Blanks(v);
+  return v.AtEnd();
+}
+// One keyword of the null-ended list that ends the value.
+bool KeywordAtEnd(Streng& v, const char* const* keywords);
+// Items separated by ',' with optional blanks around; the blanks after the last are taken.
+bool CommaList(Streng& v, bool (*item)(Streng&));
+// A stream over a copy of the bytes.
+void Load(Streng& v, const char* data, int32_t length);
+
+// Counts one function's nesting for as long as it lives.
+class Nesting {
+public:
+  Nesting();
+  ~Nesting();
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  bool TooDeep() const;
+};
+
+}  // namespace css

@@ -74,8 +74,6 @@ bool TokenIsKeyword(const String& token) {
                           "left", "right", "top", "bottom", "center", nullptr);
 }
 
-bool StartsNumeric(int c) { return IsDigit(c) || c == '-' || c == '.'; }
-
 // The first part of a radial gradient: 0 invalid, 1 keywords alone, 2 no keyword.
 int RadialShape(Streng& part) {
   PtrVector<Streng> tokens;

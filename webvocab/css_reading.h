@@ -20,6 +20,8 @@ inline bool EndAfterBlanks(Streng& v) {
   Blanks(v);
   return v.AtEnd();
 }
+// A byte that opens a number: a digit, '-' or '.'.
+inline bool StartsNumeric(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 // One keyword of the null-ended list that ends the value.
 bool KeywordAtEnd(Streng& v, const char* const* keywords);
 // Items separated by ',' with optional blanks around; the blanks after the last are taken.

@@ -205,7 +205,7 @@ bool CssFillProperty(Streng& v) { return CssPaint(v) && v.AtEnd(); }
 
 bool CssBackgroundPositionXProperty(Streng& v) {
   int c = Peek(v);
-  if (IsDigit(c) || c == '-' || c == '.') return CssLengthPercentageToEnd(v);
+  if (StartsNumeric(c)) return CssLengthPercentageToEnd(v);
   return Words(v, {"left", "right", "top", "bottom", "center"});
 }
 

@@ -10,12 +10,7 @@ namespace {
 
 using Group = const char* const*;
 
-bool Word(Streng& v, Group words) {
-  for (; *words; ++words) {
-    if (v.MatchThenSpaceOrEndA(*words)) return true;
-  }
-  return false;
-}
+bool Word(Streng& v, Group words) { return WordOf(v, words); }
 
 bool Keyword(Streng& v, Group words) {
   for (; *words; ++words) {

@@ -31,6 +31,22 @@ bool CommaList(Streng& v, bool (*item)(Streng&)) {
   }
 }
 
+bool BlankList(Streng& v, bool (*value)(Streng&), int max, bool emptyAllowed) {
+  int count = 0;
+  while (!v.AtEnd()) {
+    if (count == max || !value(v) || !BlankOrEnd(v)) return false;
+    ++count;
+  }
+  return count > 0 || emptyAllowed;
+}
+
+bool WordOf(Streng& v, const char* const* words) {
+  for (; *words; ++words) {
+    if (v.MatchThenSpaceOrEndA(*words)) return true;
+  }
+  return false;
+}
+
 void Load(Streng& v, const char* data, int32_t length) {
   v.Clear();
   v.Write(data, length);

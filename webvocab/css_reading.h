@@ -26,6 +26,11 @@ inline bool StartsNumeric(int c) { return (c >= '0' && c <= '9') || c == '-' || 
 bool KeywordAtEnd(Streng& v, const char* const* keywords);
 // Items separated by ',' with optional blanks around; the blanks after the last are taken.
 bool CommaList(Streng& v, bool (*item)(Streng&));
+// Up to max values, each followed by blanks or the end, through the end; at least one
+// unless emptyAllowed.
+bool BlankList(Streng& v, bool (*value)(Streng&), int max, bool emptyAllowed);
+// One keyword of the list matched at the cursor, followed by blanks (all taken) or the end.
+bool WordOf(Streng& v, const char* const* words);
 // A stream over a copy of the bytes.
 void Load(Streng& v, const char* data, int32_t length);
 

@@ -11,16 +11,6 @@ namespace {
 
 using Reader = bool (*)(Streng&);
 
-// Up to max values, each followed by blanks or the end; at least one unless empty is allowed.
-bool BlankList(Streng& v, Reader value, int max, bool emptyAllowed) {
-  int count = 0;
-  while (!v.AtEnd()) {
-    if (count == max || !value(v) || !BlankOrEnd(v)) return false;
-    ++count;
-  }
-  return count > 0 || emptyAllowed;
-}
-
 // One value, or two separated by blanks, then the end.
 bool Pair(Streng& v, Reader value) {
   if (!value(v)) return false;
@@ -115,13 +105,6 @@ const char* const kListTypes[] = {
     "-moz-persian", "simp-chinese-formal", "simp-chinese-informal", "tamil", "-moz-tamil", "telugu", "-moz-telugu",
     "thai", "-moz-thai", "tibetan", "trad-chinese-formal", "trad-chinese-informal", "upper-armenian",
     "disclosure-open", "disclosure-closed", nullptr};
-
-bool ThenSpaceOrEnd(Streng& v, const char* const* words) {
-  for (; *words; ++words) {
-    if (v.MatchThenSpaceOrEndA(*words)) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -292,7 +275,7 @@ bool CssColumnsProperty(Streng& v) {
 }
 
 bool CssListStyleProperty(Streng& v) {
-  ThenSpaceOrEnd(v, kListTypes);
+  WordOf(v, kListTypes);
   v.MatchAnyThenSpaceOrEndA("inside", "outside", nullptr);
   if (v.AtEnd() || v.MatchAtEndA("none")) return true;
   return CssUrl(v);

@@ -21,13 +21,6 @@ bool Alpha(Streng& v) {
   return v.ReadNumberA(n, kNumberNoSign) && n <= 1;
 }
 
-bool Comma(Streng& v) {
-  Blanks(v);
-  if (!v.MatchCharA(',')) return false;
-  Blanks(v);
-  return true;
-}
-
 bool ComponentsThenClose(Streng& v, bool withAlpha) {
   Blanks(v);
   if (!Component(v) || !Comma(v) || !Component(v) || !Comma(v) || !Component(v)) return false;

@@ -23,25 +23,22 @@ Reader ArgumentReader(char kind) {
   }
 }
 
-// Arguments of the kinds in required, then those of optional (all or none), separated
-// by ","; blanks around each.
-bool TransformArguments(Streng& v, const char* required, const char* optional) {
-  for (const char* kind = required; *kind; ++kind) {
+// Arguments of the given kinds separated by ","; blanks around each.
+bool ArgumentRun(Streng& v, const char* kinds) {
+  for (const char* kind = kinds; *kind; ++kind) {
     Blanks(v);
-    if (kind != required && !v.MatchCharA(',')) return false;
+    if (kind != kinds && !v.MatchCharA(',')) return false;
     Blanks(v);
     if (!ArgumentReader(*kind)(v)) return false;
   }
   Blanks(v);
-  if (*optional && v.MatchCharA(',')) {
-    for (const char* kind = optional; *kind; ++kind) {
-      Blanks(v);
-      if (kind != optional && !v.MatchCharA(',')) return false;
-      Blanks(v);
-      if (!ArgumentReader(*kind)(v)) return false;
-    }
-    Blanks(v);
-  }
+  return true;
+}
+
+// The required arguments, then the optional ones (all or none) after a ",", then ")".
+bool TransformArguments(Streng& v, const char* required, const char* optional) {
+  if (!ArgumentRun(v, required)) return false;
+  if (*optional && v.MatchCharA(',') && !ArgumentRun(v, optional)) return false;
   return v.MatchCharA(')');
 }
 
@@ -68,20 +65,15 @@ const TransformFunction* MatchTransform(Streng& v) {
   return nullptr;
 }
 
-bool BlanksThenClose(Streng& v) {
-  Blanks(v);
-  return v.MatchCharA(')');
-}
-
 // One filter function after its name; 0 no name matched, 1 read, -1 refused.
 int FilterFunction(Streng& v) {
   if (v.MatchA("blur(")) {
     Blanks(v);
-    return CssLength(v) && BlanksThenClose(v) ? 1 : -1;
+    return CssLength(v) && Close(v) ? 1 : -1;
   }
   if (v.MatchAnyA("brightness(", "contrast(", "grayscale(", "invert(", "opacity(", "saturate(", "sepia(", nullptr)) {
     Blanks(v);
-    return CssNumberPercentage(v) && BlanksThenClose(v) ? 1 : -1;
+    return CssNumberPercentage(v) && Close(v) ? 1 : -1;
   }
   if (v.MatchA("drop-shadow(")) {
     Blanks(v);
@@ -92,11 +84,11 @@ int FilterFunction(Streng& v) {
     CssLength(v);
     Blanks(v);
     CssColor(v);
-    return BlanksThenClose(v) ? 1 : -1;
+    return Close(v) ? 1 : -1;
   }
   if (v.MatchA("hue-rotate(")) {
     Blanks(v);
-    return CssAngle(v) && BlanksThenClose(v) ? 1 : -1;
+    return CssAngle(v) && Close(v) ? 1 : -1;
   }
   if (v.MatchA("url(")) return CssUrlBody(v) ? 1 : -1;
   if (v.MatchA("alpha(")) {
@@ -107,19 +99,10 @@ int FilterFunction(Streng& v) {
     Blanks(v);
     int32_t n;
     if (!CssReadInteger(v, n, false) || n > 100) return -1;
-    return BlanksThenClose(v) ? 1 : -1;
+    return Close(v) ? 1 : -1;
   }
   return 0;
 }
-
-bool WholeValue(Streng& v, std::initializer_list<const char*> words) {
-  for (const char* word : words) {
-    if (v.Data().EqualsA(word)) return true;
-  }
-  return false;
-}
-
-bool ColorToEnd(Streng& v) { return CssColor(v) && v.AtEnd(); }
 
 bool IsShapeBox(Streng& v) { return v.MatchAnyA("margin-box", "border-box", "padding-box", "content-box", nullptr); }
 

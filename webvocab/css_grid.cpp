@@ -7,18 +7,6 @@ using namespace css;
 
 namespace {
 
-bool Comma(Streng& v) {
-  Blanks(v);
-  if (!v.MatchCharA(',')) return false;
-  Blanks(v);
-  return true;
-}
-
-bool Close(Streng& v) {
-  Blanks(v);
-  return v.MatchCharA(')');
-}
-
 bool PositiveInteger(Streng& v) {
   int32_t n;
   return CssReadInteger(v, n, false) && n > 0;

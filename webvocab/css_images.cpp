@@ -10,18 +10,6 @@ namespace {
 
 CssUrlCheck url_check = nullptr;
 
-bool Close(Streng& v) {
-  Blanks(v);
-  return v.MatchCharA(')');
-}
-
-bool Comma(Streng& v) {
-  Blanks(v);
-  if (!v.MatchCharA(',')) return false;
-  Blanks(v);
-  return true;
-}
-
 bool AddressPasses(const char* address, int length) {
   if (length <= 0) return false;
   return url_check == nullptr || url_check(address, length, kCssUrlOptions);

@@ -10,13 +10,6 @@ namespace {
 
 using Words = const char* const*;
 
-bool WholeValue(Streng& v, std::initializer_list<const char*> words) {
-  for (const char* word : words) {
-    if (v.Data().EqualsA(word)) return true;
-  }
-  return false;
-}
-
 bool AnyAtStart(Streng& v, Words words) {
   for (; *words; ++words) {
     if (v.MatchA(*words)) return true;
@@ -324,11 +317,7 @@ bool CssListStyleTypeProperty(Streng& v) { return CssListStyleType(v) && EndAfte
 
 bool CssQuotesProperty(Streng& v) {
   if (WholeValue(v, {"auto", "none"})) return true;
-  int strings = 0;
-  while (CssString(v)) {
-    ++strings;
-    Blanks(v);
-  }
+  int strings = StringRun(v);
   return v.AtEnd() && strings >= 2 && strings % 2 == 0;
 }
 
@@ -460,10 +449,5 @@ bool CssGridTemplateProperty(Streng& v) {
 
 bool CssGridTemplateAreasProperty(Streng& v) {
   if (WholeValue(v, {"none"})) return true;
-  int strings = 0;
-  while (CssString(v)) {
-    ++strings;
-    Blanks(v);
-  }
-  return strings > 0 && v.AtEnd();
+  return StringRun(v) > 0 && v.AtEnd();
 }

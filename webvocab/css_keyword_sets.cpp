@@ -61,11 +61,6 @@ const char* const kShapes[] = {"dot", "circle", "double-circle", "triangle", "se
 const char* const kFills[] = {"filled", "open", nullptr};
 const char* const kAnimationWords[] = {"forwards", "backwards", "both", "infinite", "paused", "running", nullptr};
 
-bool Close(Streng& v) {
-  Blanks(v);
-  return v.MatchCharA(')');
-}
-
 bool MaskClipItem(Streng& v) { return v.MatchA("no-clip") || CssBox(v); }
 bool MaskCompositeItem(Streng& v) { return v.MatchAnyA("add", "subtract", "intersect", "exclude", nullptr); }
 

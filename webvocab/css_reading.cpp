@@ -10,6 +10,36 @@ thread_local int nesting_depth = 0;
 
 }  // namespace
 
+bool Close(Streng& v) {
+  Blanks(v);
+  return v.MatchCharA(')');
+}
+
+bool Comma(Streng& v) {
+  Blanks(v);
+  if (!v.MatchCharA(',')) return false;
+  Blanks(v);
+  return true;
+}
+
+bool WholeValue(Streng& v, std::initializer_list<const char*> words) {
+  for (const char* word : words) {
+    if (v.Data().EqualsA(word)) return true;
+  }
+  return false;
+}
+
+bool ColorToEnd(Streng& v) { return CssColor(v) && v.AtEnd(); }
+
+int StringRun(Streng& v) {
+  int strings = 0;
+  while (CssString(v)) {
+    ++strings;
+    Blanks(v);
+  }
+  return strings;
+}
+
 bool KeywordAtEnd(Streng& v, const char* const* keywords) {
   for (; *keywords; ++keywords) {
     if (v.MatchAtEndA(*keywords)) return true;

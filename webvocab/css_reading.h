@@ -1,6 +1,7 @@
 // Small cursor helpers shared by the CSS validators.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/streng.h"
 #include "webvocab/css_values.h"
@@ -20,6 +21,15 @@ inline bool EndAfterBlanks(Streng& v) {
   Blanks(v);
   return v.AtEnd();
 }
+// Blanks, then ")".
+bool Close(Streng& v);
+// Blanks, ",", blanks.
+bool Comma(Streng& v);
+// The whole value is one of the words.
+bool WholeValue(Streng& v, std::initializer_list<const char*> words);
+bool ColorToEnd(Streng& v);
+// Quoted strings, each followed by optional blanks; their number.
+int StringRun(Streng& v);
 // A byte that opens a number: a digit, '-' or '.'.
 inline bool StartsNumeric(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 // One keyword of the null-ended list that ends the value.

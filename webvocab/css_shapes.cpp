@@ -7,11 +7,6 @@ using namespace css;
 
 namespace {
 
-bool Close(Streng& v) {
-  Blanks(v);
-  return v.MatchCharA(')');
-}
-
 // Blanks, then the reader; on failure the cursor goes back before the blanks.
 bool AfterBlanks(Streng& v, bool (*reader)(Streng&)) {
   int32_t before = At(v);

@@ -33,8 +33,6 @@ bool TakeTokens(PtrVector<Streng>& tokens, const Candidate* candidates, int coun
 
 bool BorderStyle(Streng& v) { return CssKeywordProperty<kCssKeywordListBorderBottomStyle>(v); }
 bool ColorAtStart(Streng& v) { return CssColorAtCursor(v); }
-bool ColorToEnd(Streng& v) { return CssColor(v) && v.AtEnd(); }
-
 bool Tokens(Streng& v, PtrVector<Streng>& tokens, int max) {
   SplitCssValue(v.Data(), tokens, 0);
   return tokens.count >= 1 && tokens.count <= max;
@@ -98,7 +96,7 @@ bool PropertyToken(Streng& token) {
 }  // namespace
 
 bool CssBorderProperty(Streng& v) {
-  if (v.Data().EqualsA("0")) return true;
+  if (WholeValue(v, {"0"})) return true;
   PtrVector<Streng> tokens;
   const Candidate candidates[] = {{BorderStyle, true}, {ColorAtStart, true}, {CssBorderWidthProperty, true}};
   bool used[3] = {};
@@ -124,7 +122,7 @@ bool CssBorderStyleProperty(Streng& v) {
 }
 
 bool CssOutlineProperty(Streng& v) {
-  if (v.Data().EqualsA("0")) return true;
+  if (WholeValue(v, {"0"})) return true;
   PtrVector<Streng> tokens;
   const Candidate candidates[] = {{CssOutlineStyleProperty, true}, {CssBorderWidthProperty, true}, {CssOutlineColorProperty, true}};
   bool used[3] = {};
@@ -168,7 +166,7 @@ bool CssBackgroundProperty(Streng& v) {
 }
 
 bool CssTransitionProperty(Streng& v) {
-  if (v.Data().EqualsA("none")) return true;
+  if (WholeValue(v, {"none"})) return true;
   PtrVector<Streng> tokens;
   if (!SplitCssValue(v.Data(), tokens, 0)) return false;
   bool timing = false, property = false;

@@ -35,7 +35,6 @@ bool UnsignedIntegerToEnd(Streng& v) { return CssInteger(v, kCssNoSign) && v.AtE
 bool IntegerToEnd(Streng& v) { return CssInteger(v) && v.AtEnd(); }
 bool AngleToEnd(Streng& v) { return CssAngle(v) && v.AtEnd(); }
 bool AngleThenBlanks(Streng& v) { return CssAngle(v, kCssEndAfterBlanks); }
-bool ColorToEnd(Streng& v) { return CssColor(v) && v.AtEnd(); }
 bool PositionToEnd(Streng& v) { return CssPosition(v) && v.AtEnd(); }
 // What follows fit-content()'s ")" is not looked at.
 bool FitContentOrLengthPercentage(Streng& v) { return CssFitContent(v) || CssLengthPercentageToEnd(v); }

@@ -186,7 +186,7 @@ bool CssBackgroundPositionProperty(Streng& v) {
 }
 
 bool CssMaskProperty(Streng& v) {
-  if (v.Data().EqualsA("none")) return true;
+  if (WholeValue(v, {"none"})) return true;
   List<String> layers;
   v.Data().SplitA(layers, ",", String::kSplitKeepEmpty | String::kSplitTrim);
   Iterator it;
@@ -202,7 +202,7 @@ bool CssMaskProperty(Streng& v) {
 }
 
 bool CssBoxShadowProperty(Streng& v) {
-  if (v.Data().EqualsA("none")) return true;
+  if (WholeValue(v, {"none"})) return true;
   bool inset = false, offsets = false, color = false;
   for (;;) {
     if (!inset && v.MatchTextA("inset")) {
@@ -231,7 +231,7 @@ bool CssBoxShadowProperty(Streng& v) {
 }
 
 bool CssTextShadowProperty(Streng& v) {
-  if (v.Data().EqualsA("none")) return true;
+  if (WholeValue(v, {"none"})) return true;
   for (;;) {
     if (!TextShadowLayer(v)) return false;
     Blanks(v);
@@ -241,7 +241,7 @@ bool CssTextShadowProperty(Streng& v) {
 }
 
 bool CssStrokeDasharrayProperty(Streng& v) {
-  if (v.Data().EqualsA("none")) return true;
+  if (WholeValue(v, {"none"})) return true;
   while (CssLooseLength(v)) {
     bool blanks = Blanks(v) > 0;
     bool comma = v.MatchCharA(',');

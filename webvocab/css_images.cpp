@@ -1,7 +1,6 @@
 // CSS url(), image functions, element(), cross-fade(), image-set() and the gradients.
 #include "webvocab/css_values.h"
 
-#include "core/char_classes.h"
 #include "webvocab/css_reading.h"
 
 using namespace css;
@@ -83,15 +82,14 @@ int RadialShape(Streng& part) {
   return keyword ? 1 : 2;
 }
 
-bool IsDirection(const String& part, bool prefixed) {
-  static const char* const kPlain[] = {"left", "right", "top", "bottom", "top left", "left top", "top right",
-                                       "right top", "bottom left", "left bottom", "bottom right", "right bottom",
-                                       nullptr};
-  static const char* const kTo[] = {"to left", "to right", "to top", "to bottom", "to top left", "to left top",
-                                    "to top right", "to right top", "to bottom left", "to left bottom",
-                                    "to bottom right", "to right bottom", nullptr};
-  return part.EqualsAnyA(prefixed ? kPlain : kTo);
-}
+const char* const kDirections[] = {"left", "right", "top", "bottom", "top left", "left top", "top right", "right top",
+                                   "bottom left", "left bottom", "bottom right", "right bottom", nullptr};
+const char* const kToDirections[] = {"to left", "to right", "to top", "to bottom", "to top left", "to left top",
+                                     "to top right", "to right top", "to bottom left", "to left bottom",
+                                     "to bottom right", "to right bottom", nullptr};
+
+// The prefixed gradients name the side they start from, the standard ones the side they go to.
+bool IsDirection(const String& part, bool prefixed) { return part.EqualsAnyA(prefixed ? kDirections : kToDirections); }
 
 bool LinearGradient(Streng& v, bool prefixed) {
   PtrVector<Streng> parts;

@@ -1,7 +1,6 @@
 // The CSS shorthand validators: token shorthands, background, transition and animation.
 #include "webvocab/css_property_validators.h"
 
-#include "core/char_classes.h"
 #include "webvocab/css_values.h"
 
 using namespace css;

@@ -1,7 +1,6 @@
 // The CSS property validators of values of one part: numbers, lengths, colours, images and keywords.
 #include "webvocab/css_property_validators.h"
 
-#include "core/char_classes.h"
 #include "webvocab/css_values.h"
 
 using namespace css;

@@ -1,7 +1,6 @@
 // The CSS list validators: box sides, pairs, comma lists, layers, shadows, dashes, flex, columns and list-style.
 #include "webvocab/css_property_validators.h"
 
-#include "core/char_classes.h"
 #include "core/list.h"
 #include "webvocab/css_values.h"
 

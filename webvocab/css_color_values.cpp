@@ -35,12 +35,8 @@ bool Hwb(Streng& v) {
     return false;
   }
   Blanks(v);
-  if (v.MatchCharA('/')) {
-    Blanks(v);
-    if (!CssNumberPercentage(v)) return false;
-    Blanks(v);
-  }
-  return v.MatchCharA(')');
+  if (!SeparatedTail(v, '/', CssNumberPercentage)) return false;
+  return Close(v);
 }
 
 bool HexColor(Streng& v) {

@@ -201,11 +201,7 @@ bool CssOffsetProperty(Streng& v) {
     Blanks(v);
   }
   if (!position && !path) return false;
-  if (v.MatchCharA('/')) {
-    Blanks(v);
-    if (!AutoOrPosition(v)) return false;
-  }
-  return v.AtEnd();
+  return SeparatedTail(v, '/', AutoOrPosition) && v.AtEnd();
 }
 
 bool CssEnableBackgroundProperty(Streng& v) {

@@ -439,12 +439,7 @@ bool CssGridTemplateProperty(Streng& v) {
     if (CssLineNames(v)) Blanks(v);
     ++rows;
   }
-  if (rows == 0) return false;
-  if (v.MatchCharA('/')) {
-    Blanks(v);
-    if (!CssTrackList(v)) return false;
-  }
-  return v.AtEnd();
+  return rows > 0 && SeparatedTail(v, '/', CssTrackList) && v.AtEnd();
 }
 
 bool CssGridTemplateAreasProperty(Streng& v) {

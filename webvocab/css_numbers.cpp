@@ -52,6 +52,8 @@ bool CalcBody(Streng& v, CssOperand operand, uint32_t flags) {
   }
 }
 
+bool Fallback(Streng& v) { return CssLength(v); }
+
 const char* const kEnvNames[] = {
     "safe-area-inset-top", "safe-area-inset-right", "safe-area-inset-bottom", "safe-area-inset-left",
     "titlebar-area-x", "titlebar-area-y", "titlebar-area-width", "titlebar-area-height",
@@ -208,10 +210,7 @@ bool CssEnv(Streng& v) {
   if (!CssIdentifier(v, &name)) return false;
   if (!name.Data().EqualsAnyA(kEnvNames)) return false;
   Blanks(v);
-  if (v.MatchCharA(',')) {
-    Blanks(v);
-    if (!CssLength(v)) return false;
-    Blanks(v);
-  }
+  if (!SeparatedTail(v, ',', Fallback)) return false;
+  Blanks(v);
   return v.MatchCharAtEndA(')');
 }

@@ -31,6 +31,12 @@ bool WholeValue(Streng& v, std::initializer_list<const char*> words) {
 
 bool ColorToEnd(Streng& v) { return CssColor(v) && v.AtEnd(); }
 
+bool SeparatedTail(Streng& v, char separator, bool (*reader)(Streng&)) {
+  if (!v.MatchCharA(separator)) return true;
+  Blanks(v);
+  return reader(v);
+}
+
 int StringRun(Streng& v) {
   int strings = 0;
   while (CssString(v)) {

@@ -28,6 +28,9 @@ bool Comma(Streng& v);
 // The whole value is one of the words.
 bool WholeValue(Streng& v, std::initializer_list<const char*> words);
 bool ColorToEnd(Streng& v);
+// When the separator follows: blanks and the reader, which must then read. False only
+// when it does not.
+bool SeparatedTail(Streng& v, char separator, bool (*reader)(Streng&));
 // Quoted strings, each followed by optional blanks; their number.
 int StringRun(Streng& v);
 // A byte that opens a number: a digit, '-' or '.'.

@@ -145,13 +145,13 @@ TEST(CssValueTypes, ReadToTheEnd) {
 }
 
 TEST(CssValueTypes, IntegersSaturate) {
-  struct {
-    const char* text;
+  const struct {
+    std::string text;
     int32_t value;
   } rows[] = {{"4294967297", INT32_MAX}, {"-4294967297", INT32_MIN}, {"2147483647", INT32_MAX},
-              {"-2147483648", INT32_MIN}, {std::string(400, '9').c_str(), INT32_MAX}, {"+7", 7}};
+              {"-2147483648", INT32_MIN}, {std::string(400, '9'), INT32_MAX}, {"+7", 7}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-    Streng s = StreamOf(i == 4 ? std::string(400, '9') : rows[i].text);
+    Streng s = StreamOf(rows[i].text);
     int32_t n = 0;
     ASSERT_TRUE(CssReadInteger(s, n, true)) << i;
     EXPECT_EQ(n, rows[i].value) << i;

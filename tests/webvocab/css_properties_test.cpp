@@ -353,9 +353,13 @@ TEST(CssPropertyValues, AcceptedAndRefused) {
 }
 
 TEST(CssPropertyValues, EveryValidatorReturnsOnHostileValues) {
-  std::string nested;
-  for (int i = 0; i < 100000; ++i) nested += "calc(";
-  const std::string hostile[] = {"", "   ", "\\", "a\\", "'open", "\"open", "(", "f(", "rgb(", nested,
+  std::string calc, crossFade, minimum;
+  for (int i = 0; i < 100000; ++i) {
+    calc += "calc(";
+    crossFade += "cross-fade(";
+    minimum += "min(";
+  }
+  const std::string hostile[] = {"", "   ", "\\", "a\\", "'open", "\"open", "(", "f(", "rgb(", calc, crossFade, minimum,
                                  std::string(400, '9'), "4294967297", "url(", "#", "-", "--", ",", "/", ")"};
   for (int i = 0; i < kCssPropertyCount; ++i) {
     CssValidator validator = ValidatorOf(CssPropertyTable[i]);

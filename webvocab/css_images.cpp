@@ -1,17 +1,24 @@
 // CSS url(), image functions, element(), cross-fade(), image-set() and the gradients.
 #include "webvocab/css_values.h"
 
+#include "net/url.h"
 #include "webvocab/css_reading.h"
 
 using namespace css;
 
 namespace {
 
-CssUrlCheck url_check = nullptr;
+// The address may hold any bytes up to its length; the link check reads a C string.
+bool CheckWithLinkRules(const char* address, int length, uint32_t options) {
+  String text(address, length);
+  return IsValidUrl(text.TextA(), static_cast<int>(options));
+}
+
+CssUrlCheck url_check = CheckWithLinkRules;
 
 bool AddressPasses(const char* address, int length) {
   if (length <= 0) return false;
-  return url_check == nullptr || url_check(address, length, kCssUrlOptions);
+  return url_check(address, length, kCssUrlOptions);
 }
 
 bool ImageSetEntry(Streng& v) {
@@ -140,7 +147,7 @@ bool WebkitGradient(Streng& v) {
 
 }  // namespace
 
-void SetCssUrlCheck(CssUrlCheck check) { url_check = check; }
+void SetCssUrlCheck(CssUrlCheck check) { url_check = check != nullptr ? check : CheckWithLinkRules; }
 
 bool CssUrl(Streng& v) {
   int32_t start = At(v);

@@ -20,8 +20,8 @@ constexpr uint32_t kCssSplitCommaTail = 1;
 // Functions nested deeper than this are refused.
 constexpr int kCssMaxNesting = 32;
 
-// The address check of url() (options 0x100 relative links, 0x1000 inline images). The
-// network layer binds it; while it is unbound every non-empty address passes.
+// The address check of url() (options 0x100 relative links, 0x1000 inline images): the
+// network layer's link rules, unless a test puts its own in; null puts the rules back.
 using CssUrlCheck = bool (*)(const char* address, int length, uint32_t options);
 void SetCssUrlCheck(CssUrlCheck check);
 constexpr uint32_t kCssUrlOptions = 0x100 | 0x1000;

@@ -260,4 +260,19 @@ TEST(CssValueTypes, UrlAddressGoesThroughTheBoundCheck) {
   SetCssUrlCheck(nullptr);
 }
 
+TEST(CssValueTypes, UrlAddressesFollowTheLinkRules) {
+  const struct {
+    const char* value;
+    bool accepted;
+  } rows[] = {{"url(images/a.png)", true},
+              {"url('http://example.com/a.png')", true},
+              {"url(\"data:image/png;base64,iVBORw0KGgo=\")", true},
+              {"url('http://exa mple.com/')", false},
+              {"url('http://')", false}};
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    Streng s = StreamOf(rows[i].value);
+    EXPECT_EQ(CssUrl(s) && s.AtEnd(), rows[i].accepted) << i << " " << rows[i].value;
+  }
+}
+
 }  // namespace

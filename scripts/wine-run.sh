@@ -114,4 +114,13 @@ if [ -f "$program" ]; then
   program=$copy
 fi
 
-exec wine "$program" "$@"
+# Wine hands the Unix error output of the program that starts a window session's desktop
+# process (explorer.exe) on to it, and the desktop lives while any program uses it: CTest
+# would wait on the test's output pipe until its timeout. The program's error output goes
+# to a file of its own instead, copied out when the program ends.
+errors=$(mktemp "$root/.stderr.XXXXXX") || exit 3
+wine "$program" "$@" 2>"$errors"
+status=$?
+cat "$errors" >&2
+rm -f "$errors"
+exit $status

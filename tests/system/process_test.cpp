@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cwchar>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -367,28 +369,44 @@ TEST(RunProcess, HandlesAreInheritedOnlyWhenAsked) {
 
 struct BoxWatch {
   DWORD threadId = 0;
+  HANDLE done = nullptr;  // set once RunProcess has returned
+  bool closed = false;
   std::wstring caption;
   std::wstring text;
 };
 
+// The box is read once it shows, when its texts are in place; the thread's other windows
+// (such as an IME window) are passed over.
 BOOL CALLBACK ReadAndCloseBox(HWND window, LPARAM context) {
   BoxWatch& watch = *reinterpret_cast<BoxWatch*>(context);
   wchar_t text[2048] = {};
+  GetClassNameW(window, text, 2048);
+  if (wcscmp(text, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
   GetWindowTextW(window, text, 2048);
   watch.caption = text;
+  text[0] = 0;
   GetDlgItemTextW(window, 0xFFFF, text, 2048);
   watch.text = text;
-  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  watch.closed = PostMessageW(window, WM_COMMAND, IDOK, 0) != FALSE;
   return FALSE;
 }
 
+// A box nobody closes would hold the case until CTest's timeout, so a box that has not been
+// closed after a minute ends the program with a failure instead.
+constexpr DWORD kBoxWatchStepMs = 25;
+constexpr int kBoxWatchSteps = 2400;
+constexpr UINT kNoBoxExitCode = 99;
+
 DWORD WINAPI WatchForBox(void* context) {
   BoxWatch& watch = *static_cast<BoxWatch*>(context);
-  for (int attempt = 0; attempt < 400 && watch.caption.empty(); ++attempt) {
-    Sleep(25);
-    EnumThreadWindows(watch.threadId, ReadAndCloseBox, reinterpret_cast<LPARAM>(&watch));
+  for (int step = 0; step < kBoxWatchSteps; ++step) {
+    if (WaitForSingleObject(watch.done, kBoxWatchStepMs) == WAIT_OBJECT_0) return 0;
+    if (!watch.closed) EnumThreadWindows(watch.threadId, ReadAndCloseBox, reinterpret_cast<LPARAM>(&watch));
   }
-  return 0;
+  fprintf(stderr, "The error box was %s within %lu ms; the program ends.\n", watch.closed ? "not closed" : "not found",
+          static_cast<unsigned long>(kBoxWatchStepMs * kBoxWatchSteps));
+  fflush(stderr);
+  ExitProcess(kNoBoxExitCode);
 }
 
 TEST(RunProcess, ErrorBoxNamesTheCommandAndTheError) {
@@ -398,13 +416,20 @@ TEST(RunProcess, ErrorBoxNamesTheCommandAndTheError) {
 
   BoxWatch watch;
   watch.threadId = GetCurrentThreadId();
+  watch.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(watch.done, nullptr);
   HANDLE watcher = CreateThread(nullptr, 0, WatchForBox, &watch, 0, nullptr);
   ASSERT_NE(watcher, nullptr);
   SetLastError(0xdeadbeef);
-  EXPECT_EQ(RunProcess(command.c_str(), kRunWait | kRunErrorBox, nullptr, nullptr), kRunFailed);
-  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  const uint32_t result = RunProcess(command.c_str(), kRunWait | kRunErrorBox, nullptr, nullptr);
+  const DWORD error = GetLastError();
+  SetEvent(watch.done);
   WaitForSingleObject(watcher, INFINITE);
   CloseHandle(watcher);
+  CloseHandle(watch.done);
+  EXPECT_EQ(result, kRunFailed);
+  EXPECT_EQ(error, DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(watch.closed);
   EXPECT_EQ(watch.caption, L"Error");
   EXPECT_EQ(watch.text, expected);
 }

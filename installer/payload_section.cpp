@@ -50,8 +50,7 @@ int FindSetupSection(InputStream& file, SetupSection& out) {
     found.sizeOfRawData = LoadLe32(entry + 16);
     found.pointerToRawData = LoadLe32(entry + 20);
     if (found.pointerToRawData == 0) return 9;
-    if (!file.SeekAbsolute(static_cast<int32_t>(found.pointerToRawData & 0x7FFFFFFF)) ||
-        found.pointerToRawData > 0x7FFFFFFF)
+    if (found.pointerToRawData > 0x7FFFFFFF || !file.SeekAbsolute(static_cast<int32_t>(found.pointerToRawData)))
       return 10;
     out = found;
     return kPayloadOk;
@@ -126,6 +125,13 @@ int RestoreSettings(const void* section, const PayloadHeader& header, String& ou
     UnscrambleSettings(out, header.settingsCrc);
   }
   return XzDecompressString(out) ? kPayloadOk : 47;
+}
+
+int ReadFileHead(InputStream& file, const SetupSection& section, String& head) {
+  head.SetEmpty();
+  int32_t length = static_cast<int32_t>(section.pointerToRawData);
+  if (section.pointerToRawData > 0x7FFFFFFF || !file.SeekAbsolute(0) || !file.ReadAppend(head, length)) return 35;
+  return kPayloadOk;
 }
 
 int CheckFileHeadCrc(const String& head, uint32_t peOffset, uint32_t expected) {

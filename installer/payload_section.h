@@ -73,6 +73,9 @@ void DecipherPayloadBytes(String& bytes, const uint8_t key[8]);
 // decompressed into out: 0 or 47. The CRC comparison is the settings reader's.
 int RestoreSettings(const void* section, const PayloadHeader& header, String& out);
 
+// Every byte of the own file before the section's raw data: 0 or 35.
+int ReadFileHead(InputStream& file, const SetupSection& section, String& head);
+
 // Integrity mode 1: the CRC-32 of the head from PE offset + 92 (behind the optional
 // header's CheckSum) to its end; 0 or 40 (35 when the head is too short for that).
 int CheckFileHeadCrc(const String& head, uint32_t peOffset, uint32_t expected);

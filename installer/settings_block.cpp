@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/code_pages.h"
 #include "core/crc32.h"
 
 namespace {
@@ -200,7 +201,11 @@ int ReadProductFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
   r.C(s.publisher);
   String name;
   r.C(name);
-  if (!run.productNameGiven) s.productName.Take(name);
+  if (run.givenProductName != nullptr) {
+    s.productName.Assign(*run.givenProductName);
+  } else {
+    s.productName.Take(name);
+  }
   r.C(s.description);
   s.bitness = r.U8();
   s.sharedFolderBase = r.U8();
@@ -208,6 +213,7 @@ int ReadProductFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
   r.C(s.portableSubpath);
   r.C(s.startMenuFolder);
   r.C(s.version);
+  TextStringToUtf16(s.version, s.versionW, GetAnsiCodePage());
   r.C(s.defaultInstallFolder);
   r.C(s.productRegistry);
   r.B4(s.registry2Entries);
@@ -262,8 +268,6 @@ int ReadLookFields(FieldReader& r, InstallerSettings& s) {
   }
   r.C(s.greetingSound);
   r.C(s.desktopFolder);
-  if (s.desktopFolder.Length() == 0 && (s.productFlags & kFlagsDesktopFolderIsProduct))
-    s.desktopFolder.Assign(s.productName);
   r.B4(s.desktopFolderIcon);
   for (String& batch : s.batches) r.C(batch);
   return 0;
@@ -330,6 +334,16 @@ const String* TextTable::At(int messageId, int language) const {
   return const_cast<TextTable*>(this)->At(messageId, language);
 }
 
+void ApplySettingsDefaults(InstallerSettings& s) {
+  const String& product = s.productName;
+  if (s.description.Length() == 0) s.description.Assign(product);
+  if (s.sharedFolderName.Length() == 0) s.sharedFolderName.Assign(s.publisher.IsBlankW() ? product : s.publisher);
+  if (s.startMenuFolder.Length() == 0) s.startMenuFolder.Assign(product);
+  if (s.defaultInstallFolder.Length() == 0) s.defaultInstallFolder.Assign(product);
+  if (s.uninstallKeyName.IsBlankW()) s.uninstallKeyName.Assign(product);
+  if (s.desktopFolder.Length() == 0 && (s.productFlags & kFlagsDesktopFolderIsProduct)) s.desktopFolder.Assign(product);
+}
+
 uint64_t ApplySilentMode(uint64_t productFlags) { return (productFlags & ~kSilentClearsFlags) | kSilentSetsFlags; }
 
 int ReadSettingsBlock(Streng& block, SettingsRun& run, InstallerSettings& out) {
@@ -342,5 +356,6 @@ int ReadSettingsBlock(Streng& block, SettingsRun& run, InstallerSettings& out) {
   if (result == 0) result = ReadLookFields(r, out);
   if (result == 0) result = ReadRunFields(r, out);
   if (result == 0) result = ReadListFields(r, out);
+  if (result == 0) ApplySettingsDefaults(out);
   return result;
 }

@@ -112,6 +112,7 @@ struct InstallerSettings {
   uint8_t bitness = 0, sharedFolderBase = 0;
   String sharedFolderName, portableSubpath, startMenuFolder;  // W
   String version;                                              // 8-bit
+  String versionW;                                             // its copy in the ANSI code page
   String defaultInstallFolder, productRegistry;               // W
   String registry2Entries, regFile;
   String appPathsProgram;  // W
@@ -167,7 +168,8 @@ struct InstallerSettings {
 struct SettingsRun {
   bool silent = false;
   bool automatic = false;
-  bool productNameGiven = false;  // /n: named the product: field 11 is read and dropped
+  // The name /n: gave; field 11 is then read and dropped, and productName holds this one.
+  const String* givenProductName = nullptr;
   bool clearButtonPictures = false;  // Windows older than Vista, or Wine: F 0x400 goes
   uint32_t productFlags2 = 0;        // the header's, changed in place
   uint32_t settingsCrc = 0;          // the header's CRC of the decompressed block
@@ -180,6 +182,11 @@ struct SettingsRun {
 // 36, 37, 38, 39, 41, 48). A read past the block's end gives empty or zero values; the end
 // mark then fails.
 int ReadSettingsBlock(Streng& block, SettingsRun& run, InstallerSettings& out);
+
+// The defaults that name the product, once its name is final: the description, the shared
+// folder (the publisher when it is not blank), the start-menu folder, the default install
+// folder, the uninstall key name and, with H 0x4000000, the desktop folder.
+void ApplySettingsDefaults(InstallerSettings& settings);
 
 // ProductFlags after the silent-mode changes.
 uint64_t ApplySilentMode(uint64_t productFlags);

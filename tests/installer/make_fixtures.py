@@ -4,7 +4,9 @@ built by the fixture tool (tests/tools/payload.py), as C++ byte arrays."""
 
 import lzma
 import os
+import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import payload  # noqa: E402
@@ -30,7 +32,15 @@ def described():
             ("InFileCorruptChunk", 62, dict(payload.ONE_FILE, settings={"data_location": 1},
                                             chunks=[{"crc": payload.WRONG_CRC}])),
             ("VersionMismatch", VERSION_MISMATCH, dict(payload.ONE_FILE, header={"version": "42.0"})),
-            ("SilentFlags", 0, {"product_flags": 0x80000080 | (0x81A1C << 32)})]
+            ("SilentFlags", 0, {"product_flags": 0x80000080 | (0x81A1C << 32), "product_flags2": 0x401}),
+            ("AutomaticCleared", 0, {"settings": {"automatic": 2}}),
+            ("LineBreaks", 0, {"settings": {"texts": ["a\nb", "c\rd\r\n", "e\n\rf"],
+                                            "description": "", "start_menu_folder": "",
+                                            "default_install_folder": "", "uninstall_key_name": "",
+                                            "shared_folder_name": "", "publisher": " "}}),
+            ("DesktopFolderDefault", 0, {"product_flags": 0x10000 | (0x4000000 << 32),
+                                         "settings": {"publisher": "Pub", "description": "Desc",
+                                                      "master_key": "", "master_name": "MN"}})]
     for code, change in sorted(payload.CORRUPT.items()):
         if code != 40:
             rows.append(("Fatal%d" % code, code, payload.corrupt(code)))
@@ -54,6 +64,9 @@ def main():
         out.append(array("kTrailing%s" % name, built.trailing))
         rows.append("  {\"%s\", %d, kSection%s, %d, kTrailing%s, %d},\n"
                     % (name, expected, name, len(built.section), name, len(built.trailing)))
+    # A stream header whose flags hold a reserved bit: the decoder answers LZMA_OPTIONS_ERROR.
+    flags = b"\x00\x10"
+    out.append(array("kXzReservedFlags", b"\xfd7zXZ\x00" + flags + struct.pack("<I", zlib.crc32(flags)) + bytes(64)))
     out.append(array("kTwoXzStreams", lzma.compress(b"abc") + lzma.compress(b"def")))
     out.append("\nconst PayloadFixture kPayloadFixtures[] = {\n%s};\n" % "".join(rows))
     with open(sys.argv[1], "w", encoding="ascii") as f:

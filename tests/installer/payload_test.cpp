@@ -180,6 +180,49 @@ TEST(PayloadFixtures, SilentModeChangesTheFlagsAsSoonAsTheyAreRead) {
   ASSERT_EQ(silent.Go(Fixture("SilentFlags")), 0);
   EXPECT_EQ(silent.settings.productFlags, 0x30600000 | (uint64_t{0x800} << 32));
   EXPECT_EQ(ApplySilentMode(0), 0x30600000 | (uint64_t{0x800} << 32));
+  EXPECT_EQ(plain.run.productFlags2, 0x401u);
+  EXPECT_EQ(silent.run.productFlags2, 0x1u);
+}
+
+TEST(PayloadFixtures, TheAutomaticByteTwoClearsTheFlagUnlessSilent) {
+  for (bool silent : {false, true}) {
+    PayloadRun r;
+    r.run.silent = silent;
+    r.run.automatic = true;
+    ASSERT_EQ(r.Go(Fixture("AutomaticCleared")), 0);
+    EXPECT_EQ(r.run.automatic, silent);
+  }
+}
+
+TEST(PayloadFixtures, TextsTakeCrLfAndEmptyNamesTakeTheProduct) {
+  PayloadRun r;
+  ASSERT_EQ(r.Go(Fixture("LineBreaks")), 0);
+  EXPECT_EQ(Wide(*r.settings.texts.At(0, 0)), L"a\r\nb");
+  EXPECT_EQ(Wide(*r.settings.texts.At(1, 0)), L"c\r\nd\r\n");
+  EXPECT_EQ(Wide(*r.settings.texts.At(2, 0)), L"e\r\nf");
+  const InstallerSettings& s = r.settings;
+  for (const String* field : {&s.description, &s.startMenuFolder, &s.defaultInstallFolder, &s.uninstallKeyName,
+                              &s.sharedFolderName})
+    EXPECT_EQ(Wide(*field), L"Vexamo");
+  EXPECT_EQ(s.desktopFolder.Length(), 0);
+  EXPECT_EQ(Wide(s.versionW), L"1.0");
+
+  // A name given on the command line replaces the stored one before the defaults use it.
+  String given(L"Given");
+  PayloadRun named;
+  named.run.givenProductName = &given;
+  ASSERT_EQ(named.Go(Fixture("LineBreaks")), 0);
+  EXPECT_EQ(Wide(named.settings.productName), L"Given");
+  EXPECT_EQ(Wide(named.settings.startMenuFolder), L"Given");
+}
+
+TEST(PayloadFixtures, TheDesktopFolderAndSharedFolderDefaults) {
+  PayloadRun r;
+  ASSERT_EQ(r.Go(Fixture("DesktopFolderDefault")), 0);
+  EXPECT_EQ(Wide(r.settings.desktopFolder), L"Vexamo");
+  EXPECT_EQ(Wide(r.settings.sharedFolderName), L"Pub");
+  EXPECT_EQ(Wide(r.settings.description), L"Desc");
+  EXPECT_EQ(Bytes(r.settings.masterName), "MN");
 }
 
 TEST(PayloadFixtures, DefaultsLeaveTheConditionalFieldsAbsent) {
@@ -258,6 +301,9 @@ TEST(Xz, ConcatenatedStreamsDecodeWhole) {
   EXPECT_EQ(broken.Length(), 10);
   String empty;
   EXPECT_FALSE(XzDecompressString(empty));
+  // Results beyond the five error codes end the decoding too, rather than looping.
+  String reserved(kXzReservedFlags, sizeof(kXzReservedFlags));
+  EXPECT_FALSE(XzDecompressString(reserved));
 }
 
 TEST(PayloadHeader, CountsAndOffsetsAreBoundByTheHeldBytes) {
@@ -367,6 +413,20 @@ TEST(FileHead, TheCrcStartsBehindTheCheckSum) {
   EXPECT_EQ(CheckFileHeadCrc(head, FakeImage::kPe, crc), 0);
   head.Data()[FakeImage::kPe + 92] ^= 1;
   EXPECT_EQ(CheckFileHeadCrc(head, FakeImage::kPe, crc), 40);
+}
+
+TEST(FileHead, IsReadUpToTheSectionsRawData) {
+  FakeImage image(5, 2);
+  Streng file;
+  String copy(image.bytes);
+  file.TakeData(copy);
+  SetupSection section;
+  ASSERT_EQ(FindSetupSection(file, section), 0);
+  String head;
+  ASSERT_EQ(ReadFileHead(file, section, head), 0);
+  EXPECT_EQ(head.Length(), 0x800);
+  section.pointerToRawData = image.bytes.Length() + 1;
+  EXPECT_EQ(ReadFileHead(file, section, head), 35);
 }
 
 TEST(UninstallerImage, TheSectionIsCutOutAndTheSlotsMoveDown) {

@@ -86,13 +86,13 @@ int DataChunks::ReadChunk() {
   uint8_t frame[8];
   if (remaining_ < 8) return 63;
   if (!ReadData(consumed_, frame, 8)) return kPayloadReadFailed;
-  int32_t size = static_cast<int32_t>(LoadLe32(frame));
+  int32_t size = static_cast<int32_t>(LoadU32LE(frame));
   if (size <= 0) return 61;
   // The frame's CRC word counts against the data left, as its size does.
   if (8 + int64_t{size} > remaining_) return 63;
   String chunk;
   if (!ReadData(consumed_ + 8, chunk.SetLength(size), size)) return kPayloadReadFailed;
-  if (Crc32OfString(chunk) != LoadLe32(frame + 4)) return 62;
+  if (Crc32OfString(chunk) != LoadU32LE(frame + 4)) return 62;
   if (enciphered_) DecipherPayloadBytes(chunk, key_);
   if (compressed_ && !XzDecompressString(chunk)) return 60;
   queue_.AppendTake(chunk);
@@ -105,7 +105,7 @@ int DataChunks::NextRecord(String& record) {
   for (;;) {
     uint8_t lengthField[4];
     if (queue_.PeekBytes(lengthField, 4)) {
-      uint32_t length = LoadLe32(lengthField);
+      uint32_t length = LoadU32LE(lengthField);
       if (length <= 0x7FFFFFFF && queue_.HasAtLeast(4 + int64_t{length})) {
         queue_.ReadBlock(record);
         return kPayloadOk;

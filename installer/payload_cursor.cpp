@@ -3,16 +3,6 @@
 
 #include <cstring>
 
-uint32_t LoadLe32(const void* p) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-
-uint16_t LoadLe16(const void* p) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
 void StoreLe32(void* p, uint32_t value) {
   uint8_t* b = static_cast<uint8_t*>(p);
   for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -42,7 +32,7 @@ bool PayloadCursor::Take(int64_t n) {
 
 uint32_t PayloadCursor::ReadInt32() {
   const uint8_t* at = Here();
-  return Take(4) ? LoadLe32(at) : 0;
+  return Take(4) ? LoadU32LE(at) : 0;
 }
 
 void PayloadCursor::ReadBytes(String& out, int64_t n) {
@@ -72,19 +62,15 @@ template <typename Unit> void PayloadCursor::ReadText(String& out) {
 void PayloadCursor::ReadStringA(String& out) { ReadText<uint8_t>(out); }
 void PayloadCursor::ReadStringW(String& out) { ReadText<uint16_t>(out); }
 
-DateTime PayloadCursor::ReadDateTime() {
+DateTime LoadPayloadDateTime(const void* p) {
+  const uint8_t* b = static_cast<const uint8_t*>(p);
   DateTime t;
-  if (Remaining() < 32) {
-    Take(32);
-    return t;
-  }
-  t.julian = static_cast<int32_t>(ReadInt32());
-  t.month = static_cast<int32_t>(ReadInt32());
-  t.day = static_cast<int32_t>(ReadInt32());
-  t.year = static_cast<int32_t>(ReadInt32());
-  t.weekday = static_cast<int32_t>(ReadInt32());
-  t.time.hour = static_cast<int32_t>(ReadInt32());
-  t.time.minute = static_cast<int32_t>(ReadInt32());
-  t.time.second = static_cast<int32_t>(ReadInt32());
+  int32_t* fields[] = {&t.julian, &t.month, &t.day, &t.year, &t.weekday, &t.time.hour, &t.time.minute, &t.time.second};
+  for (int i = 0; i < 8; ++i) *fields[i] = static_cast<int32_t>(LoadU32LE(b + 4 * i));
   return t;
+}
+
+DateTime PayloadCursor::ReadDateTime() {
+  const uint8_t* at = Here();
+  return Take(kPayloadDateTimeBytes) ? LoadPayloadDateTime(at) : DateTime();
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/arithmetic.h"
 #include "core/date_time.h"
 #include "core/string_buffer.h"
 
@@ -40,8 +41,10 @@ private:
   bool overrun_ = false;
 };
 
-// The little-endian 32-bit value at p (any alignment).
-uint32_t LoadLe32(const void* p);
-uint16_t LoadLe16(const void* p);
+// The payload's DateTime layout at p: eight little-endian 32-bit fields.
+constexpr int kPayloadDateTimeBytes = 32;
+DateTime LoadPayloadDateTime(const void* p);
+
+// Little-endian stores to any address.
 void StoreLe32(void* p, uint32_t value);
 void StoreLe16(void* p, uint16_t value);

@@ -28,13 +28,13 @@ bool ReadAt(InputStream& file, int64_t position, void* out, int32_t n) {
 int FindSetupSection(InputStream& file, SetupSection& out) {
   uint8_t word[4];
   if (!ReadAt(file, 0x3C, word, 2)) return 43;
-  uint32_t pe = LoadLe16(word);
+  uint32_t pe = LoadU16LE(word);
   if (pe < 0x40 || pe > 0x1000) return 43;
   if (!ReadAt(file, pe + 6, word, 2)) return 44;
-  uint32_t count = LoadLe16(word);
+  uint32_t count = LoadU16LE(word);
   if (count < 4 || count > 99) return 44;
   if (!ReadAt(file, pe + 20, word, 2)) return kPayloadMissing;
-  uint32_t table = pe + 24 + LoadLe16(word);
+  uint32_t table = pe + 24 + LoadU16LE(word);
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t entry[kSectionEntryBytes];
     if (!ReadAt(file, table + int64_t{i} * kSectionEntryBytes, entry, kSectionEntryBytes)) return kPayloadMissing;
@@ -46,9 +46,9 @@ int FindSetupSection(InputStream& file, SetupSection& out) {
     found.sectionCount = count;
     found.sectionIndex = i;
     found.sectionTable = table;
-    found.virtualAddress = LoadLe32(entry + 12);
-    found.sizeOfRawData = LoadLe32(entry + 16);
-    found.pointerToRawData = LoadLe32(entry + 20);
+    found.virtualAddress = LoadU32LE(entry + 12);
+    found.sizeOfRawData = LoadU32LE(entry + 16);
+    found.pointerToRawData = LoadU32LE(entry + 20);
     if (found.pointerToRawData == 0) return 9;
     if (found.pointerToRawData > 0x7FFFFFFF || !file.SeekAbsolute(static_cast<int32_t>(found.pointerToRawData)))
       return 10;
@@ -103,12 +103,12 @@ void UnscrambleSettings(String& bytes, uint32_t word) {
   uint8_t* p = reinterpret_cast<uint8_t*>(bytes.Data());
   int n = bytes.Length();
   int whole = n / 4 * 4;
-  for (int i = 0; i < whole; i += 4) StoreLe32(p + i, LoadLe32(p + i) ^ word);
+  for (int i = 0; i < whole; i += 4) StoreLe32(p + i, LoadU32LE(p + i) ^ word);
   for (int i = whole; i < n; ++i) p[i] ^= static_cast<uint8_t>(word >> (8 * (i - whole)));
 }
 
 void DecipherPayloadBytes(String& bytes, const uint8_t key[8]) {
-  uint32_t words[2] = {LoadLe32(key), LoadLe32(key + 4)};
+  uint32_t words[2] = {LoadU32LE(key), LoadU32LE(key + 4)};
   Blowfish cipher;
   cipher.SetKey(words, 64);
   cipher.DecryptString(bytes, bytes);

@@ -5,6 +5,7 @@
 
 #include "core/code_pages.h"
 #include "core/crc32.h"
+#include "installer/payload_cursor.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ public:
     out.SetEmpty();
     if (n > 0 && !in_.ReadAppend(out, static_cast<int32_t>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n))) in_.SeekFromEnd(0);
   }
+  int64_t Remaining() { return in_.Length() - in_.Tell(); }
   void Skip(int32_t n) {
     if (!in_.SeekRelative(n)) in_.SeekFromEnd(0);
   }
@@ -148,6 +150,9 @@ int ReadTextTable(FieldReader& r, TextTable& table) {
   if (languages < 1 || languages > kMaxLanguages) return 30;
   uint32_t texts = r.U32();
   if (texts < 1 || texts > kMaxTextRows) return 31;
+  // Every text holds at least its 16-bit NUL: a table larger than the bytes left cannot
+  // be there, and is refused before its cells are made.
+  if (int64_t{languages} * texts * 2 > r.Remaining()) return 32;
   table.Reset(languages, static_cast<int>(texts));
   int defaultLanguage = 0;
   for (int i = 0; i < languages; ++i) {
@@ -166,7 +171,7 @@ int ReadTextTable(FieldReader& r, TextTable& table) {
   return 0;
 }
 
-int ReadStartFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
+void ReadStartFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
   s.productFlags = r.U64();
   if (run.silent) s.productFlags = ApplySilentMode(s.productFlags);
   if (run.clearButtonPictures) run.productFlags2 &= ~kFlags2ButtonPictures;
@@ -177,7 +182,6 @@ int ReadStartFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
   r.C(s.displayTitle);
   s.titleSize = r.F64();
   s.progressPosition = r.U32();
-  return 0;
 }
 
 int ReadProductFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
@@ -185,19 +189,8 @@ int ReadProductFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
   if (s.pageWait > kMaxPageWait) return 19;
   s.shortcutMode = r.U8();
   String time;
-  r.Bytes(time, 32);
-  if (time.Length() == 32) {
-    int32_t f[8];
-    memcpy(f, time.Data(), sizeof f);
-    s.uninstallerTime.julian = f[0];
-    s.uninstallerTime.month = f[1];
-    s.uninstallerTime.day = f[2];
-    s.uninstallerTime.year = f[3];
-    s.uninstallerTime.weekday = f[4];
-    s.uninstallerTime.time.hour = f[5];
-    s.uninstallerTime.time.minute = f[6];
-    s.uninstallerTime.time.second = f[7];
-  }
+  r.Bytes(time, kPayloadDateTimeBytes);
+  if (time.Length() == kPayloadDateTimeBytes) s.uninstallerTime = LoadPayloadDateTime(time.Data());
   r.C(s.publisher);
   String name;
   r.C(name);
@@ -233,7 +226,7 @@ int ReadProductFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
   return 0;
 }
 
-int ReadLookFields(FieldReader& r, InstallerSettings& s) {
+void ReadLookFields(FieldReader& r, InstallerSettings& s) {
   r.C(s.uninstallSubdir);
   r.B1(s.uninstallerFileName);
   r.C(s.uninstallKeyName);
@@ -270,10 +263,9 @@ int ReadLookFields(FieldReader& r, InstallerSettings& s) {
   r.C(s.desktopFolder);
   r.B4(s.desktopFolderIcon);
   for (String& batch : s.batches) r.C(batch);
-  return 0;
 }
 
-int ReadRunFields(FieldReader& r, InstallerSettings& s) {
+void ReadRunFields(FieldReader& r, InstallerSettings& s) {
   r.Skip(20);
   s.osExclusionMask = r.U32();
   s.dataLocation = r.U8();
@@ -292,7 +284,6 @@ int ReadRunFields(FieldReader& r, InstallerSettings& s) {
   for (uint32_t& layout : s.pageLayouts) layout = r.U32();
   s.integrityMode = r.U32();
   if (s.productFlags & kFlagsUninstallSupport) r.B4(s.uninstallerIcon);
-  return 0;
 }
 
 int ReadListFields(FieldReader& r, InstallerSettings& s) {
@@ -353,9 +344,11 @@ int ReadSettingsBlock(Streng& block, SettingsRun& run, InstallerSettings& out) {
   // Nothing beyond the first six fields is used before the block is known whole.
   if (Crc32OfString(block.Data()) != run.settingsCrc) return 25;
   int result = ReadProductFields(r, run, out);
-  if (result == 0) result = ReadLookFields(r, out);
-  if (result == 0) result = ReadRunFields(r, out);
-  if (result == 0) result = ReadListFields(r, out);
+  if (result == 0) {
+    ReadLookFields(r, out);
+    ReadRunFields(r, out);
+    result = ReadListFields(r, out);
+  }
   if (result == 0) ApplySettingsDefaults(out);
   return result;
 }

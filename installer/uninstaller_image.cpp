@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kSlotBytes = 40;
 constexpr uint32_t kSlotPointerToRawData = 20;
 
-void Decrease32(uint8_t* p, uint32_t by) { StoreLe32(p, LoadLe32(p) - by); }
+void Decrease32(uint8_t* p, uint32_t by) { StoreLe32(p, LoadU32LE(p) - by); }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ int BuildUninstallerImage(const String& head, InputStream& file, int64_t fileSiz
   for (uint32_t slot = k; slot + 1 < n; ++slot) {
     uint8_t* entry = table + slot * kSlotBytes;
     memcpy(entry, entry + kSlotBytes, kSlotBytes);
-    if (LoadLe32(entry + kSlotPointerToRawData) >= behind) Decrease32(entry + kSlotPointerToRawData, section.sizeOfRawData);
+    if (LoadU32LE(entry + kSlotPointerToRawData) >= behind) Decrease32(entry + kSlotPointerToRawData, section.sizeOfRawData);
   }
   memset(table + (n - 1) * kSlotBytes, 0, kSlotBytes);
   image.Take(out);

@@ -261,7 +261,7 @@ TEST(SettingsRestore, TheTailIsScrambledWithTheWordsLowBytesInOrder) {
 // The standard vector (key 01 23 45 67 89 AB CD EF, plain 11 x 8) with the key as the header
 // stores it; the second block holds the trailing length.
 String Envelope(const uint8_t key[8], uint32_t statedLength) {
-  uint32_t words[2] = {LoadLe32(key), LoadLe32(key + 4)};
+  uint32_t words[2] = {LoadU32LE(key), LoadU32LE(key + 4)};
   Blowfish cipher;
   cipher.SetKey(words, 64);
   uint8_t plain[16];
@@ -443,14 +443,14 @@ TEST(UninstallerImage, TheSectionIsCutOutAndTheSlotsMoveDown) {
     ASSERT_EQ(BuildUninstallerImage(head, file, image.bytes.Length(), section, out), 0);
     ASSERT_EQ(out.Length(), image.bytes.Length() - 0x200);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(out.Data());
-    EXPECT_EQ(LoadLe16(p + FakeImage::kPe + 6), 4);
-    EXPECT_EQ(LoadLe32(p + FakeImage::kPe + 32), 0xE00u);
-    EXPECT_EQ(LoadLe32(p + FakeImage::kPe + 80), 0x8E00u);
+    EXPECT_EQ(LoadU16LE(p + FakeImage::kPe + 6), 4);
+    EXPECT_EQ(LoadU32LE(p + FakeImage::kPe + 32), 0xE00u);
+    EXPECT_EQ(LoadU32LE(p + FakeImage::kPe + 80), 0x8E00u);
     for (int slot = 0; slot < 4; ++slot) {
       const uint8_t* entry = p + FakeImage::kTable + 40 * slot;
       int from = slot < k ? slot : slot + 1;
-      EXPECT_EQ(LoadLe32(entry + 12), 0x1000u * (from + 1)) << slot;
-      uint32_t raw = LoadLe32(entry + 20);
+      EXPECT_EQ(LoadU32LE(entry + 12), 0x1000u * (from + 1)) << slot;
+      uint32_t raw = LoadU32LE(entry + 20);
       EXPECT_EQ(raw, 0x400u + 0x200 * slot) << slot;
       EXPECT_EQ(p[raw], 'a' + from) << slot;
     }

@@ -6,6 +6,7 @@
 #include "core/code_pages.h"
 #include "core/crc32.h"
 #include "installer/payload_cursor.h"
+#include "system/os_version.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void ReadStartFields(FieldReader& r, SettingsRun& run, InstallerSettings& s) {
   s.automaticByte = r.U8();
   if (s.automaticByte == 1) run.automatic = true;
   if (s.automaticByte == 2 && !run.silent) run.automatic = false;
+  s.backgroundMaximized = (s.productFlags & kFlagsBackgroundMaximized) != 0;
   r.C(s.taskbarText);
   r.C(s.displayTitle);
   s.titleSize = r.F64();
@@ -334,6 +336,8 @@ void ApplySettingsDefaults(InstallerSettings& s) {
   if (s.uninstallKeyName.IsBlankW()) s.uninstallKeyName.Assign(product);
   if (s.desktopFolder.Length() == 0 && (s.productFlags & kFlagsDesktopFolderIsProduct)) s.desktopFolder.Assign(product);
 }
+
+bool ButtonPicturesUnavailable() { return !IsXp64OrLater() || GetOsVersionInfo().IsUnderWine(); }
 
 uint64_t ApplySilentMode(uint64_t productFlags) { return (productFlags & ~kSilentClearsFlags) | kSilentSetsFlags; }
 

@@ -16,6 +16,7 @@ constexpr uint64_t kFlagsMasterProduct = 0x10000;       // L 0x10000
 constexpr uint64_t kFlagsUninstallSupport = 0x4;        // L 0x4
 constexpr uint64_t kFlagsDesktopFolderIsProduct = uint64_t{0x4000000} << 32;  // H 0x4000000
 constexpr uint32_t kFlags2ButtonPictures = 0x400;       // F 0x400
+constexpr uint64_t kFlagsBackgroundMaximized = uint64_t{0x100} << 32;  // H 0x100
 
 // The silent-mode changes of ProductFlags.
 constexpr uint64_t kSilentClearsFlags = 0x80 | 0x80000000ull |
@@ -102,6 +103,7 @@ private:
 struct InstallerSettings {
   uint64_t productFlags = 0;
   uint8_t automaticByte = 0;
+  bool backgroundMaximized = false;  // H 0x100, as field 2 leaves it
   String taskbarText, displayTitle;  // W
   double titleSize = 0;
   uint32_t progressPosition = 0;
@@ -187,6 +189,9 @@ int ReadSettingsBlock(Streng& block, SettingsRun& run, InstallerSettings& out);
 // folder (the publisher when it is not blank), the start-menu folder, the default install
 // folder, the uninstall key name and, with H 0x4000000, the desktop folder.
 void ApplySettingsDefaults(InstallerSettings& settings);
+
+// Pictures on the buttons need Windows XP x64 edition, Vista or later, and not Wine.
+bool ButtonPicturesUnavailable();
 
 // ProductFlags after the silent-mode changes.
 uint64_t ApplySilentMode(uint64_t productFlags);

@@ -32,7 +32,7 @@ def described():
             ("InFileCorruptChunk", 62, dict(payload.ONE_FILE, settings={"data_location": 1},
                                             chunks=[{"crc": payload.WRONG_CRC}])),
             ("VersionMismatch", VERSION_MISMATCH, dict(payload.ONE_FILE, header={"version": "42.0"})),
-            ("SilentFlags", 0, {"product_flags": 0x80000080 | (0x81A1C << 32), "product_flags2": 0x401}),
+            ("SilentFlags", 0, {"product_flags": 0x80000080 | (0x81B1C << 32), "product_flags2": 0x401}),
             ("AutomaticCleared", 0, {"settings": {"automatic": 2}}),
             ("LineBreaks", 0, {"settings": {"texts": ["a\nb", "c\rd\r\n", "e\n\rf"],
                                             "description": "", "start_menu_folder": "",

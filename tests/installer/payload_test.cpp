@@ -170,7 +170,7 @@ TEST(PayloadFixtures, EveryFieldOfTheRichPayloadReadsBack) {
 }
 
 TEST(PayloadFixtures, SilentModeChangesTheFlagsAsSoonAsTheyAreRead) {
-  const uint64_t stored = 0x80000080 | (uint64_t{0x81A1C} << 32);
+  const uint64_t stored = 0x80000080 | (uint64_t{0x81B1C} << 32);
   PayloadRun plain;
   ASSERT_EQ(plain.Go(Fixture("SilentFlags")), 0);
   EXPECT_EQ(plain.settings.productFlags, stored);
@@ -178,11 +178,14 @@ TEST(PayloadFixtures, SilentModeChangesTheFlagsAsSoonAsTheyAreRead) {
   silent.run.silent = true;
   silent.run.clearButtonPictures = true;
   ASSERT_EQ(silent.Go(Fixture("SilentFlags")), 0);
-  EXPECT_EQ(silent.settings.productFlags, 0x30600000 | (uint64_t{0x800} << 32));
+  EXPECT_EQ(silent.settings.productFlags, 0x30600000 | (uint64_t{0x900} << 32));
   EXPECT_EQ(ApplySilentMode(0), 0x30600000 | (uint64_t{0x800} << 32));
   EXPECT_EQ(plain.run.productFlags2, 0x401u);
+  EXPECT_TRUE(plain.settings.backgroundMaximized);
   EXPECT_EQ(silent.run.productFlags2, 0x1u);
 }
+
+TEST(Settings, ButtonPicturesAreUnavailableUnderWine) { EXPECT_TRUE(ButtonPicturesUnavailable()); }
 
 TEST(PayloadFixtures, TheAutomaticByteTwoClearsTheFlagUnlessSilent) {
   for (bool silent : {false, true}) {

@@ -53,6 +53,12 @@ int DataChunks::OpenInFile(FileStream& file, int64_t position, int64_t fileSize,
   return kPayloadOk;
 }
 
+int DataChunks::Open(OwnPayload& own, const PayloadHeader& header, uint8_t dataLocation, uint64_t productFlags) {
+  if (dataLocation == 0) return OpenInSection(own.mapped, own.held, header, productFlags);
+  int64_t position = int64_t{own.section.pointerToRawData} + header.dataOffset;
+  return OpenInFile(*own.file, position, own.fileSize, header, productFlags);
+}
+
 bool DataChunks::ReadData(int64_t offset, void* out, int32_t n) {
   if (n <= 0) return true;
   if (section_ != nullptr) {

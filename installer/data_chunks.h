@@ -6,6 +6,7 @@
 #include "core/string_queue.h"
 
 class FileStream;
+struct OwnPayload;
 struct PayloadHeader;
 
 class DataChunks {
@@ -22,6 +23,10 @@ public:
   // 0 or 46, compared before anything is read.
   int OpenInFile(FileStream& file, int64_t position, int64_t fileSize, const PayloadHeader& header,
                  uint64_t productFlags);
+
+  // Either of the two by the settings' data location: 0 in the section, else in the own
+  // file from the section's raw data + the data offset.
+  int Open(OwnPayload& own, const PayloadHeader& header, uint8_t dataLocation, uint64_t productFlags);
 
   // The CRC-32 of the whole data area against the header's: 0, 55 or kPayloadReadFailed.
   int CheckCrc();

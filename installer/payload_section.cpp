@@ -10,6 +10,8 @@
 #include "installer/fatal_errors.h"
 #include "installer/payload_cursor.h"
 #include "installer/xz.h"
+#include "system/file_stream.h"
+#include "system/program_path.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ int FindSetupSection(InputStream& file, SetupSection& out) {
     found.sectionCount = count;
     found.sectionIndex = i;
     found.sectionTable = table;
+    found.virtualSize = LoadU32LE(entry + 8);
     found.virtualAddress = LoadU32LE(entry + 12);
     found.sizeOfRawData = LoadU32LE(entry + 16);
     found.pointerToRawData = LoadU32LE(entry + 20);
@@ -56,6 +59,21 @@ int FindSetupSection(InputStream& file, SetupSection& out) {
     return kPayloadOk;
   }
   return kPayloadMissing;
+}
+
+OwnPayload::OwnPayload() : file(new FileStream) {}
+
+OwnPayload::~OwnPayload() { delete file; }
+
+int OpenOwnPayload(OwnPayload& out) {
+  String path;
+  if (!GetProgramPathW(path) || out.file->OpenW(path.TextW(), kOpenReadShared) != kFileOk) return 10;
+  int result = FindSetupSection(*out.file, out.section);
+  if (result != kPayloadOk) return result;
+  out.fileSize = out.file->GetSize64();
+  out.mapped = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr)) + out.section.virtualAddress;
+  out.held = out.section.virtualSize != 0 ? out.section.virtualSize : out.section.sizeOfRawData;
+  return kPayloadOk;
 }
 
 PayloadHeader::~PayloadHeader() {

@@ -24,6 +24,7 @@ struct SetupSection {
   uint32_t sectionCount = 0;
   uint32_t sectionIndex = 0;
   uint32_t sectionTable = 0;  // file offset of the first section entry
+  uint32_t virtualSize = 0;
   uint32_t virtualAddress = 0;
   uint32_t sizeOfRawData = 0;
   uint32_t pointerToRawData = 0;
@@ -32,6 +33,27 @@ struct SetupSection {
 // 43, 44, 9, 10 or kPayloadMissing; out is complete only on success. The name compares
 // with exact case.
 int FindSetupSection(InputStream& file, SetupSection& out);
+
+class FileStream;
+
+// The running program's file, open for reading with read sharing, and its section where
+// Windows mapped it: held bytes from mapped on (the section's virtual size, else its raw size).
+struct OwnPayload {
+  OwnPayload();
+  OwnPayload(const OwnPayload&) = delete;
+  OwnPayload& operator=(const OwnPayload&) = delete;
+  ~OwnPayload();
+
+  FileStream* file = nullptr;
+  SetupSection section;
+  const uint8_t* mapped = nullptr;
+  int64_t held = 0;
+  int64_t fileSize = 0;
+};
+
+// The first steps of a run: the own file opened (10 when it cannot be), the section found
+// (FindSetupSection's results) and the mapped bytes located.
+int OpenOwnPayload(OwnPayload& out);
 
 struct PayloadHeader {
   PayloadHeader() = default;

@@ -407,6 +407,11 @@ TEST(SetupSection, TheOwnProgramCarriesNoPayload) {
   EXPECT_EQ(FindSetupSection(own, found), kPayloadMissing);
 }
 
+TEST(SetupSection, TheOwnPayloadIsMissingFromATestProgram) {
+  OwnPayload own;
+  EXPECT_EQ(OpenOwnPayload(own), kPayloadMissing);
+}
+
 TEST(FileHead, TheCrcStartsBehindTheCheckSum) {
   FakeImage image(5, 2);
   String head(image.bytes.Data(), 0x800);

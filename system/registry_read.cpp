@@ -239,29 +239,43 @@ void RegistryKey::ReadStringByPathW(String& out, HKEY root, const wchar_t* pathA
   }
 }
 
-int32_t RegistryKey::ReadInt(const char* name, int32_t defaultValue, int options) {
+namespace {
+
+// The value read by name (either width) and converted by a RegistryValue member, or the
+// default when it can't be read.
+template <typename Result, typename Char>
+Result ReadConverted(RegistryKey& key, const Char* name, Result defaultValue, int options,
+                     Result (RegistryValue::*convert)() const) {
   RegistryValue value;
-  return ReadValue(name, value, options) ? value.ToInt32() : defaultValue;
+  bool read;
+  if constexpr (sizeof(Char) == 1) {
+    read = key.ReadValue(name, value, options);
+  } else {
+    read = key.ReadValueW(name, value, options);
+  }
+  return read ? (value.*convert)() : defaultValue;
+}
+
+}  // namespace
+
+int32_t RegistryKey::ReadInt(const char* name, int32_t defaultValue, int options) {
+  return ReadConverted(*this, name, defaultValue, options, &RegistryValue::ToInt32);
 }
 
 int32_t RegistryKey::ReadIntW(const wchar_t* name, int32_t defaultValue, int options) {
-  RegistryValue value;
-  return ReadValueW(name, value, options) ? value.ToInt32() : defaultValue;
+  return ReadConverted(*this, name, defaultValue, options, &RegistryValue::ToInt32);
 }
 
 uint64_t RegistryKey::ReadUInt64(const char* name, uint64_t defaultValue, int options) {
-  RegistryValue value;
-  return ReadValue(name, value, options) ? value.ToUInt64() : defaultValue;
+  return ReadConverted(*this, name, defaultValue, options, &RegistryValue::ToUInt64);
 }
 
 bool RegistryKey::ReadBool(const char* name, bool defaultValue, int options) {
-  RegistryValue value;
-  return ReadValue(name, value, options) ? value.ToBool() : defaultValue;
+  return ReadConverted(*this, name, defaultValue, options, &RegistryValue::ToBool);
 }
 
 double RegistryKey::ReadDouble(const char* name, double defaultValue, int options) {
-  RegistryValue value;
-  return ReadValue(name, value, options) ? value.ToDouble() : defaultValue;
+  return ReadConverted(*this, name, defaultValue, options, &RegistryValue::ToDouble);
 }
 
 bool RegistryKey::ValueExistsA(const char* name) const {

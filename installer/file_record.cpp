@@ -1,0 +1,34 @@
+// FileRecord parsing from a record's bytes.
+#include "installer/file_record.h"
+
+#include "core/crc32.h"
+#include "installer/payload_cursor.h"
+
+bool IsKnownFileKind(uint32_t kind) { return kind == 0 || kind == 1 || (kind >= 4 && kind <= 12); }
+
+int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out) {
+  // A record that runs short is a corrupt payload; its CRC code names it.
+  constexpr int kCorruptRecord = 100;
+  PayloadCursor cursor(record.Data(), record.Length());
+  cursor.ReadStringA(out.name);
+  if (cursor.Overrun()) return kCorruptRecord;
+  if (out.name.Length() == 0) return 70;
+  out.kind = cursor.ReadInt32();
+  out.flags = cursor.ReadInt32();
+  out.attributes = cursor.ReadInt32();
+  if (cursor.Overrun()) return kCorruptRecord;
+  if (!IsKnownFileKind(out.kind)) return 110;
+  out.time = cursor.ReadDateTime();
+  cursor.ReadStringA(out.version);
+  out.shortcutIcon.SetEmpty();
+  if (out.flags & 3) cursor.ReadStringW(out.shortcutIcon);
+  cursor.ReadStringA(out.arguments);
+  cursor.ReadStringW(out.destination);
+  cursor.ReadStringA(out.startIn);
+  out.msiOption = out.kind == kFileKindMsi ? cursor.ReadInt32() : 0;
+  if (cursor.Overrun() || cursor.Remaining() < int64_t{dataSize} + 4) return kCorruptRecord;
+  out.data.SetEmpty();
+  cursor.ReadBytes(out.data, dataSize);
+  out.crc = cursor.ReadInt32();
+  return Crc32OfString(out.data) == out.crc ? 0 : 100;
+}

@@ -1,0 +1,35 @@
+// FileRecord: one installed item of the payload's data, framed out of the chunk stream.
+#pragma once
+#include <cstdint>
+
+#include "core/collection.h"
+#include "core/date_time.h"
+#include "core/string_buffer.h"
+
+constexpr uint32_t kFileKindMsi = 11;
+
+struct FileRecord {
+  String name;  // narrow path form
+  uint32_t kind = 0;
+  uint32_t flags = 0;
+  uint32_t attributes = 0;
+  DateTime time;
+  String version;
+  String shortcutIcon;  // UTF-16; only with flags bit 0 or 1
+  String arguments;
+  String destination;   // UTF-16
+  String startIn;       // narrow path form
+  uint32_t msiOption = 0;  // kind 11 only
+  String data;
+  uint32_t crc = 0;
+};
+
+VQ_ELEMENT_TYPE_NAME(FileRecord, "struct FileRecord")
+
+// True for the destination classes 0, 1 and 4 to 12.
+bool IsKnownFileKind(uint32_t kind);
+
+// Parses one record's R bytes whose data is dataSize bytes long (from the header's file
+// sizes): 0, 70 (empty name), 110 (unknown kind), 100 (data CRC differs, or the record's
+// fields or data run past its bytes). out is complete only on success.
+int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out);

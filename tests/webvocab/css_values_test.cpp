@@ -76,7 +76,7 @@ TEST(CssValueTypes, ReadToTheEnd) {
       {Integer, "-12", true},
       {Integer, "1.5", false},
       {CssImage, "url(a.png)", true},
-      {CssImage, "url( \"a b.png\" )", true},
+      {CssImage, "url( \"a.png\" )", true},
       {CssImage, "url()", false},
       {CssImage, "url(a.png", false},
       {CssImage, "linear-gradient(to right, red, blue)", true},
@@ -268,6 +268,7 @@ TEST(CssValueTypes, UrlAddressesFollowTheLinkRules) {
               {"url('http://example.com/a.png')", true},
               {"url(\"data:image/png;base64,iVBORw0KGgo=\")", true},
               {"url('http://exa mple.com/')", false},
+              {"url( \"a b.png\" )", false},
               {"url('http://')", false}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     Streng s = StreamOf(rows[i].value);

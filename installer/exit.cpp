@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "core/string_buffer.h"
+#include "installer/message_texts.h"
 #include "installer/run_state.h"
 #include "system/outside_call.h"
 
@@ -49,9 +50,9 @@ void ExitInstaller(int code) {
 // With no text table yet the box would be empty, so it is left out then.
 void AbortSetup() {
   if (!AutomaticMode) {
-    String text = MessageTextOrEmpty(UninstallMode ? kUninstallCancelledMessage : kInstallCancelledMessage);
+    String text = GetMessageText(UninstallMode ? kUninstallCancelledMessage : kInstallCancelledMessage);
     if (text.LengthW() > 0) {
-      MessageBoxW(GetDialogParent(), text.TextW(), MessageTextOrEmpty(kCancelCaptionMessage).TextW(),
+      MessageBoxW(GetDialogParent(), text.TextW(), GetMessageText(kCancelCaptionMessage).TextW(),
                   MB_OK | MB_ICONWARNING);
     }
   }

@@ -4,6 +4,7 @@
 #include "core/code_pages.h"
 #include "core/fatal.h"
 #include "installer/exit.h"
+#include "installer/message_texts.h"
 #include "installer/run_state.h"
 #include "system/error_text.h"
 
@@ -27,7 +28,7 @@ constexpr int kCorruptTextMessage = 13;
 constexpr int kErrorCaptionMessage = 21;
 
 void ShowFatalBox(const wchar_t* text) {
-  String caption = MessageTextOrEmpty(kErrorCaptionMessage);
+  String caption = GetMessageText(kErrorCaptionMessage);
   if (caption.LengthW() == 0) caption = L"Error";
   MessageBoxW(GetDialogParent(), text, caption.TextW(), MB_OK | MB_ICONERROR);
 }
@@ -35,9 +36,7 @@ void ShowFatalBox(const wchar_t* text) {
 }  // namespace
 
 String FatalInstallerErrorText(int code, const String& messageTemplate, bool withSystemError, DWORD systemError) {
-  String text = messageTemplate;
-  if (text.LengthW() == 0) text = kCorruptInstallerText;
-  text.ReplaceFirstW(L"%d", String::FromFormatW(L"%d", code).TextW());
+  String text = FormatMessageText(messageTemplate.LengthW() > 0 ? messageTemplate : String(kCorruptInstallerText), {code});
   if (withSystemError && systemError != 0) {
     text.AppendManyW(L"\r\nSystem error, code ", ErrorNumberTextW(int32_t(systemError)).TextW(), L": ",
                      ErrorTextW(systemError).TextW(), nullptr);
@@ -48,7 +47,7 @@ String FatalInstallerErrorText(int code, const String& messageTemplate, bool wit
 // Message 13 comes in the chosen language, so the text stays UTF-16 all the way to the box.
 void FatalInstallerError(int code, bool withSystemError) {
   DWORD systemError = GetLastError();
-  String text = FatalInstallerErrorText(code, MessageTextOrEmpty(kCorruptTextMessage), withSystemError, systemError);
+  String text = FatalInstallerErrorText(code, GetMessageText(kCorruptTextMessage), withSystemError, systemError);
   if (FailureText.LengthW() > 0) FailureText.AppendW(L"\r\n");
   FailureText.Append(text);
   FatalErrorW(text.TextW());

@@ -70,8 +70,8 @@ extern const char kWow64RedirectionFailedText[];
 extern const wchar_t kCorruptInstallerText[];
 
 // The UTF-16 text of FatalInstallerError: template (message 13, or the built-in text when
-// that is empty) with its first "%d" replaced by the code. The template is payload text,
-// so nothing else in it is read as a format. With withSystemError and a non-zero error,
+// that is empty) through FormatMessageText with the code for its first "%d". With
+// withSystemError and a non-zero error,
 // "\r\nSystem error, code <number>: <text>" follows.
 String FatalInstallerErrorText(int code, const String& messageTemplate, bool withSystemError, DWORD systemError);
 

@@ -10,6 +10,7 @@
 #include "installer/command_line_atoms.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
+#include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
 #include "system/command_line.h"
@@ -71,7 +72,7 @@ const RunPhase kPhases[] = {
     {5, Always, nullptr, L"installer texts, the network library and notifications"},
     {6, Always, nullptr, L"the integrity check and the uninstaller image"},
     {7, NotAutomatic, nullptr, L"the language choice"},
-    {8, Always, nullptr, L"installer texts"},
+    {8, Always, TakeTitleFromLanguage, nullptr},
     {9, Always, nullptr, L"the bitness and Windows version checks"},
     {10, WithMasterProductCheck, nullptr, L"the master-product check"},
     {11, WithSingleInstance, nullptr, L"the single-instance check"},

@@ -25,6 +25,13 @@ HICON LargeProgramIcon = nullptr;
 HWND ProgressDialog = nullptr;
 HWND BackgroundWindow = nullptr;
 
+bool ExistingInstallation = false;
+String OldVersionA;
+String OldVersionW;
+String StartMenuFolder;
+String UninstallDataDirW;
+String SharedDirW;
+
 bool HasFlagL(uint32_t bits) { return (uint32_t(ProductFlags) & bits) != 0; }
 bool HasFlagH(uint32_t bits) { return (uint32_t(ProductFlags >> 32) & bits) != 0; }
 bool HasFlagF(uint32_t bits) { return (ProductFlags2 & bits) != 0; }
@@ -52,7 +59,3 @@ void ApplyAutomaticSetting(int value) {
   if (value == 1) AutomaticMode = true;
   else if (value == 2 && !SilentMode) AutomaticMode = false;
 }
-
-// The text table arrives with the settings block; until this build reads it, every id lies
-// outside the table.
-String MessageTextOrEmpty(int) { return String(); }

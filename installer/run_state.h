@@ -64,6 +64,15 @@ void ApplySilentModeFlags();
 // other value leaves the command line's choice.
 void ApplyAutomaticSetting(int value);
 
-// The text of a message id in the chosen language; empty for an id outside the text table.
-// Callers with a built-in text fall back to it on empty.
-String MessageTextOrEmpty(int id);
+// What the start-up checks and the destination choice decide, for the steps after them.
+// The existing installation's folder names an existing folder.
+extern bool ExistingInstallation;
+// DisplayVersion of the product's Uninstall key: 8-bit, and its UTF-16 copy; empty when none.
+extern String OldVersionA;
+extern String OldVersionW;
+// The chosen start-menu folder (UTF-16), relative to the programs folder.
+extern String StartMenuFolder;
+// The uninstall-data folder and the shared folder (UTF-16); the shared folder is empty
+// without uninstall support.
+extern String UninstallDataDirW;
+extern String SharedDirW;

@@ -1,0 +1,4 @@
+// The run's settings record.
+#include "installer/run_settings.h"
+
+InstallerSettings Settings;

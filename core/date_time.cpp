@@ -6,6 +6,7 @@
 
 #include "core/char_classes.h"
 #include "core/code_pages.h"
+#include "core/numbers.h"
 
 const char* DatePatternDefault = "m/d/y";
 const char* DateTimePatternDefault = "m/d/y h:ii:ssap";
@@ -37,12 +38,14 @@ int TwelveHour(int hour) {
 
 void SkipBlanks(const char*& p) { StrSkipSpaceA(&p); }
 
-// A decimal number at p (optional sign, as strtol reads it); false, p unmoved, when no digit.
+// A decimal number at p, blanks before it skipped, with an optional sign; false, p
+// unmoved, when no digit. A failed parse stops before its first digit, a good one after
+// its last.
 bool ReadNumber(const char*& p, int& value) {
-  char* end = nullptr;
-  long number = std::strtol(p, &end, 10);
-  if (end == p) return false;
-  value = static_cast<int>(number);
+  const char* end = p;
+  int number = ParseIntA(&end, kParseSkipLeadingBlanks);
+  if (end == p || !IsDigit(end[-1])) return false;
+  value = number;
   p = end;
   return true;
 }
@@ -75,6 +78,18 @@ void SkipOne(const char*& p, char c) {
 
 // "h" of a pattern item, "hh" doubled: the count of the same letter, at most 2.
 int ItemLength(const char* p) { return p[1] == p[0] ? 2 : 1; }
+
+// "YY": the year as it is said (Nineteen Ninety Nine); "Y": its last two digits in words,
+// "Oh " before a single digit (Oh Five).
+void AppendYearWords(String& out, int year, bool fullYear) {
+  if (fullYear) {
+    out.Append(NumberWords(year, kWordsYear));
+    return;
+  }
+  int lastTwo = year % 100;
+  if (lastTwo < 10) out.AppendBytes("Oh ", 3);
+  out.Append(NumberWords(lastTwo, kWordsPlain));
+}
 
 void AppendName(String& out, const char* name, bool abbreviated) {
   out.AppendBytes(name, abbreviated ? StrNLenA(name, 3) : StrLenA(name));
@@ -346,9 +361,8 @@ void DateTime::FormatA(String& out, const char* pattern) const {
         n = 1;
         break;
       }
-      // The year and day in words and the ordinal day come with the number texts.
-      case 'Y':
-      case 'D': break;
+      case 'Y': AppendYearWords(out, year, twice); break;
+      case 'D': out.Append(twice ? String::OrdinalWordsA(day) : String::OrdinalA(day)); break;
       default: out.AppendCharA(c); break;
     }
     p += n;

@@ -33,17 +33,16 @@ private:
   bool isWide_ = false;
 };
 
-// Narrows [*start, *end) past the blanks at both ends.
-template <class C> void SkipEdgeBlanks(const C* p, int* start, int* end) {
-  while (*start < *end && IsSpace(p[*start])) ++*start;
-  while (*end > *start && IsSpace(p[*end - 1])) --*end;
+template <class C> void TrimBlanks(String& field) {
+  if constexpr (sizeof(C) == 1) field.TrimSpaceA();
+  else field.TrimSpaceW();
 }
 
 template <class C> bool UnquoteField(String& field, uint32_t flags) {
+  if (!(flags & kDelimitedKeepBlanks)) TrimBlanks<C>(field);
   const C* p = UnitsOf<C>(field);
   int start = 0;
   int end = UnitCountOf<C>(field);
-  if (!(flags & kDelimitedKeepBlanks)) SkipEdgeBlanks(p, &start, &end);
   if (end - start >= 2 && p[start] == '"' && p[end - 1] == '"') {
     ++start;
     --end;
@@ -396,4 +395,60 @@ void AppendDelimitedRecordW(String& out, int encoding, uint32_t flags, const wch
   va_start(more, field);
   AppendDelimitedRecordVW(out, encoding, flags, field, more);
   va_end(more);
+}
+
+StreamRecordSource::StreamRecordSource(InputStream& in, int encoding)
+    : in_(in), wide_(IsUtf16RecordEncoding(encoding)), swapped_(encoding == kRecordUtf16BE) {}
+
+int StreamRecordSource::PeekUnit() {
+  if (!wide_) {
+    uint8_t byte = 0;
+    return in_.PeekByte(&byte) ? byte : -1;
+  }
+  uint16_t unit = 0;
+  if (!in_.Peek16(&unit)) return -1;
+  return swapped_ ? ((unit & 0xFF) << 8) | (unit >> 8) : unit;
+}
+
+void StreamRecordSource::SkipUnit() {
+  if (PeekUnit() >= 0) in_.SeekRelative(wide_ ? 2 : 1);
+}
+
+bool ReadDelimitedRecord(InputStream& in, String& record, int encoding, uint32_t flags, const char* delimiters,
+                         String* comments) {
+  StreamRecordSource source(in, encoding);
+  return ReadDelimitedRecordFrom(source, record, encoding, flags, delimiters, comments);
+}
+
+bool WriteDelimitedField(OutputStream& out, const String& field, int encoding, uint32_t flags, const void* lineEnd) {
+  String bytes;
+  AppendDelimitedField(bytes, field, encoding, flags, lineEnd);
+  return out.WriteString(bytes);
+}
+
+bool WriteDelimitedList(OutputStream& out, int encoding, uint32_t flags, Collection<String>& list, char delimiter,
+                        const void* lineEnd) {
+  constexpr int kRecordReserve = 4000;
+  String bytes;
+  bytes.Reserve(kRecordReserve);
+  AppendDelimitedList(bytes, encoding, flags, list, delimiter, lineEnd);
+  return out.WriteString(bytes);
+}
+
+bool WriteDelimitedRecordA(OutputStream& out, uint32_t flags, const char* field, ...) {
+  String bytes;
+  va_list more;
+  va_start(more, field);
+  AppendDelimitedRecordVA(bytes, flags, field, more);
+  va_end(more);
+  return out.WriteString(bytes);
+}
+
+bool WriteDelimitedRecordW(OutputStream& out, int encoding, uint32_t flags, const wchar_t* field, ...) {
+  String bytes;
+  va_list more;
+  va_start(more, field);
+  AppendDelimitedRecordVW(bytes, encoding, flags, field, more);
+  va_end(more);
+  return out.WriteString(bytes);
 }

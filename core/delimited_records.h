@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/collection.h"
+#include "core/stream.h"
 #include "core/string_buffer.h"
 
 // Record encodings of the delimited-text operations.
@@ -57,6 +58,20 @@ private:
   int position_;
 };
 
+// Record units read from a stream's position on, one unit of look-ahead at a time; the
+// stream stands after the last unit taken.
+class StreamRecordSource : public RecordUnitSource {
+public:
+  StreamRecordSource(InputStream& in, int encoding);
+  int PeekUnit() override;
+  void SkipUnit() override;
+
+private:
+  InputStream& in_;
+  bool wide_;
+  bool swapped_;
+};
+
 // Reads the raw text of the next record (fields with their quotes and delimiters, no line
 // end) into record: 8-bit for encodings 0 and 1, UTF-16LE for 2 and 3. A null delimiter
 // set means ","; an empty one reads the record as one quote-aware line. With
@@ -83,3 +98,14 @@ void AppendDelimitedRecordVA(String& out, uint32_t flags, const char* field, va_
 void AppendDelimitedRecordW(String& out, int encoding, uint32_t flags, const wchar_t* field, ...)
     __attribute__((sentinel));
 void AppendDelimitedRecordVW(String& out, int encoding, uint32_t flags, const wchar_t* field, va_list more);
+
+// The stream forms: ReadDelimitedRecordFrom over a StreamRecordSource, and the Append
+// writers above built into one String and written in one call, whose result they give.
+bool ReadDelimitedRecord(InputStream& in, String& record, int encoding, uint32_t flags, const char* delimiters,
+                         String* comments);
+bool WriteDelimitedField(OutputStream& out, const String& field, int encoding, uint32_t flags, const void* lineEnd);
+bool WriteDelimitedList(OutputStream& out, int encoding, uint32_t flags, Collection<String>& list, char delimiter,
+                        const void* lineEnd);
+bool WriteDelimitedRecordA(OutputStream& out, uint32_t flags, const char* field, ...) __attribute__((sentinel));
+bool WriteDelimitedRecordW(OutputStream& out, int encoding, uint32_t flags, const wchar_t* field, ...)
+    __attribute__((sentinel));

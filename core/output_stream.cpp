@@ -30,6 +30,10 @@ bool OutputStream::WriteTextW(const wchar_t* text) {
   return WriteBytes(text, UnitCount(text) * static_cast<int32_t>(sizeof(wchar_t)));
 }
 
+bool OutputStream::WriteTwoTextsA(const char* a, const char* b) { return WriteTextA(a) && WriteTextA(b); }
+
+bool OutputStream::WriteTwoTextsW(const wchar_t* a, const wchar_t* b) { return WriteTextW(a) && WriteTextW(b); }
+
 bool OutputStream::PrintfA(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -144,6 +144,9 @@ public:
   // The text without its terminator; a null text writes nothing.
   bool WriteTextA(const char* text);
   bool WriteTextW(const wchar_t* text);
+  // Both texts; the second only when the first was written.
+  bool WriteTwoTextsA(const char* a, const char* b);
+  bool WriteTwoTextsW(const wchar_t* a, const wchar_t* b);
   // Formatted into one temporary String, written in one call.
   bool PrintfA(const char* format, ...) __attribute__((format(ms_printf, 2, 3)));
   bool PrintfArgsA(const char* format, va_list args);

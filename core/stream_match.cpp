@@ -228,3 +228,15 @@ bool Streng::ReadHexRunA(String* out) {
   }
   return true;
 }
+
+bool Streng::ReadUntilCharA(char c, String* out, uint32_t findFlags) {
+  if (AtEnd()) return false;
+  // Only the two find flags: an end position in place of "not found" would read as a find.
+  const int findOnly = static_cast<int>(findFlags & (String::kTextNoCase | String::kTextSkipQuoted));
+  const int found = data_.FindCharA(c, cursor_, findOnly);
+  if (found < 0) return false;
+  const int32_t end = (findFlags & kReadUntilKeepChar) ? found + 1 : found;
+  if (out) out->AssignBytes(data_.Data() + cursor_, end - cursor_);
+  cursor_ = found + 1;
+  return true;
+}

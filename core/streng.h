@@ -10,6 +10,8 @@ constexpr uint32_t kMatchNoCase = 1;
 // Flags of Streng::ReadNumberTextA: no leading sign; commas among the integer digits.
 constexpr uint32_t kNumberNoSign = 4;
 constexpr uint32_t kNumberCommas = 0x20;
+// Flag of Streng::ReadUntilCharA beside the find flags: the output keeps the character.
+constexpr uint32_t kReadUntilKeepChar = 0x10000;
 
 // Owns its String; 0 <= cursor <= length at all times. The two zero bytes after the
 // String's data stay, so the data can be handed on as an 8-bit or UTF-16 C string.
@@ -89,6 +91,11 @@ public:
   bool ReadNumberA(double& out, uint32_t flags);
   // At least one hexadecimal digit, appended to out when given.
   bool ReadHexRunA(String* out);
+  // Up to and past the next c, found by String::FindCharA with the find flags in
+  // findFlags (String::kTextNoCase, String::kTextSkipQuoted). out, when given, receives
+  // the bytes before c (with c under kReadUntilKeepChar). False, nothing changed, at the
+  // end or when there is no c.
+  bool ReadUntilCharA(char c, String* out, uint32_t findFlags);
 
 private:
   bool IsByteAt(int64_t position) const;

@@ -92,7 +92,7 @@ private:
   int AddPart(Collection<String>& parts, int start, int end) const {
     String part = FromUnits(p_ + start, end - start);
     if (Has(String::kSplitTrim)) TrimBlanks(part);
-    if (Has(String::kSplitUnquote) && StripQuotes(part) && Has(String::kSplitTrim)) TrimBlanks(part);
+    if (Has(String::kSplitUnquote) && Unquote(part) && Has(String::kSplitTrim)) TrimBlanks(part);
     if (part.Length() == 0 && !Has(String::kSplitKeepEmpty)) return 0;
     parts.Add(part);
     return 1;
@@ -106,6 +106,19 @@ private:
   static bool StripQuotes(String& part) {
     if constexpr (sizeof(Char) == 1) return part.StripEnclosingCharA('"');
     else return part.StripEnclosingCharW(L'"');
+  }
+
+  static int UndoubleQuotes(String& part) {
+    if constexpr (sizeof(Char) == 1) return part.ReplaceTextA("\"\"", "\"", 0);
+    else return part.ReplaceTextW(L"\"\"", L"\"", 0);
+  }
+
+  // True when the part changed: its enclosing quotes went, or (with
+  // kSplitUndoubleQuotes) a doubled quote inside it became one.
+  bool Unquote(String& part) const {
+    const bool stripped = StripQuotes(part);
+    const bool undoubled = Has(String::kSplitUndoubleQuotes) && UndoubleQuotes(part) > 0;
+    return stripped || undoubled;
   }
 
   const String source_;

@@ -11,12 +11,6 @@ const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 int HexDigitValue(char c) { return IsDigit(c) ? c - '0' : (ToLowerAscii(c) - 'a' + 10); }
 
-// The range [*start, *end) narrowed past blanks at both ends.
-void SkipEdgeBlanks(const char* p, int* start, int* end) {
-  while (*start < *end && IsSpace(p[*start])) ++*start;
-  while (*end > *start && IsSpace(p[*end - 1])) --*end;
-}
-
 }  // namespace
 
 bool IsBase64Char(int c) { return IsAsciiAlnum(c) || c == '+' || c == '/'; }
@@ -90,12 +84,9 @@ void UrlEncodeString(String& out, const String& in, uint32_t flags) { UrlEncodeA
 void Utf16ToUrlEncodedUtf8(const String& in, String& out) {
   String utf8;
   Utf16ToUtf8Replacing(in.TextW(), in.LengthW(), utf8);
-  int start = 0;
-  int end = utf8.Length();
-  SkipEdgeBlanks(utf8.TextA(), &start, &end);
-  String trimmed(utf8.TextA() + start, end - start);
-  EscapeNonPrintable(trimmed);
-  out.Take(trimmed);
+  utf8.TrimSpaceA();
+  EscapeNonPrintable(utf8);
+  out.Take(utf8);
 }
 
 void Utf16ToUrlEncodedUtf8InPlace(String& text) { Utf16ToUrlEncodedUtf8(text, text); }

@@ -1,13 +1,11 @@
 // Windows error texts in the user's language, error numbers as text, and the last-error setters.
 #include "system/error_text.h"
 
-#include "system/blank_edges.h"
+#include "core/code_pages.h"
 
 namespace {
 
 constexpr DWORD kUsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-
-DWORD ThreadLanguage() { return LANGIDFROMLCID(GetThreadLocale()); }
 
 // The system table's message for the code in one language, trimmed; "" when there is none.
 String SystemMessage(DWORD code, DWORD language) {
@@ -17,12 +15,12 @@ String SystemMessage(DWORD code, DWORD language) {
   String text;
   if (n > 0 && buffer) text.AssignW(buffer, static_cast<int>(n));
   if (buffer) LocalFree(buffer);
-  TrimBlanksW(text);
+  text.TrimSpaceW();
   return text;
 }
 
 String ThreadLanguageMessage(DWORD code) {
-  String text = SystemMessage(code, ThreadLanguage());
+  String text = SystemMessage(code, static_cast<DWORD>(GetThreadLanguageId()));
   if (text.Length() == 0) text = SystemMessage(code, 0);
   return text;
 }
@@ -41,6 +39,14 @@ String ErrorTextShowing(DWORD lookup, DWORD shown) {
 String ErrorTextW(DWORD code) { return ErrorTextShowing(code, code); }
 
 String LastErrorTextW() { return ErrorTextW(GetLastError()); }
+
+String ErrorTextA(DWORD code) {
+  String text;
+  Utf16StringToMultiByte(ErrorTextW(code), text, kAnsiCodePage, "?", 0);
+  return text;
+}
+
+String LastErrorTextA() { return ErrorTextA(GetLastError()); }
 
 String ErrorTextWithEnglish(DWORD code) {
   String text = ErrorTextW(code);

@@ -10,6 +10,9 @@
 // when it has none there), trimmed; "Error 0x%08X" when the system has no text.
 String ErrorTextW(DWORD code);
 String LastErrorTextW();
+// ErrorTextW in the ANSI code page, "?" for what it lacks.
+String ErrorTextA(DWORD code);
+String LastErrorTextA();
 // ErrorTextW, then CR LF and the US-English message when the system has one that differs.
 String ErrorTextWithEnglish(DWORD code);
 String LastErrorTextWithEnglish();

@@ -1,9 +1,8 @@
 // The optional system functions that the OS-information family binds by name.
 #include "system/os_entry_points.h"
 
-#include "core/cstring.h"
-#include "core/entry_points.h"
 #include "core/init_order.h"
+#include "system/dynamic_library.h"
 
 namespace {
 
@@ -12,19 +11,8 @@ constinit bool entryPointsBound = false;
 constinit HMODULE ntdllModule = nullptr;
 constinit HMODULE psapiModule = nullptr;
 
-// Only from the system folder: a bare name would be searched for in the program's own
-// folder first, which for an installer is often a downloads folder.
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-  wchar_t path[MAX_PATH + 32];
-  UINT n = GetSystemDirectoryW(path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  path[n] = L'\\';
-  StrCopyNW(path + n + 1, name, 30);
-  return LoadLibraryW(path);
-}
-
 void BindAll() {
-  const EntryPoint kernel32Rows[] = {
+  const ProcTableRow kernel32Rows[] = {
       {"GetProductInfo", &entryPoints.getProductInfo, true},
       {"GetNativeSystemInfo", &entryPoints.getNativeSystemInfo, true},
       {"Wow64DisableWow64FsRedirection", &entryPoints.wow64DisableFsRedirection, true},
@@ -32,19 +20,20 @@ void BindAll() {
       {"GetProcessTimes", &entryPoints.getProcessTimes, true},
       {"SetThreadExecutionState", &entryPoints.setThreadExecutionState, true},
       {"GetModuleFileNameExW", &entryPoints.getModuleFileNameEx, true},
+      {nullptr, nullptr, false},
   };
-  BindEntryPoints(GetModuleHandleW(L"kernel32.dll"), kernel32Rows, 7);
+  ResolveProcTable(GetKernel32Handle(), kernel32Rows);
   if (entryPoints.getModuleFileNameEx == nullptr) {
-    psapiModule = LoadSystemLibrary(L"psapi.dll");
-    const EntryPoint psapiRows[] = {{"GetModuleFileNameExW", &entryPoints.getModuleFileNameEx, true}};
-    BindEntryPoints(psapiModule, psapiRows, 1);
+    psapiModule = LoadLibraryWithFlags("psapi.dll", kLoadFromSystemFolder);
+    GetProcFromModule(psapiModule, "GetModuleFileNameExW", &entryPoints.getModuleFileNameEx);
   }
-  ntdllModule = LoadSystemLibrary(L"ntdll.dll");
-  const EntryPoint ntdllRows[] = {
+  ntdllModule = LoadLibraryWithFlags("ntdll.dll", kLoadFromSystemFolder);
+  const ProcTableRow ntdllRows[] = {
       {"wine_get_version", &entryPoints.wineGetVersion, true},
       {"RtlGetVersion", &entryPoints.rtlGetVersion, true},
+      {nullptr, nullptr, false},
   };
-  BindEntryPoints(ntdllModule, ntdllRows, 2);
+  ResolveProcTable(ntdllModule, ntdllRows);
 }
 
 // Binds at start-up and gives the libraries back when the process ends.
@@ -52,8 +41,8 @@ struct OsEntryPointsOwner {
   OsEntryPointsOwner() { GetOsEntryPoints(); }
   ~OsEntryPointsOwner() {
     entryPoints = OsEntryPoints();
-    if (psapiModule) FreeLibrary(psapiModule);
-    if (ntdllModule) FreeLibrary(ntdllModule);
+    FreeModuleHandle(psapiModule);
+    FreeModuleHandle(ntdllModule);
     psapiModule = ntdllModule = nullptr;
   }
 };

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "core/code_pages.h"
+
 namespace {
 
 struct EditionText {
@@ -248,3 +250,9 @@ String OsNameW(const OsVersionInfo& info, int form) {
 }
 
 String GetOsNameW(int form) { return OsNameW(GetOsVersionInfo(), form); }
+
+String GetOsNameA(int form) {
+  String name;
+  Utf16StringToMultiByte(GetOsNameW(form), name, kAnsiCodePage, "?", 0);
+  return name;
+}

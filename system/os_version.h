@@ -94,5 +94,7 @@ const char* GetWineVersion();
 // The OS name in UTF-16 for the form bits above.
 String OsNameW(const OsVersionInfo& info, int form);
 String GetOsNameW(int form);
+// GetOsNameW in the ANSI code page, "?" for what it lacks.
+String GetOsNameA(int form);
 // The text GetProductInfo's edition stands for, with its leading blank; "" when unknown.
 const char* ProductEditionText(DWORD edition);

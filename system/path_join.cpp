@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "core/char_classes.h"
-#include "system/blank_edges.h"
+#include "core/code_pages.h"
+#include "system/path_units.h"
+
+using namespace path_units;
 
 namespace {
 
@@ -78,34 +81,66 @@ String SystemPathForm(const wchar_t* text, DWORD(WINAPI* convert)(const wchar_t*
   return result;
 }
 
+// The separator rule of both forms, on the path's text from start on (after the bar of
+// 8-bit path text): a name starting with '\' replaces one trailing '\'; none is added
+// after ':' or '\' or to an empty text.
+template <class Char>
+void AppendPathText(String& path, int start, const Char* name) {
+  int n = Count(path, Char());
+  Char last = n > start ? Text(path, Char())[n - 1] : Char(0);
+  if (name[0] == '\\') {
+    if (last == '\\') Keep(path, 0, n - 1, Char());
+  } else if (n > start && last != ':' && last != '\\') {
+    AppendUnit(path, Char('\\'));
+  }
+  AppendUnits(path, name, Measure(name));
+}
+
+template <class Char>
+String JoinPathText(const String& a, const String& b, void (*append)(String&, const Char*)) {
+  if (a.Length() == 0) return b;
+  if (b.Length() == 0) return a;
+  String joined(a);
+  append(joined, Text(b, Char()));
+  return joined;
+}
+
 }  // namespace
 
 void AppendPathW(String& path, const wchar_t* name) {
   if (StrIsEmptyW(name)) return;
-  wchar_t last = StrLastCharW(path.TextW());
-  if (name[0] == L'\\') {
-    if (last == L'\\') path.RemoveLastW(1);
-  } else if (path.Length() > 0 && last != L':' && last != L'\\') {
-    path.AppendCharW(L'\\');
-  }
-  path.AppendW(name);
+  AppendPathText(path, 0, name);
 }
 
-String JoinPathW(const String& a, const String& b) {
-  if (a.Length() == 0) return b;
-  if (b.Length() == 0) return a;
-  String joined(a);
-  AppendPathW(joined, b.TextW());
-  return joined;
+void AppendPathA(String& path, const char* name) {
+  if (name == nullptr) return;
+  bool nameBar = name[0] == '|';
+  const char* nameText = name + (nameBar ? 1 : 0);
+  if (*nameText == 0) return;
+  bool pathBar = path.Length() > 0 && path.CharAtA(0) == '|';
+  String converted;
+  if (nameBar && !pathBar) {
+    if (!CodePageStringToUtf8(path, converted, kAnsiCodePage)) return;
+    converted.PrependA("|");
+    path.Take(converted);
+  } else if (pathBar && !nameBar) {
+    if (!CodePageTextToUtf8(nameText, kMeasureLength, converted, kAnsiCodePage)) return;
+    nameText = converted.TextA();
+  }
+  AppendPathText(path, (pathBar || nameBar) ? 1 : 0, nameText);
 }
+
+String JoinPathW(const String& a, const String& b) { return JoinPathText<wchar_t>(a, b, AppendPathW); }
+
+String JoinPathA(const String& a, const String& b) { return JoinPathText<char>(a, b, AppendPathA); }
 
 String JoinPath3W(const String& a, const String& b, const String& c) { return JoinPathW(a, JoinPathW(b, c)); }
 
 bool MakeAbsolutePathW(String& path, const wchar_t* base, int options) {
   String rest(path);
-  TrimBlanksW(rest);
+  rest.TrimSpaceW();
   String baseText(base);
-  TrimLeadingBlanksW(baseText);
+  baseText.TrimStartSpaceW();
   if (rest.Length() == 0 || baseText.Length() == 0) return false;
   if (!(options & kAbsoluteAllowRelativeBase) && baseText.CharAtW(0) != L'\\' && !IsAbsolutePathW(baseText.TextW())) {
     return false;
@@ -147,5 +182,13 @@ bool CanonicalizePathW(String& path) {
 }
 
 String GetShortPathW(const wchar_t* text) { return SystemPathForm(text, GetShortPathNameW); }
+
+String GetShortPathA(const char* text) {
+  String wide;
+  NarrowPathToWide(String(text ? text : ""), wide, 0);
+  String narrow;
+  ToNarrowPath(GetShortPathW(wide.TextW()), narrow, kNarrowPathAsciiOnly);
+  return narrow;
+}
 
 String GetLongPathW(const wchar_t* text) { return SystemPathForm(text, GetLongPathNameW); }

@@ -19,6 +19,8 @@ inline void AppendUnit(String& s, char c) { s.AppendCharA(c); }
 inline void AppendUnit(String& s, wchar_t c) { s.AppendCharW(c); }
 inline void Keep(String& s, int start, int n, char) { s.KeepRangeA(start, n); }
 inline void Keep(String& s, int start, int n, wchar_t) { s.KeepRangeW(start, n); }
+inline void TrimBlanks(String& s, char) { s.TrimSpaceA(); }
+inline void TrimBlanks(String& s, wchar_t) { s.TrimSpaceW(); }
 
 template <class Char>
 String Range(const Char* text, int start, int end) {

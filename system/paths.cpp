@@ -2,7 +2,6 @@
 #include "system/paths.h"
 
 #include "core/char_classes.h"
-#include "system/blank_edges.h"
 #include "system/path_units.h"
 
 using namespace path_units;
@@ -66,23 +65,19 @@ bool IsAbsolute(const Char* text, bool narrow) {
 // The checks on a private copy: blanks, quotes, the bar and slashes settled first.
 template <class Char>
 bool IsValidPathT(const String& path, int options, bool narrow) {
-  const Char* text = Text(path, Char());
-  int n = Count(path, Char());
-  UnitRange range{0, n};
-  if (options & kPathTrimBlanks) {
-    range = NonBlankRange(text, n);
-  } else if (n > 0 && (IsSpace(text[0]) || IsSpace(text[n - 1]))) {
-    return false;
-  }
-  if (range.Count() == 0) return false;
+  String trimmed(path);
+  if (options & kPathTrimBlanks) TrimBlanks(trimmed, Char());
+  const Char* text = Text(trimmed, Char());
+  int n = Count(trimmed, Char());
+  if (n == 0 || IsSpace(text[0]) || IsSpace(text[n - 1])) return false;
   bool slashes = narrow && (options & kPathSlashIsSeparator);
   String copy;
-  for (int i = range.start; i < range.end; ++i) {
+  for (int i = 0; i < n; ++i) {
     Char c = text[i];
     if (slashes && c == '/') c = '\\';
     if (c != '"') AppendUnit(copy, c);
   }
-  Char last = text[range.end - 1];
+  Char last = text[n - 1];
   if (slashes && last == '/') last = '\\';
   if (!(options & kPathAllowTrailingSeparator) && last == '\\') return false;
   const Char* p = Text(copy, Char());
@@ -311,7 +306,7 @@ char GetDriveLetterA(const char* text, char fallback) { return text ? DriveLette
 
 bool MakeRelativeToFolderW(String& path, const wchar_t* folder) {
   String prefix(folder);
-  TrimBlanksW(prefix);
+  prefix.TrimSpaceW();
   if (prefix.Length() == 0) return false;
   if (StrLastCharW(prefix.TextW()) != L'\\') prefix.AppendCharW(L'\\');
   int n = prefix.LengthW();

@@ -83,6 +83,11 @@ bool MakeRelativeToFolderW(String& path, const wchar_t* folder);
 void AppendPathW(String& path, const wchar_t* name);
 String JoinPathW(const String& a, const String& b);
 String JoinPath3W(const String& a, const String& b, const String& c);
+// The same rule for 8-bit path text, a leading '|' of the name not counting as its first
+// character. When one part carries the bar and the other not, the other is converted from
+// the ANSI code page to UTF-8 and the result has a single leading '|'.
+void AppendPathA(String& path, const char* name);
+String JoinPathA(const String& a, const String& b);
 
 // Option of MakeAbsolutePathW: the base may be relative.
 constexpr int kAbsoluteAllowRelativeBase = 0x1;
@@ -95,3 +100,18 @@ bool CanonicalizePathW(String& path);
 // GetShortPathNameW / GetLongPathNameW; the text itself when the call fails, "" for "".
 String GetShortPathW(const wchar_t* text);
 String GetLongPathW(const wchar_t* text);
+// GetShortPathW of 8-bit path text, given back as ToNarrowPath with kNarrowPathAsciiOnly.
+String GetShortPathA(const char* text);
+
+// 8-bit path text and UTF-16 paths. Code page 0 (or -1) is the ANSI code page.
+// The text after a leading '|' converted from UTF-8, any other text from the code page;
+// the conversion's result. The in-place form drops the bar.
+bool NarrowPathToWide(const String& narrow, String& out, int codePage);
+bool NarrowPathToWideInPlace(String& text, int codePage);
+// ToNarrowPath's code page that keeps ASCII text only: anything else becomes '|' and UTF-8.
+constexpr int kNarrowPathAsciiOnly = -1;
+// ASCII text unit by unit; otherwise the text in the code page ('?' for what it lacks)
+// when that converts back to the very same UTF-16 text, else '|' and the UTF-8 form.
+// False, out emptied, when a conversion fails.
+bool ToNarrowPath(const String& wide, String& out, int codePage);
+bool ToNarrowPathInPlace(String& text, int codePage);

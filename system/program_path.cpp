@@ -29,9 +29,24 @@ bool GetProgramPathW(String& out) {
   return true;
 }
 
+bool GetProgramPathA(String& out) {
+  String path;
+  if (!GetProgramPathW(path)) {
+    out.Free();
+    return false;
+  }
+  return ToNarrowPath(path, out, 0);
+}
+
 String GetProgramFolderW() { return GetDirectoryW(ProgramPathOrEmpty()); }
 
 String GetProgramFileNameW() { return GetFileNameW(ProgramPathOrEmpty().TextW()); }
+
+String GetProgramFileNameA() {
+  String path;
+  GetProgramPathA(path);
+  return GetFileNameA(path.TextA());
+}
 
 char GetProgramDriveLetter() {
   // The drive letter is ASCII, so the UTF-16 path gives the same letter as its 8-bit text.

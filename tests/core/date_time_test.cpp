@@ -281,6 +281,10 @@ TEST(Formatting, PatternItems) {
       {MakeDateTime(-44, 3, 15, 11, 0, 0), "yy y", "-044 -44"},
       {MakeDateTime(2026, 5, 3), "H:i:s", "-1:-1:-1"},
       {DateTime(), "W|WW|m/d/y", "||0/0/00"},
+      {thursday, "YY|Y|DD|D", "Twenty Twenty Six|Twenty Six|Seventeenth|17th"},
+      {MakeDateTime(2005, 3, 22), "YY, Y, DD, D", "Two Thousand Five, Oh Five, Twenty Second, 22nd"},
+      {MakeDateTime(1999, 1, 1), "YY Y DD D", "Nineteen Ninety Nine Ninety Nine First 1st"},
+      {MakeDateTime(2000, 7, 3), "YYY|DDD", "Two ThousandOh Zero|Third3rd"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     String out("old");
@@ -370,6 +374,9 @@ const ParseRow kParseRows[] = {
     {"Smarch 5, 2026", false, false, 0, 0, 0, -1, -1, -1},
     {"0/5/2026", false, false, 0, 0, 0, -1, -1, -1},
     {"10 30", false, false, 0, 0, 0, -1, -1, -1},
+    // Blanks before a number are skipped wherever one is read.
+    {"12/ 17/ 2026 10:\t30pm", false, true, 2026, 12, 17, 22, 30, 0},
+    {"10: 30: 15", false, true, 0, 0, 0, 10, 30, 15},
 };
 
 TEST(Parsing, DatesAndTimes) {

@@ -8,6 +8,7 @@
 
 #include "core/code_pages.h"
 #include "core/list.h"
+#include "core/streng.h"
 
 namespace {
 
@@ -83,6 +84,49 @@ TEST(DelimitedRecords, ReadsRecordsInEveryEncoding) {
       EXPECT_EQ(row.comments, Narrowed(comments, commentEncoding)) << "row " << i << ", encoding " << encoding;
     }
   }
+}
+
+// The stream reader reads what the memory reader reads, and leaves the stream where the
+// memory reader stands after each record.
+TEST(DelimitedRecords, StreamReaderMatchesTheMemoryReader) {
+  for (size_t i = 0; i < std::size(kReadRows); ++i) {
+    const ReadRow& row = kReadRows[i];
+    for (int encoding : kEncodings) {
+      String data = Encoded(row.data, encoding);
+      MemoryRecordSource memory(data, encoding);
+      String copy(data);
+      Streng stream;
+      stream.TakeData(copy);
+      for (int n = 0;; ++n) {
+        ASSERT_LT(n, 10) << "row " << i;
+        String fromMemory("untouched");
+        String fromStream("untouched");
+        String memoryComments;
+        String streamComments;
+        bool read = ReadDelimitedRecordFrom(memory, fromMemory, encoding, row.flags, row.delimiters, &memoryComments);
+        EXPECT_EQ(read, ReadDelimitedRecord(stream, fromStream, encoding, row.flags, row.delimiters, &streamComments))
+            << "row " << i << ", encoding " << encoding << ", record " << n;
+        EXPECT_EQ(BytesOf(fromMemory), BytesOf(fromStream)) << "row " << i << ", encoding " << encoding;
+        EXPECT_EQ(BytesOf(memoryComments), BytesOf(streamComments)) << "row " << i << ", encoding " << encoding;
+        EXPECT_EQ(memory.Position(), stream.Tell()) << "row " << i << ", encoding " << encoding << ", record " << n;
+        if (!read) break;
+      }
+    }
+  }
+}
+
+TEST(DelimitedRecords, StreamReaderStopsBeforeAHalfUnit) {
+  String data("a\0\n\0b\0c", 7);
+  Streng stream;
+  stream.TakeData(data);
+  String record;
+  ASSERT_TRUE(ReadDelimitedRecord(stream, record, kRecordUtf16LE, 0, ",", nullptr));
+  EXPECT_EQ(L"a", UnitsOf(record));
+  ASSERT_TRUE(ReadDelimitedRecord(stream, record, kRecordUtf16LE, 0, ",", nullptr));
+  EXPECT_EQ(L"b", UnitsOf(record));
+  EXPECT_EQ(6, stream.Tell()) << "the odd last byte is no unit";
+  EXPECT_FALSE(ReadDelimitedRecord(stream, record, kRecordUtf16LE, 0, ",", nullptr));
+  EXPECT_EQ(L"b", UnitsOf(record));
 }
 
 TEST(DelimitedRecords, Utf8CommentsBecomeUtf16) {
@@ -168,6 +212,94 @@ TEST(DelimitedRecords, ListWriterEdges) {
     String semicolons;
     AppendDelimitedList(semicolons, encoding, 0, two, ';', lineEnd.Data());
     EXPECT_EQ(BytesOf(Encoded("x;\r\n", encoding)), BytesOf(semicolons)) << "encoding " << encoding;
+  }
+}
+
+// Counts the writes and their bytes; refuses every write after the first `allowed`.
+class CountingOutput : public OutputStream {
+public:
+  explicit CountingOutput(int allowed = 1000) : allowed_(allowed) {}
+  bool Write(const void* data, int32_t n) override {
+    if (++calls > allowed_) return false;
+    bytes.AppendBytes(data, n);
+    return true;
+  }
+  int calls = 0;
+  String bytes;
+
+private:
+  int allowed_;
+};
+
+// Each stream writer gives the bytes of its String builder in one write, and the write's result.
+TEST(DelimitedRecords, StreamWritersWriteTheBuiltRecordOnce) {
+  for (int encoding : kEncodings) {
+    bool wide = IsUtf16RecordEncoding(encoding);
+    String lineEnd = Encoded("\r\n", encoding);
+    String field = Encoded("a,\"b\"\r\nc", wide ? kRecordUtf16LE : encoding);
+    String expectedField;
+    AppendDelimitedField(expectedField, field, encoding, 0, lineEnd.Data());
+    CountingOutput fieldOut;
+    EXPECT_TRUE(WriteDelimitedField(fieldOut, field, encoding, 0, lineEnd.Data())) << "encoding " << encoding;
+    EXPECT_EQ(BytesOf(expectedField), BytesOf(fieldOut.bytes)) << "encoding " << encoding;
+    EXPECT_EQ(1, fieldOut.calls) << "encoding " << encoding;
+
+    List<String> list;
+    list.Add(field);
+    list.Add(Encoded("x", wide ? kRecordUtf16LE : encoding));
+    String expectedList;
+    AppendDelimitedList(expectedList, encoding, kDelimitedAlwaysQuote, list, ';', lineEnd.Data());
+    CountingOutput listOut;
+    EXPECT_TRUE(WriteDelimitedList(listOut, encoding, kDelimitedAlwaysQuote, list, ';', lineEnd.Data()));
+    EXPECT_EQ(BytesOf(expectedList), BytesOf(listOut.bytes)) << "encoding " << encoding;
+    EXPECT_EQ(1, listOut.calls) << "encoding " << encoding;
+
+    CountingOutput refusing(0);
+    EXPECT_FALSE(WriteDelimitedField(refusing, field, encoding, 0, lineEnd.Data())) << "encoding " << encoding;
+    EXPECT_FALSE(WriteDelimitedList(refusing, encoding, 0, list, ',', lineEnd.Data())) << "encoding " << encoding;
+    List<String> empty;
+    EXPECT_TRUE(WriteDelimitedList(refusing, encoding, 0, empty, ',', lineEnd.Data())) << "nothing to write";
+  }
+
+  CountingOutput narrow;
+  EXPECT_TRUE(WriteDelimitedRecordA(narrow, 0, "a", "b,c", "", "d\"", static_cast<const char*>(nullptr)));
+  EXPECT_EQ("a,\"b,c\",,\"d\"\"\"\r\n", BytesOf(narrow.bytes));
+  EXPECT_EQ(1, narrow.calls);
+  CountingOutput refusingA(0);
+  EXPECT_FALSE(WriteDelimitedRecordA(refusingA, 0, "a", static_cast<const char*>(nullptr)));
+  for (int encoding : {kRecordUtf16LE, kRecordUtf16BE}) {
+    CountingOutput wideOut;
+    EXPECT_TRUE(WriteDelimitedRecordW(wideOut, encoding, kDelimitedAlwaysQuote, L"a", L"b", static_cast<const wchar_t*>(nullptr)));
+    EXPECT_EQ(BytesOf(Encoded("\"a\",\"b\"\r\n", encoding)), BytesOf(wideOut.bytes)) << "encoding " << encoding;
+    EXPECT_EQ(1, wideOut.calls) << "encoding " << encoding;
+    CountingOutput refusingW(0);
+    EXPECT_FALSE(WriteDelimitedRecordW(refusingW, encoding, 0, L"a", static_cast<const wchar_t*>(nullptr)));
+  }
+}
+
+// Written to a stream and read back from it, records give their fields again.
+TEST(DelimitedRecords, StreamRoundTrip) {
+  for (int encoding : kEncodings) {
+    bool wide = IsUtf16RecordEncoding(encoding);
+    String lineEnd = Encoded("\r\n", encoding);
+    List<String> list;
+    list.Add(Encoded("one, two", wide ? kRecordUtf16LE : encoding));
+    list.Add(Encoded("line\r\nbreak", wide ? kRecordUtf16LE : encoding));
+    Streng stream;
+    ASSERT_TRUE(WriteDelimitedList(stream, encoding, 0, list, ',', lineEnd.Data()));
+    ASSERT_TRUE(WriteDelimitedList(stream, encoding, 0, list, ',', lineEnd.Data()));
+    ASSERT_TRUE(stream.SeekAbsolute(0));
+    for (int round = 0; round < 2; ++round) {
+      String record;
+      ASSERT_TRUE(ReadDelimitedRecord(stream, record, encoding, 0, ",", nullptr)) << "encoding " << encoding;
+      List<String> split;
+      SplitDelimitedLine(record, split, ",", encoding, 0);
+      ASSERT_EQ(2, split.count) << "encoding " << encoding;
+      int fieldEncoding = encoding == kRecordAnsi ? kRecordAnsi : kRecordUtf16LE;
+      EXPECT_EQ("one, two", Narrowed(*split.First(), fieldEncoding)) << "encoding " << encoding;
+      EXPECT_EQ("line\r\nbreak", Narrowed(*split.Last(), fieldEncoding)) << "encoding " << encoding;
+    }
+    EXPECT_TRUE(stream.AtEnd()) << "encoding " << encoding;
   }
 }
 
@@ -300,6 +432,9 @@ TEST(DelimitedFields, UnquotesBothForms) {
       {"\"\"", 0, ""},
       {"\"\"\"\"", 0, "\""},
       {"", 0, ""},
+      {" \t\r\n ", 0, ""},
+      // Only the outer blanks go: those inside the quotes stay.
+      {" \"  a  \" ", 0, "  a  "},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     String narrow(rows[i].field);

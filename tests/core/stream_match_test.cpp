@@ -36,6 +36,11 @@ Call Number(uint32_t flags) {
   };
 }
 
+// ReadUntilCharA into the output String (or none).
+Call Until(char c, uint32_t flags, bool withOut = true) {
+  return [c, flags, withOut](Streng& s, String& o) { return s.ReadUntilCharA(c, withOut ? &o : nullptr, flags); };
+}
+
 struct Row {
   std::string data;
   int32_t start;
@@ -134,6 +139,19 @@ TEST(StreamMatch, EachMatcherConsumesOnlyOnSuccess) {
       {"aB", 0, [](Streng& s, String&) { return s.ReadHexRunA(nullptr); }, true, 2, "<"},
       {"Z", 0, [](Streng& s, String& o) { return s.ReadHexRunA(&o); }, false, 0, "<"},
       {"", 0, [](Streng& s, String& o) { return s.ReadHexRunA(&o); }, false, 0, "<"},
+      {"ab;cd", 0, Until(';', 0), true, 3, "ab"},
+      {"ab;cd", 0, Until(';', kReadUntilKeepChar), true, 3, "ab;"},
+      {"a;b;c", 2, Until(';', 0), true, 4, "b"},
+      {";x", 0, Until(';', 0), true, 1, ""},
+      {"a;b", 0, Until(';', 0, false), true, 2, "<"},
+      {"aBc", 0, Until('b', 0), false, 0, "<"},
+      {"aBc", 0, Until('b', String::kTextNoCase), true, 2, "a"},
+      {"\"a;b\";c", 0, Until(';', 0), true, 3, "\"a"},
+      {"\"a;b\";c", 0, Until(';', String::kTextSkipQuoted), true, 6, "\"a;b\""},
+      {"ab", 0, Until(';', 0), false, 0, "<"},
+      // "Length when absent" is no find: the stream must not read to its end.
+      {"ab", 0, Until(';', String::kTextLengthWhenAbsent), false, 0, "<"},
+      {"ab;", 3, Until(';', 0), false, 3, "<"},
       {"  x", 0, Count(&InputStream::SkipSpaceA, 2), true, 2, "<"},
       {"\r\n\t ", 0, Count(&InputStream::SkipSpaceA, 4), true, 4, "<"},
       {"   ", 0, Count(&InputStream::SkipSpaceToEndA, 3), true, 3, "<"},

@@ -446,7 +446,11 @@ TEST(StreamWriters, WriteTheirBytesWithoutTerminators) {
   EXPECT_TRUE(s.WriteManyW(L"k", L"l", nullptr));
   EXPECT_TRUE(s.WriteHex32(0x1A));
   EXPECT_TRUE(s.WriteHex32(0xDEADBEEF));
-  const char expected[] = "abc\r\nd\0\r\0\n\0ef\0<42|g>hijk\0l\0" "0000001ADEADBEEF";
+  EXPECT_TRUE(s.WriteTwoTextsA("m", "no"));
+  EXPECT_TRUE(s.WriteTwoTextsA(nullptr, "p"));
+  EXPECT_TRUE(s.WriteTwoTextsW(L"q", nullptr));
+  EXPECT_TRUE(s.WriteTwoTextsW(L"", L"r"));
+  const char expected[] = "abc\r\nd\0\r\0\n\0ef\0<42|g>hijk\0l\0" "0000001ADEADBEEF" "mnop" "q\0r\0";
   EXPECT_EQ(std::string(expected, sizeof expected - 1), Bytes(s.Data()));
 }
 
@@ -474,6 +478,12 @@ TEST(StreamWriters, StopAtTheFirstFailedWrite) {
     FailingOutput w(rows[i].allowed);
     EXPECT_EQ(rows[i].ok, w.WriteLineW(String(L"x"))) << "row " << i;
     EXPECT_EQ(rows[i].calls, w.calls) << "row " << i;
+    FailingOutput twoA(rows[i].allowed);
+    EXPECT_EQ(rows[i].ok, twoA.WriteTwoTextsA("x", "y")) << "row " << i;
+    EXPECT_EQ(rows[i].calls, twoA.calls) << "row " << i;
+    FailingOutput twoW(rows[i].allowed);
+    EXPECT_EQ(rows[i].ok, twoW.WriteTwoTextsW(L"x", L"y")) << "row " << i;
+    EXPECT_EQ(rows[i].calls, twoW.calls) << "row " << i;
   }
   FailingOutput none(0);
   EXPECT_TRUE(none.WriteString(String()));

@@ -30,6 +30,7 @@ TEST(StringSplit, FlagsDecideDelimitersPartsAndTheirShape) {
   constexpr int kQuotes = String::kSplitQuotesProtect;
   constexpr int kKeep = String::kSplitKeepDelimiter;
   constexpr int kUnquote = String::kSplitUnquote;
+  constexpr int kUndouble = String::kSplitUndoubleQuotes;
   constexpr int kDoubled = String::kSplitDoubledDelimiterStays;
   constexpr int kEscape = String::kSplitBackslashEscapes;
   struct Row {
@@ -64,6 +65,12 @@ TEST(StringSplit, FlagsDecideDelimitersPartsAndTheirShape) {
       {"", ",", kEmpty, {}},
       {"abc", nullptr, 0, {"abc"}},
       {"a\"\"b", ",", kUnquote, {"a\"\"b"}},
+      {"\"a\"\"b\",c", ",", kQuotes | kUnquote, {"a\"\"b", "c"}},
+      {"\"a\"\"b\",c", ",", kQuotes | kUnquote | kUndouble, {"a\"b", "c"}},
+      {"\"a\"\"b\",c", ",", kQuotes | kUndouble, {"\"a\"\"b\"", "c"}},  // only with unquoting
+      // Each pair becomes one quote once: the replacement is not searched again.
+      {"a\"\"\"\"b", ",", kUnquote | kUndouble, {"a\"\"b"}},
+      {" \" \"\"x\"\" \" ,y", ",", kTrim | kQuotes | kUnquote | kUndouble, {"\"x\"", "y"}},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     for (bool wide : kBothForms) {

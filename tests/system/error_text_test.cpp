@@ -47,6 +47,31 @@ TEST(ErrorText, SystemCodesGiveTheSystemsText) {
   }
 }
 
+// The text in the ANSI code page as Windows itself converts it, "?" for what it lacks.
+std::string AnsiOf(const std::wstring& text) {
+  char buffer[8192] = {};
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), buffer, sizeof buffer, "?",
+                              nullptr);
+  return std::string(buffer, n > 0 ? n : 0);
+}
+
+// Under a Russian system the texts hold Cyrillic, so the ANSI form differs from UTF-8 and from Latin-1.
+TEST(ErrorText, EightBitFormsAreInTheAnsiCodePage) {
+  const DWORD codes[] = {0, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_PASSWORD, 0x2FFFFFFF};
+  for (size_t i = 0; i < std::size(codes); ++i) {
+    String wide = ErrorTextW(codes[i]);
+    std::string expected = AnsiOf(Wide(wide));
+    String narrow = ErrorTextA(codes[i]);
+    EXPECT_EQ(std::string(narrow.TextA(), narrow.Length()), expected) << "row " << i;
+    SetLastError(codes[i]);
+    String last = LastErrorTextA();
+    EXPECT_EQ(std::string(last.TextA(), last.Length()), expected) << "row " << i;
+    if (GetACP() == 1251 && !wide.IsAsciiW()) {
+      EXPECT_NE(expected.find_first_of("\xC0\xE0\xEE\xF0"), std::string::npos) << "row " << i << ": Cyrillic in 1251";
+    }
+  }
+}
+
 TEST(ErrorText, FixedTextsAndFallbacks) {
   struct Row {
     DWORD code;

@@ -290,6 +290,12 @@ TEST(OsVersionLive, RecordMatchesTheSystem) {
   EXPECT_EQ(GetOsFamilyMask(), GetOsFamily() | 0x40000u);
   EXPECT_EQ(Narrow(GetOsNameW(0)).rfind("WINE " + std::string(wineGetVersion()) + " reporting as Windows ", 0), 0u)
       << Narrow(GetOsNameW(0));
+  // The 8-bit names are the same text in the ANSI code page.
+  for (int form = 0; form < 8; ++form) {
+    String name = GetOsNameA(form);
+    EXPECT_EQ(std::string(name.TextA(), name.Length()), Narrow(GetOsNameW(form))) << "form " << form;
+    EXPECT_GT(name.Length(), 0) << "form " << form;
+  }
 }
 
 // Each optional function missing in turn: the record falls back field by field.

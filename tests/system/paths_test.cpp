@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -328,6 +329,124 @@ TEST(PathJoining, AppendAndJoin) {
   EXPECT_EQ(Wide(JoinPath3W(String(L"C:\\a"), String(), String(L"c"))), L"C:\\a\\c");
 }
 
+// Expected 8-bit texts that depend on the ANSI code page: the test runs under 1252 and 1251.
+const char* ForAnsi(const char* in1252, const char* in1251) { return GetACP() == 1251 ? in1251 : in1252; }
+
+TEST(PathJoining, EightBitAppendAndJoin) {
+  struct Row {
+    const char* path;
+    const char* name;
+    const char* in1252;
+    const char* in1251;  // null: as in 1252
+  };
+  // "\xe9" is e acute in 1252 and short i in 1251; "\xd0\x96" is the UTF-8 of Cyrillic Zhe.
+  const Row rows[] = {
+      {"C:\\a", "b", "C:\\a\\b", nullptr},
+      {"C:", "x", "C:x", nullptr},
+      {"C:\\a\\", "\\x", "C:\\a\\x", nullptr},
+      {"C:\\a", "", "C:\\a", nullptr},
+      {"", "x", "x", nullptr},
+      {"C:\\caf\xe9", "|\xd0\x96", "|C:\\caf\xc3\xa9\\\xd0\x96", "|C:\\caf\xd0\xb9\\\xd0\x96"},
+      {"|C:\\\xd0\x96", "caf\xe9", "|C:\\\xd0\x96\\caf\xc3\xa9", "|C:\\\xd0\x96\\caf\xd0\xb9"},
+      {"|C:\\\xd0\x96", "|x", "|C:\\\xd0\x96\\x", nullptr},
+      {"|C:\\a\\", "|\\x", "|C:\\a\\x", nullptr},
+      {"|C:\\a", "\\x", "|C:\\a\\x", nullptr},
+      {"C:", "|x", "|C:x", nullptr},
+      {"", "|x", "|x", nullptr},
+      {"|", "x", "|x", nullptr},
+      {"C:\\a", "|", "C:\\a", nullptr},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    std::string expected = ForAnsi(r.in1252, r.in1251 ? r.in1251 : r.in1252);
+    String path(r.path);
+    AppendPathA(path, r.name);
+    EXPECT_EQ(Bytes(path), expected) << "row " << i;
+    EXPECT_EQ(Bytes(JoinPathA(String(r.path), String(r.name))), expected) << "row " << i;
+    bool plain = std::string(r.path).find_first_of("|\x80\xe9") == std::string::npos &&
+                 std::string(r.name).find('|') == std::string::npos;
+    if (plain) {
+      String wide(std::wstring(r.path, r.path + strlen(r.path)).c_str());
+      AppendPathW(wide, std::wstring(r.name, r.name + strlen(r.name)).c_str());
+      EXPECT_EQ(NarrowOf(Wide(wide).c_str()), expected) << "row " << i << " (UTF-16)";
+    }
+  }
+  String path("C:\\a");
+  AppendPathA(path, nullptr);
+  EXPECT_EQ(Bytes(path), "C:\\a");
+}
+
+// Cyrillic (Zhe, i), Latin-1 (e acute), a letter 1252 only has a look-alike for (a macron)
+// and ASCII, to the three kinds of 8-bit path text and back.
+TEST(PathText, ToNarrowPathAndBack) {
+  const wchar_t* kCyrillic = L"C:\\\u0416\u0438\\x";
+  const char* kCyrillicUtf8 = "|C:\\\xd0\x96\xd0\xb8\\x";
+  const char* kCyrillic1251 = "C:\\\xc6\xe8\\x";
+  struct Row {
+    const wchar_t* wide;
+    int codePage;
+    const char* narrow;
+  };
+  const Row rows[] = {
+      {kCyrillic, 1252, kCyrillicUtf8},
+      {kCyrillic, 1251, kCyrillic1251},
+      {kCyrillic, kNarrowPathAsciiOnly, kCyrillicUtf8},
+      {kCyrillic, 0, ForAnsi(kCyrillicUtf8, kCyrillic1251)},
+      {L"C:\\caf\u00e9", 1252, "C:\\caf\xe9"},
+      {L"C:\\caf\u00e9", 1251, "|C:\\caf\xc3\xa9"},
+      {L"C:\\caf\u00e9", kNarrowPathAsciiOnly, "|C:\\caf\xc3\xa9"},
+      {L"C:\\caf\u00e9", 0, ForAnsi("C:\\caf\xe9", "|C:\\caf\xc3\xa9")},
+      {L"C:\\\u0101", 1252, "|C:\\\xc4\x81"},  // best fit would give "a": no trip back
+      {L"?\u0416", 1252, "|?\xd0\x96"},          // the '?' of the text is no default character
+      {L"C:\\a\\b.txt", kNarrowPathAsciiOnly, "C:\\a\\b.txt"},
+      {L"C:\\a\\b.txt", 1251, "C:\\a\\b.txt"},
+      {L"", kNarrowPathAsciiOnly, ""},
+      {L"", 1252, ""},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    String wide(r.wide);
+    String narrow("sentinel");
+    EXPECT_TRUE(ToNarrowPath(wide, narrow, r.codePage)) << "row " << i;
+    EXPECT_EQ(Bytes(narrow), r.narrow) << "row " << i;
+    String inPlace(r.wide);
+    EXPECT_TRUE(ToNarrowPathInPlace(inPlace, r.codePage)) << "row " << i;
+    EXPECT_EQ(Bytes(inPlace), r.narrow) << "row " << i;
+    // Back to UTF-16: the bar marks UTF-8, other text is in the row's code page.
+    int back = r.codePage == kNarrowPathAsciiOnly ? 0 : r.codePage;
+    String again(L"sentinel");
+    EXPECT_TRUE(NarrowPathToWide(narrow, again, back)) << "row " << i;
+    EXPECT_EQ(Wide(again), r.wide) << "row " << i;
+    EXPECT_TRUE(NarrowPathToWideInPlace(inPlace, back)) << "row " << i;
+    EXPECT_EQ(Wide(inPlace), r.wide) << "row " << i;
+  }
+}
+
+TEST(PathText, NarrowPathToWideReadsTheBarOrTheCodePage) {
+  struct Row {
+    const char* narrow;
+    int codePage;
+    const wchar_t* wide;
+  };
+  const Row rows[] = {
+      {"C:\\\xc6", 1251, L"C:\\\u0416"},
+      {"C:\\\xc6", 1252, L"C:\\\u00c6"},
+      {"C:\\\xc6", 0, GetACP() == 1251 ? L"C:\\\u0416" : L"C:\\\u00c6"},
+      {"|C:\\\xc3\x86", 1251, L"C:\\\u00c6"},  // the bar wins over the code page
+      {"|", 1252, L""},
+      {"", 1252, L""},
+      {"x|y", 1252, L"x|y"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String out(L"sentinel");
+    EXPECT_TRUE(NarrowPathToWide(String(rows[i].narrow), out, rows[i].codePage)) << "row " << i;
+    EXPECT_EQ(Wide(out), rows[i].wide) << "row " << i;
+    String inPlace(rows[i].narrow);
+    EXPECT_TRUE(NarrowPathToWideInPlace(inPlace, rows[i].codePage)) << "row " << i;
+    EXPECT_EQ(Wide(inPlace), rows[i].wide) << "row " << i;
+  }
+}
+
 TEST(PathJoining, MakeAbsolute) {
   struct Row {
     const wchar_t* path;
@@ -414,6 +533,15 @@ TEST_F(LongNames, ShortAndLongFormsRoundTrip) {
   EXPECT_EQ(Wide(GetLongPathW(missing.c_str())), missing);
   EXPECT_EQ(GetShortPathW(L"").Length(), 0);
   EXPECT_EQ(GetLongPathW(nullptr).Length(), 0);
+
+  // The 8-bit form reads ANSI or '|' text and answers ASCII or '|' text.
+  std::string narrowFile = NarrowOf(file_.c_str());
+  EXPECT_EQ(Bytes(GetShortPathA(narrowFile.c_str())), NarrowOf(shortText.c_str()));
+  std::string missingAnsi = NarrowOf(folder_.c_str()) + "\\caf\xe9";
+  std::string missingUtf8 = "|" + NarrowOf(folder_.c_str()) + ForAnsi("\\caf\xc3\xa9", "\\caf\xd0\xb9");
+  EXPECT_EQ(Bytes(GetShortPathA(missingAnsi.c_str())), missingUtf8);
+  EXPECT_EQ(Bytes(GetShortPathA(missingUtf8.c_str())), missingUtf8);
+  EXPECT_EQ(GetShortPathA(nullptr).Length(), 0);
 }
 
 TEST(ProgramPath, PathFolderNameAndDrive) {
@@ -426,6 +554,12 @@ TEST(ProgramPath, PathFolderNameAndDrive) {
   size_t slash = text.rfind(L'\\');
   EXPECT_EQ(Wide(GetProgramFolderW()), text.substr(0, slash));
   EXPECT_EQ(Wide(GetProgramFileNameW()), L"paths_test.exe");
+  String narrowPath("sentinel");
+  ASSERT_TRUE(GetProgramPathA(narrowPath));
+  String expectedNarrow;
+  ToNarrowPath(String(expected), expectedNarrow, 0);
+  EXPECT_EQ(Bytes(narrowPath), Bytes(expectedNarrow));
+  EXPECT_EQ(Bytes(GetProgramFileNameA()), "paths_test.exe");
   EXPECT_EQ(GetProgramDriveLetter(), static_cast<char>(towupper(text[0])));
   EXPECT_EQ(Bytes(GetProgramDriveA()), std::string(1, GetProgramDriveLetter()) + ":");
   EXPECT_EQ(Wide(GetProgramDriveW()), std::wstring(1, towupper(text[0])) + L":");

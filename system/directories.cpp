@@ -5,7 +5,6 @@
 
 #include "core/char_classes.h"
 #include "core/code_pages.h"
-#include "system/blank_edges.h"
 #include "system/file_ops.h"
 #include "system/kernel32_functions.h"
 #include "system/paths.h"
@@ -25,7 +24,7 @@ bool DriveRoot(const char* text, char root[4]) {
 // The form SamePathW compares.
 String ComparablePath(const wchar_t* path) {
   String text(path);
-  TrimBlanksW(text);
+  text.TrimSpaceW();
   String longForm = GetLongPathW(text.TextW());
   if (longForm.EndsWithCharW(L'\\')) longForm.RemoveLastW(1);
   CanonicalizePathW(longForm);

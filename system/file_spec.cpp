@@ -2,7 +2,6 @@
 #include "system/file_spec.h"
 
 #include "core/hash_table.h"
-#include "system/blank_edges.h"
 #include "system/directories.h"
 #include "system/environment.h"
 #include "system/paths.h"
@@ -97,7 +96,7 @@ String SpecParser::LineText(int lineNumber) const {
 
 bool SpecParser::ParseLine(const String& raw, int lineNumber, const String& defaultFolder) {
   String line(raw);
-  TrimBlanksW(line);
+  line.TrimSpaceW();
   if (line.LengthW() == 0) return true;
   if ((options_ & kSpecComments) && line.StartsWithCharW(L';')) return true;
   uint32_t lineOptions = options_ & kPassedOn;

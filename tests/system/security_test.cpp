@@ -308,6 +308,48 @@ TEST(SecurityCalls, ResultStyles) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_TOKEN));
 }
 
+// Stands in for any advapi32 function: it faults before it could return, so its
+// parameter list never matters.
+void WINAPI FaultingCall() { *static_cast<volatile int*>(nullptr) = 1; }
+
+TEST(SecurityCalls, FaultingSlotGivesUnexpected) {
+  alignas(4) BYTE buffer[64];
+  ACL* acl = reinterpret_cast<ACL*>(buffer);
+  ASSERT_TRUE(Advapi::InitializeAcl(acl, sizeof buffer, ACL_REVISION));
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  ASSERT_TRUE(MakeSid(WinWorldSid, sid));
+  void* faulting = reinterpret_cast<void*>(&FaultingCall);
+  {
+    ScopedSlot slot(&SecurityEntryPoints::addAccessAllowedAce, faulting);
+    EXPECT_EQ(Advapi::AddAccessAllowedAce(acl, ACL_REVISION, 1, sid), kSecurityCallRaised);
+  }
+  {
+    ScopedSlot slot(&SecurityEntryPoints::setEntriesInAclA, faulting);
+    EXPLICIT_ACCESS_A entry = {};
+    ACL* merged = nullptr;
+    EXPECT_EQ(Advapi::SetEntriesInAclA(1, &entry, acl, &merged), kSecurityCallRaised);
+  }
+  struct BoolRow {
+    void* SecurityEntryPoints::*slot;
+    bool (*call)(ACL*, PSID);
+  };
+  const BoolRow rows[] = {
+      {&SecurityEntryPoints::initializeAcl,
+       [](ACL* a, PSID) { return Advapi::InitializeAcl(a, 64, ACL_REVISION); }},
+      {&SecurityEntryPoints::getLengthSid, [](ACL*, PSID s) { return Advapi::GetLengthSid(s) != 0; }},
+      {&SecurityEntryPoints::lookupPrivilegeValueA,
+       [](ACL*, PSID) { return Advapi::AdjustPrivilege(nullptr, "SeShutdownPrivilege", true); }},
+  };
+  for (const BoolRow& row : rows) {
+    ScopedSlot slot(row.slot, faulting);
+    SetLastError(0);
+    EXPECT_FALSE(row.call(acl, sid));
+    EXPECT_EQ(GetLastError(), kSecurityCallRaised);
+  }
+  // The wrappers work again once the slot is back.
+  EXPECT_EQ(Advapi::AddAccessAllowedAce(acl, ACL_REVISION, 1, sid), 0u);
+}
+
 TEST(SecurityHolders, DaclEntriesOfOneTypeAreRemoved) {
   DaclHolder dacl;
   ASSERT_TRUE(dacl.InitEmpty(256));

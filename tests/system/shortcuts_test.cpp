@@ -238,6 +238,16 @@ TEST(ShellNotifications, EventsAndBlankPaths) {
   GetShellEntryPoints() = saved;
 }
 
+void WINAPI FaultingChangeNotify(LONG, UINT, const void*, const void*) { *static_cast<volatile int*>(nullptr) = 1; }
+
+TEST(ShellNotifications, FaultingShellGivesFalse) {
+  ShellEntryPoints saved = GetShellEntryPoints();
+  GetShellEntryPoints().shChangeNotify = reinterpret_cast<void*>(&FaultingChangeNotify);
+  EXPECT_FALSE(NotifyFolderChanged("C:\\Apps"));
+  EXPECT_FALSE(NotifyAssociationsChanged());
+  GetShellEntryPoints() = saved;
+}
+
 // Windows 98 as Wine's version for a copy of this program: a common programs shortcut
 // there gets a second one in the user's programs folder, unless the two are one folder.
 const wchar_t kChildVariable[] = L"VQ_SHORTCUT_CHILD";

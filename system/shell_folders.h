@@ -48,6 +48,9 @@ String GetAppDataDir();
 String GetCommonAppDataDir();
 String GetFontsDir();
 String GetProfileDir();
+// The folder that holds the users' profiles: GetProfileDir less its last component;
+// empty when there is none.
+String GetProfileDirTrimmed();
 String GetSystemX86Dir();
 // "MediaPath", else the Windows folder's "Media".
 String GetMediaDir();

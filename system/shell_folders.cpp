@@ -192,6 +192,20 @@ String GetProfileDir() {
   });
 }
 
+namespace {
+
+String Narrow(const String& folder) {
+  String narrow;
+  if (!ToNarrowPath(folder, narrow, 0)) narrow.SetEmpty();
+  return narrow;
+}
+
+}  // namespace
+
+String GetDesktopDirA() { return Narrow(GetDesktopDir()); }
+String GetCommonDesktopDirA() { return Narrow(GetCommonDesktopDir()); }
+String GetFontsDirA() { return Narrow(GetFontsDir()); }
+
 String GetProfileDirTrimmed() {
   String folder = GetProfileDir();
   if (folder.Length() == 0 || !RemoveLastPathComponentW(folder)) return String();

@@ -148,3 +148,14 @@ bool NotifyFolderChanged(const char* path) {
   if (String(path).IsBlankA()) return false;
   return CallShChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, path, nullptr);
 }
+
+bool NotifyDesktopChanged(bool common) {
+  String narrow = common ? GetCommonDesktopDirA() : GetDesktopDirA();
+  // A folder outside the ANSI code page has only the '|' form, which the shell can't
+  // read: it hears of the UTF-16 path instead.
+  if (narrow.StartsWithCharA('|')) {
+    String wide = common ? GetCommonDesktopDir() : GetDesktopDir();
+    return CallShChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW, wide.TextW(), nullptr);
+  }
+  return NotifyFolderChanged(narrow.TextA());
+}

@@ -255,6 +255,39 @@ TEST(SecurityGrant, PathChecksAndFileObjects) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// The 8-bit name reaches the same file in both of its forms: ANSI and '|' with UTF-8.
+TEST(SecurityGrant, EightBitFileNames) {
+  ASSERT_EQ(GetACP(), 1252u);
+  std::wstring folder = TestFolder(L"narrow");
+  std::wstring ansi = folder + L"\\caf\u00e9.txt";
+  std::wstring other = folder + L"\\\u0416.txt";
+  for (const std::wstring& path : {ansi, other}) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(handle);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  std::string narrowFolder(folder.begin(), folder.end());  // ASCII
+  struct Row {
+    std::string path;
+    DWORD expected;
+  };
+  const Row rows[] = {
+      {"", ERROR_INVALID_NAME},
+      {"|", ERROR_INVALID_NAME},
+      {narrowFolder + "\\missing", ERROR_FILE_NOT_FOUND},
+      {narrowFolder + "\\caf\xe9.txt", 0},
+      {"|" + narrowFolder + "\\\xd0\x96.txt", 0},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(GrantEveryoneFullAccessToFileA(rows[i].path.c_str()), rows[i].expected) << i;
+  EXPECT_EQ(GrantEveryoneFullAccessToFileA(nullptr), DWORD(ERROR_INVALID_NAME));
+  for (const std::wstring& path : {ansi, other}) {
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    DeleteFileW(path.c_str());
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
 TEST(SecurityDescriptor, EveryoneDescriptorHoldsOneEntryExactly) {
   EveryoneAccessDescriptor descriptor;
   ASSERT_NE(descriptor.Get(), nullptr);

@@ -1,11 +1,13 @@
 // Tests of the 8-bit path forms of the file operations, folders and file streams: ANSI names and '|' UTF-8 names reach the same files as their UTF-16 forms.
 #include "system/directories.h"
+#include "system/file_find.h"
 #include "system/file_ops.h"
 #include "system/file_stream.h"
 #include "tests/system/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -122,6 +124,58 @@ TEST_F(NarrowForms, StreamsAndTemporaryNames) {
     EXPECT_TRUE(FileExistsA(name.TextA()));
     EXPECT_TRUE(Text(name).size() > 4 && Text(name).substr(Text(name).size() - 4) == ".dat");
   }
+}
+
+struct SeenByFilter {
+  std::set<std::string> names;
+  std::string folder;
+};
+
+int SkipTheAnsiName(const FileInfoW& entry, const String& folder, void* data) {
+  auto* seen = static_cast<SeenByFilter*>(data);
+  seen->names.insert(Text(entry.name));
+  seen->folder = Text(folder);
+  return Text(entry.name) == "caf\xe9.txt" ? kFilterSkip : kFilterKeep;
+}
+
+// Names come back in the Finder's code page where it holds them, else under the bar;
+// the 8-bit filter sees them so, with the 8-bit folder.
+TEST_F(NarrowForms, SearchesGiveEightBitNames) {
+  for (const NameRow& row : kNames) ASSERT_TRUE(TestFolder::Write(Wide(row, L".txt"), "x"));
+  std::string pattern = "|" + Ascii(folder_.Path()) + "\\*.txt";
+  struct Row {
+    int codePage;
+    std::set<std::string> names;
+  };
+  const Row rows[] = {
+      {0, {"plain.txt", "caf\xe9.txt", "|\xd0\x96\xd0\xb8.txt"}},
+      {1251, {"plain.txt", "|caf\xc3\xa9.txt", "\xc6\xe8.txt"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.codePage);
+    Finder finder;
+    finder.codePage = row.codePage;
+    std::set<std::string> names;
+    FileInfoW entry;
+    for (bool found = finder.FindFirstA(pattern.c_str(), &entry); found; found = finder.FindNext(&entry))
+      names.insert(Text(entry.name));
+    EXPECT_EQ(names, row.names);
+    EXPECT_EQ(Text(finder.FolderA()), Ascii(folder_.Path()));
+  }
+  Finder filtered;
+  SeenByFilter seen;
+  filtered.SetCallbackA(&SkipTheAnsiName, &seen);
+  std::set<std::string> kept;
+  FileInfoW entry;
+  for (bool found = filtered.FindFirstA(pattern.c_str(), &entry); found; found = filtered.FindNext(&entry))
+    kept.insert(Text(entry.name));
+  EXPECT_EQ(seen.names, rows[0].names);
+  EXPECT_EQ(seen.folder, Ascii(folder_.Path()));
+  EXPECT_EQ(kept, (std::set<std::string>{"plain.txt", "|\xd0\x96\xd0\xb8.txt"}));
+  FileInfoW one;
+  EXPECT_TRUE(one.ReadA((Ascii(folder_.Path()) + "\\caf\xe9.txt").c_str(), kTimeUtc));
+  EXPECT_EQ(Text(one.name), "caf\xe9.txt");
+  EXPECT_FALSE(one.ReadA(nullptr, kTimeUtc));
 }
 
 }  // namespace

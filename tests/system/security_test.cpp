@@ -307,12 +307,19 @@ TEST(SecurityDescriptor, EveryoneDescriptorHoldsOneEntryExactly) {
   EXPECT_EQ(failed.Get(), nullptr);
 }
 
-TEST(SecurityCalls, ResultStyles) {
+// An empty ACL and the Everyone SID for the wrappers to work on.
+class SecurityCalls : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Advapi::InitializeAcl(acl, sizeof buffer, ACL_REVISION));
+    ASSERT_TRUE(MakeSid(WinWorldSid, sid));
+  }
   alignas(4) BYTE buffer[64];
   ACL* acl = reinterpret_cast<ACL*>(buffer);
-  ASSERT_TRUE(Advapi::InitializeAcl(acl, sizeof buffer, ACL_REVISION));
   BYTE sid[SECURITY_MAX_SID_SIZE];
-  ASSERT_TRUE(MakeSid(WinWorldSid, sid));
+};
+
+TEST_F(SecurityCalls, ResultStyles) {
   EXPLICIT_ACCESS_A entry = {};
   ACL* merged = nullptr;
   EXPECT_EQ(Advapi::AddAccessAllowedAce(nullptr, ACL_REVISION, 1, sid), DWORD(ERROR_INVALID_PARAMETER));
@@ -345,12 +352,7 @@ TEST(SecurityCalls, ResultStyles) {
 // parameter list never matters.
 void WINAPI FaultingCall() { *static_cast<volatile int*>(nullptr) = 1; }
 
-TEST(SecurityCalls, FaultingSlotGivesUnexpected) {
-  alignas(4) BYTE buffer[64];
-  ACL* acl = reinterpret_cast<ACL*>(buffer);
-  ASSERT_TRUE(Advapi::InitializeAcl(acl, sizeof buffer, ACL_REVISION));
-  BYTE sid[SECURITY_MAX_SID_SIZE];
-  ASSERT_TRUE(MakeSid(WinWorldSid, sid));
+TEST_F(SecurityCalls, FaultingSlotGivesUnexpected) {
   void* faulting = reinterpret_cast<void*>(&FaultingCall);
   {
     ScopedSlot slot(&SecurityEntryPoints::addAccessAllowedAce, faulting);

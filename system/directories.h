@@ -12,12 +12,15 @@ bool DirectoryExistsW(const wchar_t* path);
 // True when the folder exists afterwards; a blank path fails with last error 267.
 bool CreateDirectoryTreeW(const wchar_t* path);
 bool CreateFolderOfFileW(const wchar_t* filePath);
+bool CreateDirectoryTreeA(const char* path);
+bool CreateFolderOfFileA(const char* filePath);
 // Option of RemoveEmptyDirectoryW: leave "thumbs.db" and "desktop.ini" alone.
 constexpr uint32_t kRemoveKeepShellFiles = 0x1;
 // A path of 3 units or fewer fails with last error 161. "thumbs.db" and "desktop.ini"
 // are deleted first only when they are the folder's only entries, so a folder that holds
 // anything else keeps them. ERROR_FILE_NOT_FOUND is reported as ERROR_PATH_NOT_FOUND.
 bool RemoveEmptyDirectoryW(const wchar_t* path, uint32_t options);
+bool RemoveEmptyDirectoryA(const char* path, uint32_t options);
 // Option of DeleteDirectoryTreeW: pump window messages while deleting.
 constexpr uint32_t kDeleteTreePumpMessages = 0x400;
 // Deletes the folder with everything in it; the options go on to every file deletion.
@@ -45,8 +48,11 @@ bool IsPathInsideW(const wchar_t* folder, const wchar_t* path);
 
 // Current directory.
 String GetCurrentDirectoryPathW();
+// As 8-bit path text: ASCII as it is, anything else '|' and UTF-8.
+String GetCurrentDirectoryPathA();
 // False for a blank path.
 bool SetCurrentDirectoryPath(const wchar_t* path);
+bool SetCurrentDirectoryPathA(const char* path);
 
 // Drives: 8-bit text whose first byte is the drive letter.
 constexpr uint32_t kDrivePresent = 0x1;

@@ -6,6 +6,7 @@
 #include "system/file_find.h"
 #include "system/file_ops.h"
 #include "system/paths.h"
+#include "system/shell_folders.h"
 
 namespace {
 
@@ -27,12 +28,20 @@ bool HoldsOnlyShellFiles(const String& folder) {
   return any;
 }
 
-// The folders DeleteDirectoryTreeW never deletes. Program Files, Common Files, the
-// 32-bit system folder and the profiles folder join this list once their lookups exist.
+bool IsSameFolder(const String& folder, const String& path) {
+  return folder.LengthW() > 0 && SamePathW(folder.TextW(), path.TextW());
+}
+
+// The folders DeleteDirectoryTreeW never deletes, whatever a product's uninstall record says.
 bool IsProtectedFolder(const String& path) {
   if (IsDriveRootW(path.TextW())) return true;
-  String windows = GetWindowsDirectoryPathW();
-  return windows.LengthW() > 0 && SamePathW(windows.TextW(), path.TextW());
+  if (IsSameFolder(GetWindowsDirectoryPathW(), path) || IsSameFolder(GetSystemX86Dir(), path)) return true;
+  for (int selector : {kBitness32, kBitness64}) {
+    if (IsSameFolder(GetProgramFilesDir(selector), path) || IsSameFolder(GetCommonFilesDir(selector), path)) {
+      return true;
+    }
+  }
+  return IsSameFolder(GetProfileDirTrimmed(), path);
 }
 
 }  // namespace

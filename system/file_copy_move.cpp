@@ -9,6 +9,7 @@
 #include "system/os_version.h"
 #include "system/paths.h"
 #include "system/reboot_ops.h"
+#include "system/security.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ bool CopyFileWithOptions(const wchar_t* source, const wchar_t* target, uint32_t 
     if (!(options & kCopyRetry) || attempt >= kCopyAttempts) return false;
     Sleep(kCopyPauseMs);
   }
+  // Neither result is checked: the copy itself is made.
+  if (options & kCopySecurity) CopyFileDacl(source, to.TextW());
   if (options & kCopyCreationTime) CopyFileTimes(source, to.TextW(), kSkipAccessTime | kSkipWriteTime);
   return true;
 }

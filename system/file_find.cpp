@@ -52,8 +52,19 @@ void FileInfoW::SetFromFindData(const WIN32_FIND_DATAW& data, int timeMode) {
   SetStamp(creation, data.ftCreationTime, timeMode);
 }
 
+bool FileInfoW::ReadA(const char* pattern, int timeMode) {
+  Finder finder;
+  finder.timeMode = timeMode;
+  return finder.FindFirstA(pattern, this);
+}
+
 void Finder::SetCallback(FileFilterW filter, void* data) {
   filter_ = filter;
+  filterData_ = data;
+}
+
+void Finder::SetCallbackA(FileFilterA filter, void* data) {
+  filterA_ = filter;
   filterData_ = data;
 }
 
@@ -75,11 +86,21 @@ bool Finder::TakeEntries(FileInfoW* out) {
       entry->SetFromFindData(data_, timeMode);
       int verdict = kFilterKeep;
       // The filter is the caller's code: a fault inside it ends the search, not the process.
-      if (filter_ != nullptr && !CallGuarded([&] { verdict = filter_(*entry, folderW_, filterData_); })) {
+      if (filterA_ != nullptr) {
+        FileInfoW narrow = *entry;
+        ToNarrowPathInPlace(narrow.name, codePage);
+        if (!CallGuarded([&] { verdict = filterA_(narrow, folderA_, filterData_); })) {
+          Close();
+          return false;
+        }
+      } else if (filter_ != nullptr && !CallGuarded([&] { verdict = filter_(*entry, folderW_, filterData_); })) {
         Close();
         return false;
       }
-      if (verdict == kFilterKeep) return true;
+      if (verdict == kFilterKeep) {
+        if (narrowNames_) ToNarrowPathInPlace(entry->name, codePage);
+        return true;
+      }
       if (verdict == kFilterAbort) {
         aborted = true;
         continue;
@@ -93,11 +114,24 @@ bool Finder::TakeEntries(FileInfoW* out) {
 }
 
 bool Finder::FindFirstW(const wchar_t* pattern, FileInfoW* out) {
+  narrowNames_ = false;
+  return Start(String(pattern), out);
+}
+
+bool Finder::FindFirstA(const char* pattern, FileInfoW* out) {
+  String wide;
+  if (pattern == nullptr || !NarrowPathToWide(String(pattern), wide, codePage)) wide.SetEmpty();
+  narrowNames_ = true;
+  return Start(wide, out);
+}
+
+bool Finder::Start(const String& pattern, FileInfoW* out) {
   Close();
   aborted = false;
   String text(pattern);
   if (text.EndsWithCharW(L'\\')) text.RemoveLastW(1);
   folderW_ = GetDirectoryW(text);
+  if (!ToNarrowPath(folderW_, folderA_, codePage)) folderA_.SetEmpty();
   HANDLE find = FindFirstFileW(text.TextW(), &data_);
   if (find == INVALID_HANDLE_VALUE) return false;
   find_ = find;

@@ -23,6 +23,8 @@ struct FileInfoW {
   bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
   // The first entry matching the path or pattern; false when there is none.
   bool ReadW(const wchar_t* pattern, int timeMode);
+  // The same for 8-bit path text; the name comes back as 8-bit path text (ANSI code page).
+  bool ReadA(const char* pattern, int timeMode);
   void SetFromFindData(const WIN32_FIND_DATAW& data, int timeMode);
 };
 
@@ -33,6 +35,8 @@ constexpr int kFilterKeep = 0;
 constexpr int kFilterSkip = 1;
 constexpr int kFilterAbort = 2;
 using FileFilterW = int (*)(const FileInfoW& entry, const String& folder, void* data);
+// The 8-bit filter: the entry's name and the folder are 8-bit path text in the Finder's code page.
+using FileFilterA = int (*)(const FileInfoW& entry, const String& folder, void* data);
 
 class Finder {
 public:
@@ -45,20 +49,31 @@ public:
   // an abort from the filter gives false with last error 1235. out may be null.
   bool FindFirstW(const wchar_t* pattern, FileInfoW* out);
   bool FindNext(FileInfoW* out);
+  // The pattern is 8-bit path text in the code page; this search's entries (FindNext's
+  // too) give their names as 8-bit path text in it.
+  bool FindFirstA(const char* pattern, FileInfoW* out);
   void SetCallback(FileFilterW filter, void* data);
+  // Used in place of the UTF-16 filter while it is set.
+  void SetCallbackA(FileFilterA filter, void* data);
   void Close();
 
   int timeMode = kTimeUtc;
+  int codePage = 0;  // of 8-bit names; 0 is the ANSI code page
   bool aborted = false;
   const String& FolderW() const { return folderW_; }
+  const String& FolderA() const { return folderA_; }
 
 private:
+  bool Start(const String& pattern, FileInfoW* out);
   // The walk from the entry in data_ on; true when an entry was kept.
   bool TakeEntries(FileInfoW* out);
 
   HANDLE find_ = nullptr;
   String folderW_;
+  String folderA_;
+  bool narrowNames_ = false;
   FileFilterW filter_ = nullptr;
+  FileFilterA filterA_ = nullptr;
   void* filterData_ = nullptr;
   WIN32_FIND_DATAW data_ = {};
 };

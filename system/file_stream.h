@@ -57,6 +57,9 @@ public:
 
   // A file error code, 0 on success; mode bit 0x2000 is added, the name is UTF-16.
   int OpenW(const wchar_t* name, uint32_t mode, uint32_t attributes = FILE_ATTRIBUTE_NORMAL);
+  // The same for a name that is 8-bit path text (after a leading '|' UTF-8, else the ANSI
+  // code page), or UTF-16 text when the mode holds 0x2000.
+  int Open(const void* name, uint32_t mode, uint32_t attributes = FILE_ATTRIBUTE_NORMAL);
   // Leaves memory mode, closes, empties the position stack. False when a changed memory
   // copy could not be written back (the last-error text says so); the file is closed
   // all the same.
@@ -104,6 +107,8 @@ public:
   // The system's final path (GetFinalPathNameByHandleW) for non-zero flags, with
   // "\\?\" dropped before a drive and "\\?\UNC\" turned into "\\"; otherwise the path.
   String GetFinalPathW(uint32_t flags);
+  // The same as 8-bit path text: ASCII as it is, anything else '|' and UTF-8.
+  String GetFinalPathA(uint32_t flags);
 
   // Time stamps of the open file; false when closed or when the conversion fails.
   bool SetAccessTime(const FILETIME& utc);

@@ -6,7 +6,7 @@
 #include "core/code_pages.h"
 #include "system/error_text.h"
 #include "system/registry_roots.h"
-#include "system/registry_security.h"
+#include "system/security.h"
 
 const RegistryRoot kRegistryRoots[kRegistryRootCount] = {
     {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", L"HKEY_LOCAL_MACHINE", "HKLM", L"HKLM", true},
@@ -36,6 +36,23 @@ LONG CreateKey(HKEY root, const wchar_t* subkey, REGSAM access, SECURITY_ATTRIBU
   LONG error = create(root, subkey, 0, noClass, REG_OPTION_NON_VOLATILE, access, attributes, &key, &disposition);
   if (error != ERROR_SUCCESS && attributes != nullptr) {
     error = create(root, subkey, 0, noClass, REG_OPTION_NON_VOLATILE, access, nullptr, &key, &disposition);
+  }
+  return error;
+}
+
+// Creates the key with the Everyone descriptor. RegCreateKeyExW may ignore a descriptor
+// passed to it, so a key made new gets that DACL set on it afterwards, through a handle
+// of its own with the right to change it; a key that was there keeps its security.
+LONG CreateKeyForEveryone(HKEY root, const wchar_t* subkey, REGSAM access, REGSAM wow64Bits, HKEY& key,
+                          DWORD& disposition) {
+  EveryoneAccessDescriptor everyone;
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, everyone.Get(), FALSE};
+  LONG error = CreateKey(root, subkey, access, everyone.Get() != nullptr ? &attributes : nullptr, key, disposition);
+  if (error != ERROR_SUCCESS || disposition != REG_CREATED_NEW_KEY || everyone.Get() == nullptr) return error;
+  HKEY writer = nullptr;
+  if (RegOpenKeyExW(key, nullptr, 0, WRITE_DAC | wow64Bits, &writer) == ERROR_SUCCESS) {
+    RegSetKeySecurity(writer, DACL_SECURITY_INFORMATION, everyone.Get());
+    RegCloseKey(writer);
   }
   return error;
 }
@@ -92,8 +109,7 @@ int RegistryKey::Open(HKEY root, const wchar_t* subkey, int options, REGSAM acce
     error = RegOpenKeyExW(root, subkey, 0, access, &key);
   } else {
     if ((options & kRegGrantEveryone) != 0) {
-      EveryoneKeySecurity everyone;
-      error = CreateKey(root, subkey, access, everyone.Attributes(), key, disposition);
+      error = CreateKeyForEveryone(root, subkey, access, options & kRegWow64Bits, key, disposition);
     } else {
       error = CreateKey(root, subkey, access, nullptr, key, disposition);
     }

@@ -224,5 +224,7 @@ DWORD GrantEveryoneFullAccess(const wchar_t* name, SE_OBJECT_TYPE type);
 DWORD GrantEveryoneFullAccessToFolder(const wchar_t* path);
 // 123 for an empty path, 2 for a missing file; the same attributes are cleared first.
 DWORD GrantEveryoneFullAccessToFile(const wchar_t* path);
+// The same for an 8-bit path (ANSI, or '|' and UTF-8).
+DWORD GrantEveryoneFullAccessToFileA(const char* path);
 // 87 when either path is missing; else the code of the DACL read or of its write.
 DWORD CopyFileDacl(const wchar_t* source, const wchar_t* target);

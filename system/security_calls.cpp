@@ -2,6 +2,7 @@
 #include "system/security.h"
 
 #include "system/dynamic_library.h"
+#include "system/outside_call.h"
 
 namespace {
 
@@ -52,6 +53,24 @@ bool NotImplemented() {
   return false;
 }
 
+// Code style through the guard: a call that raises gives kSecurityCallRaised.
+template <class Call> DWORD GuardedCode(Call&& call) {
+  DWORD code = 0;
+  if (!CallGuarded([&] { code = call(); })) return kSecurityCallRaised;
+  return code;
+}
+
+// Bool style (and plain values) through the guard: a call that raises gives false (0)
+// with kSecurityCallRaised as the last error.
+template <class Call> auto GuardedValue(Call&& call) -> decltype(call()) {
+  decltype(call()) result{};
+  if (!CallGuarded([&] { result = call(); })) {
+    SetLastError(kSecurityCallRaised);
+    return {};
+  }
+  return result;
+}
+
 }  // namespace
 
 SecurityEntryPoints& GetSecurityEntryPoints() {
@@ -68,28 +87,28 @@ DWORD AddAccessAllowedAce(ACL* acl, DWORD revision, DWORD mask, PSID sid) {
   if (acl == nullptr) return ERROR_INVALID_PARAMETER;
   auto call = Slot<decltype(&::AddAccessAllowedAce)>(&SecurityEntryPoints::addAccessAllowedAce);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
-  return CodeOf(call(acl, revision, mask, sid));
+  return GuardedCode([&] { return CodeOf(call(acl, revision, mask, sid)); });
 }
 
 DWORD DeleteAce(ACL* acl, DWORD index) {
   if (acl == nullptr) return ERROR_INVALID_PARAMETER;
   auto call = Slot<decltype(&::DeleteAce)>(&SecurityEntryPoints::deleteAce);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
-  return CodeOf(call(acl, index));
+  return GuardedCode([&] { return CodeOf(call(acl, index)); });
 }
 
 DWORD GetAce(ACL* acl, DWORD index, void** ace) {
   if (acl == nullptr) return ERROR_INVALID_PARAMETER;
   auto call = Slot<decltype(&::GetAce)>(&SecurityEntryPoints::getAce);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
-  return CodeOf(call(acl, index, ace));
+  return GuardedCode([&] { return CodeOf(call(acl, index, ace)); });
 }
 
 DWORD GetAclSizeInformation(ACL* acl, ACL_SIZE_INFORMATION* info) {
   if (acl == nullptr) return ERROR_INVALID_PARAMETER;
   auto call = Slot<decltype(&::GetAclInformation)>(&SecurityEntryPoints::getAclInformation);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
-  return CodeOf(call(acl, info, sizeof *info, AclSizeInformation));
+  return GuardedCode([&] { return CodeOf(call(acl, info, sizeof *info, AclSizeInformation)); });
 }
 
 DWORD GetNamedSecurityInfoW(const wchar_t* name, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, PSID* owner,
@@ -97,7 +116,7 @@ DWORD GetNamedSecurityInfoW(const wchar_t* name, SE_OBJECT_TYPE type, SECURITY_I
   if (name == nullptr) return ERROR_INVALID_PARAMETER;
   auto call = Slot<decltype(&::GetNamedSecurityInfoW)>(&SecurityEntryPoints::getNamedSecurityInfoW);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
-  return call(name, type, bits, owner, group, dacl, sacl, descriptor);
+  return GuardedCode([&] { return call(name, type, bits, owner, group, dacl, sacl, descriptor); });
 }
 
 DWORD SetNamedSecurityInfoW(const wchar_t* name, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, PSID owner,
@@ -105,83 +124,83 @@ DWORD SetNamedSecurityInfoW(const wchar_t* name, SE_OBJECT_TYPE type, SECURITY_I
   if (name == nullptr) return ERROR_INVALID_PARAMETER;
   auto call = Slot<decltype(&::SetNamedSecurityInfoW)>(&SecurityEntryPoints::setNamedSecurityInfoW);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
-  return call(const_cast<wchar_t*>(name), type, bits, owner, group, dacl, sacl);
+  return GuardedCode([&] { return call(const_cast<wchar_t*>(name), type, bits, owner, group, dacl, sacl); });
 }
 
 DWORD SetEntriesInAclA(ULONG count, EXPLICIT_ACCESS_A* entries, ACL* oldAcl, ACL** newAcl) {
   if (count < 1 || count > 1000 || entries == nullptr || newAcl == nullptr) return ERROR_INVALID_PARAMETER;
   auto call = Slot<decltype(&::SetEntriesInAclA)>(&SecurityEntryPoints::setEntriesInAclA);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
-  return call(count, entries, oldAcl, newAcl);
+  return GuardedCode([&] { return call(count, entries, oldAcl, newAcl); });
 }
 
 bool InitializeAcl(ACL* acl, DWORD size, DWORD revision) {
   auto call = Slot<decltype(&::InitializeAcl)>(&SecurityEntryPoints::initializeAcl);
   if (call == nullptr) return NotImplemented();
-  return call(acl, size, revision);
+  return GuardedValue([&] { return bool(call(acl, size, revision)); });
 }
 
 bool InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision) {
   auto call = Slot<decltype(&::InitializeSecurityDescriptor)>(&SecurityEntryPoints::initializeSecurityDescriptor);
   if (call == nullptr) return NotImplemented();
-  return call(descriptor, revision);
+  return GuardedValue([&] { return bool(call(descriptor, revision)); });
 }
 
 bool SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool present, ACL* dacl, bool defaulted) {
   auto call = Slot<decltype(&::SetSecurityDescriptorDacl)>(&SecurityEntryPoints::setSecurityDescriptorDacl);
   if (call == nullptr) return NotImplemented();
-  return call(descriptor, present, dacl, defaulted);
+  return GuardedValue([&] { return bool(call(descriptor, present, dacl, defaulted)); });
 }
 
 bool SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR descriptor, PSID group, bool defaulted) {
   if (descriptor == nullptr) return false;
   auto call = Slot<decltype(&::SetSecurityDescriptorGroup)>(&SecurityEntryPoints::setSecurityDescriptorGroup);
   if (call == nullptr) return NotImplemented();
-  return call(descriptor, group, defaulted);
+  return GuardedValue([&] { return bool(call(descriptor, group, defaulted)); });
 }
 
 bool SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID owner, bool defaulted) {
   if (descriptor == nullptr) return false;
   auto call = Slot<decltype(&::SetSecurityDescriptorOwner)>(&SecurityEntryPoints::setSecurityDescriptorOwner);
   if (call == nullptr) return NotImplemented();
-  return call(descriptor, owner, defaulted);
+  return GuardedValue([&] { return bool(call(descriptor, owner, defaulted)); });
 }
 
 bool CopySid(DWORD size, PSID target, PSID source) {
   auto call = Slot<decltype(&::CopySid)>(&SecurityEntryPoints::copySid);
   if (call == nullptr) return NotImplemented();
-  return call(size, target, source);
+  return GuardedValue([&] { return bool(call(size, target, source)); });
 }
 
 bool CreateWellKnownSid(WELL_KNOWN_SID_TYPE type, PSID domain, PSID sid, DWORD* size) {
   auto call = Slot<decltype(&::CreateWellKnownSid)>(&SecurityEntryPoints::createWellKnownSid);
   if (call == nullptr) return NotImplemented();
-  return call(type, domain, sid, size);
+  return GuardedValue([&] { return bool(call(type, domain, sid, size)); });
 }
 
 bool FreeSid(PSID sid) {
   auto call = Slot<decltype(&::FreeSid)>(&SecurityEntryPoints::freeSid);
   if (call == nullptr) return NotImplemented();
   // FreeSid gives null on success.
-  return call(sid) == nullptr;
+  return GuardedValue([&] { return call(sid) == nullptr; });
 }
 
 DWORD GetLengthSid(PSID sid) {
   auto call = Slot<decltype(&::GetLengthSid)>(&SecurityEntryPoints::getLengthSid);
   if (call == nullptr) return NotImplemented();
-  return call(sid);
+  return GuardedValue([&] { return call(sid); });
 }
 
 bool GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, void* buffer, DWORD size, DWORD* returned) {
   auto call = Slot<decltype(&::GetTokenInformation)>(&SecurityEntryPoints::getTokenInformation);
   if (call == nullptr) return NotImplemented();
-  return call(token, kind, buffer, size, returned);
+  return GuardedValue([&] { return bool(call(token, kind, buffer, size, returned)); });
 }
 
 bool OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
   auto call = Slot<decltype(&::OpenProcessToken)>(&SecurityEntryPoints::openProcessToken);
   if (call == nullptr) return NotImplemented();
-  return call(process, access, token);
+  return GuardedValue([&] { return bool(call(process, access, token)); });
 }
 
 bool AdjustPrivilege(HANDLE token, const char* name, bool enable) {
@@ -191,9 +210,10 @@ bool AdjustPrivilege(HANDLE token, const char* name, bool enable) {
   TOKEN_PRIVILEGES privileges = {};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
-  if (!lookup(nullptr, name, &privileges.Privileges[0].Luid)) return false;
+  if (!GuardedValue([&] { return bool(lookup(nullptr, name, &privileges.Privileges[0].Luid)); })) return false;
   SetLastError(ERROR_SUCCESS);
-  if (!adjust(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr)) return false;
+  if (!GuardedValue([&] { return bool(adjust(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr)); }))
+    return false;
   // AdjustTokenPrivileges succeeds for a privilege the token does not hold and says so
   // only through the last error.
   return GetLastError() != ERROR_NOT_ALL_ASSIGNED;

@@ -1,7 +1,9 @@
 // Ownership, the Everyone grants on files, folders and keys, DACL copies and the Everyone descriptor.
 #include "system/security.h"
 
-#include "system/environment.h"
+#include "system/directories.h"
+#include "system/file_ops.h"
+#include "system/paths.h"
 
 namespace {
 
@@ -9,16 +11,7 @@ constexpr DWORD kAttributesInTheWay = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 
 bool IsEmpty(const wchar_t* text) { return text == nullptr || text[0] == 0; }
 
-void ClearAttributesInTheWay(const wchar_t* path) {
-  DWORD attributes = GetFileAttributesW(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kAttributesInTheWay))
-    SetFileAttributesW(path, attributes & ~kAttributesInTheWay);
-}
-
-bool IsExistingFile(const wchar_t* path) {
-  DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+void ClearAttributesInTheWay(const wchar_t* path) { SetFileAttributeFlagW(path, kAttributesInTheWay, false); }
 
 }  // namespace
 
@@ -63,16 +56,23 @@ DWORD GrantEveryoneFullAccess(const wchar_t* name, SE_OBJECT_TYPE type) {
 
 DWORD GrantEveryoneFullAccessToFolder(const wchar_t* path) {
   if (IsEmpty(path)) return ERROR_BAD_PATHNAME;
-  if (!FolderExistsW(path)) return ERROR_PATH_NOT_FOUND;
+  if (!DirectoryExistsW(path)) return ERROR_PATH_NOT_FOUND;
   ClearAttributesInTheWay(path);
   return GrantEveryoneFullAccess(path, SE_FILE_OBJECT);
 }
 
 DWORD GrantEveryoneFullAccessToFile(const wchar_t* path) {
   if (IsEmpty(path)) return ERROR_INVALID_NAME;
-  if (!IsExistingFile(path)) return ERROR_FILE_NOT_FOUND;
+  if (!FileExistsW(path)) return ERROR_FILE_NOT_FOUND;
   ClearAttributesInTheWay(path);
   return GrantEveryoneFullAccess(path, SE_FILE_OBJECT);
+}
+
+DWORD GrantEveryoneFullAccessToFileA(const char* path) {
+  String wide;
+  // An empty or unconvertible name gets the UTF-16 form's own answer for an empty one.
+  if (path == nullptr || !NarrowPathToWide(String(path), wide, 0)) wide.SetEmpty();
+  return GrantEveryoneFullAccessToFile(wide.TextW());
 }
 
 DWORD CopyFileDacl(const wchar_t* source, const wchar_t* target) {

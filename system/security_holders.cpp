@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "system/outside_call.h"
+
 namespace {
 
 // The largest SID there is.
@@ -15,7 +17,8 @@ static_assert(sizeof(SECURITY_DESCRIPTOR) == 20, "absolute descriptor of a 32-bi
 void LocalFreeKeepingError(void* block) {
   if (block == nullptr) return;
   DWORD error = GetLastError();
-  LocalFree(block);
+  // A block another component handed us may be damaged; its release must not take us down.
+  CallGuarded([&] { LocalFree(block); });
   SetLastError(error);
 }
 

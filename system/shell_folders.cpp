@@ -3,6 +3,7 @@
 
 #include "core/code_pages.h"
 #include "core/text_search.h"
+#include "system/directories.h"
 #include "system/dynamic_library.h"
 #include "system/environment.h"
 #include "system/os_version.h"
@@ -189,6 +190,26 @@ String GetProfileDir() {
     user[255] = 0;
     return JoinPath3W(GetWindowsDirectoryPathW(), String(L"Profiles"), String(user));
   });
+}
+
+namespace {
+
+String Narrow(const String& folder) {
+  String narrow;
+  if (!ToNarrowPath(folder, narrow, 0)) narrow.SetEmpty();
+  return narrow;
+}
+
+}  // namespace
+
+String GetDesktopDirA() { return Narrow(GetDesktopDir()); }
+String GetCommonDesktopDirA() { return Narrow(GetCommonDesktopDir()); }
+String GetFontsDirA() { return Narrow(GetFontsDir()); }
+
+String GetProfileDirTrimmed() {
+  String folder = GetProfileDir();
+  if (folder.Length() == 0 || !RemoveLastPathComponentW(folder)) return String();
+  return folder;
 }
 
 String GetSystemX86Dir() { return Chain({CSIDL_SYSTEMX86, nullptr, false}, GetSystemDirectoryPath); }

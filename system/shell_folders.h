@@ -47,7 +47,15 @@ String GetCommonFavoritesDir();
 String GetAppDataDir();
 String GetCommonAppDataDir();
 String GetFontsDir();
+// The same three as 8-bit path text (ToNarrowPath, ANSI code page); empty when the
+// folder is empty or does not convert.
+String GetDesktopDirA();
+String GetCommonDesktopDirA();
+String GetFontsDirA();
 String GetProfileDir();
+// The folder that holds the users' profiles: GetProfileDir less its last component;
+// empty when there is none.
+String GetProfileDirTrimmed();
 String GetSystemX86Dir();
 // "MediaPath", else the Windows folder's "Media".
 String GetMediaDir();

@@ -1,7 +1,9 @@
 // Shortcut files saved through IShellLinkW and IPersistFile.
 #include "system/shortcuts.h"
 
+#include "system/directories.h"
 #include "system/os_version.h"
+#include "system/outside_call.h"
 #include "system/paths.h"
 #include "system/shell_folders.h"
 
@@ -11,12 +13,6 @@ namespace {
 
 const wchar_t kBlanks[] = L" \t\r\n";
 
-// The folder that will hold the file, with its parents.
-void CreateParentFolders(const String& path) {
-  String folder = GetDirectoryW(path);
-  if (folder.Length() > 0) SHCreateDirectoryExW(nullptr, folder.TextW(), nullptr);
-}
-
 // The show command of the flags; 0 for none.
 int ShowCommandOf(unsigned flags) {
   if (flags & kShortcutMinimized) return SW_SHOWMINNOACTIVE;
@@ -24,27 +20,42 @@ int ShowCommandOf(unsigned flags) {
   return 0;
 }
 
-void SetLinkFields(IShellLinkW* link, const String& target, const String& arguments, const String& workingFolder,
+// What the shell's code gives when one of its calls raised instead of returning.
+constexpr HRESULT kShellCallRaised = E_UNEXPECTED;
+
+bool Raised() {
+  SetLastError(kShellCallRaised);
+  return false;
+}
+
+// Every call into the shell object runs under the guard; the texts are made before, so a
+// call abandoned half-way leaves none of our objects behind.
+bool SetLinkFields(IShellLinkW* link, const String& target, const String& arguments, const String& folder,
                    const String& icon, unsigned flags) {
-  link->SetPath(target.TextW());
-  link->SetIconLocation(icon.Length() > 0 ? icon.TextW() : target.TextW(), 0);
-  if (arguments.Length() > 0) link->SetArguments(arguments.TextW());
-  if (int show = ShowCommandOf(flags)) link->SetShowCmd(show);
-  String folder = ShortcutWorkingFolder(workingFolder);
-  if (folder.Length() > 0) link->SetWorkingDirectory(folder.TextW());
+  int show = ShowCommandOf(flags);
+  return CallGuarded([&] {
+    link->SetPath(target.TextW());
+    link->SetIconLocation(icon.Length() > 0 ? icon.TextW() : target.TextW(), 0);
+    if (arguments.Length() > 0) link->SetArguments(arguments.TextW());
+    if (show != 0) link->SetShowCmd(show);
+    if (folder.Length() > 0) link->SetWorkingDirectory(folder.TextW());
+  });
 }
 
 bool SaveLink(IShellLinkW* link, String& path) {
   IPersistFile* file = nullptr;
-  HRESULT result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  HRESULT result = E_FAIL;
+  if (!CallGuarded([&] { result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)); }))
+    return Raised();
   if (FAILED(result) || file == nullptr) {
     SetLastError(result);
     return false;
   }
   AddShortcutExtension(path);
-  CreateParentFolders(path);
-  result = file->Save(path.TextW(), FALSE);
-  file->Release();
+  CreateFolderOfFileW(path.TextW());
+  bool returned = CallGuarded([&] { result = file->Save(path.TextW(), FALSE); });
+  CallGuarded([&] { file->Release(); });
+  if (!returned) return Raised();
   if (result != S_OK) SetLastError(result);
   return result == S_OK;
 }
@@ -74,16 +85,20 @@ bool CreateShortcut(String& path, const String& target, const String& arguments,
     return false;
   }
   IShellLinkW* link = nullptr;
-  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                    reinterpret_cast<void**>(&link));
+  HRESULT result = E_FAIL;
+  if (!CallGuarded([&] {
+        result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(&link));
+      }))
+    return Raised();
   if (FAILED(result) || link == nullptr) {
     SetLastError(result);
     return false;
   }
-  SetLinkFields(link, target, arguments, workingFolder, icon, flags);
-  bool saved = SaveLink(link, path);
+  String folder = ShortcutWorkingFolder(workingFolder);
+  bool saved = SetLinkFields(link, target, arguments, folder, icon, flags) ? SaveLink(link, path) : Raised();
   DWORD error = GetLastError();
-  link->Release();
+  CallGuarded([&] { link->Release(); });
   SetLastError(error);
   return saved;
 }
@@ -124,8 +139,7 @@ bool CreateProgramsShortcut(const String& name, const String& target, const Stri
 bool CallShChangeNotify(LONG event, UINT flags, const void* item1, const void* item2) {
   auto call = reinterpret_cast<ShellEntryPoints::SHChangeNotifyFn>(GetShellEntryPoints().shChangeNotify);
   if (call == nullptr) return false;
-  call(event, flags, item1, item2);
-  return true;
+  return CallGuarded([&] { call(event, flags, item1, item2); });
 }
 
 bool NotifyAssociationsChanged() { return CallShChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
@@ -133,4 +147,15 @@ bool NotifyAssociationsChanged() { return CallShChangeNotify(SHCNE_ASSOCCHANGED,
 bool NotifyFolderChanged(const char* path) {
   if (String(path).IsBlankA()) return false;
   return CallShChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, path, nullptr);
+}
+
+bool NotifyDesktopChanged(bool common) {
+  String narrow = common ? GetCommonDesktopDirA() : GetDesktopDirA();
+  // A folder outside the ANSI code page has only the '|' form, which the shell can't
+  // read: it hears of the UTF-16 path instead.
+  if (narrow.StartsWithCharA('|')) {
+    String wide = common ? GetCommonDesktopDir() : GetDesktopDir();
+    return CallShChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW, wide.TextW(), nullptr);
+  }
+  return NotifyFolderChanged(narrow.TextA());
 }

@@ -37,3 +37,5 @@ bool CallShChangeNotify(LONG event, UINT flags, const void* item1, const void* i
 bool NotifyAssociationsChanged();
 // False, nothing sent, for an empty or blank path.
 bool NotifyFolderChanged(const char* path);
+// NotifyFolderChanged of the common desktop (common) or the user's desktop.
+bool NotifyDesktopChanged(bool common);

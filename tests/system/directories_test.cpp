@@ -5,12 +5,15 @@
 #include "system/environment.h"
 #include "system/file_find.h"
 #include "system/kernel32_functions.h"
+#include "system/shell_folders.h"
 #include "tests/system/test_folder.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,65 @@ TEST_F(Directories, DeleteTreeRefusals) {
     SetLastError(0);
     EXPECT_EQ(DeleteDirectoryTreeW(rows[i].path.c_str(), 0), rows[i].result) << "row " << i;
     EXPECT_EQ(GetLastError(), rows[i].error) << "row " << i;
+  }
+  EXPECT_TRUE(DirectoryExistsW(windows.TextW()));
+}
+
+// The shell's folders as a test sets them; other folders as the shell gives them.
+struct ShellFolderOverride {
+  int id;
+  std::wstring path;
+};
+std::vector<ShellFolderOverride> shellOverrides;
+ShellEntryPoints::SHGetSpecialFolderPathWFn realSpecialFolderPath = nullptr;
+
+BOOL WINAPI OverriddenSpecialFolderPath(HWND window, wchar_t* buffer, int id, BOOL create) {
+  for (const ShellFolderOverride& row : shellOverrides) {
+    if (row.id == id) {
+      lstrcpynW(buffer, row.path.c_str(), MAX_PATH);
+      return TRUE;
+    }
+  }
+  return realSpecialFolderPath(window, buffer, id, create);
+}
+
+// The system's own folders, found through the shell, are refused with everything in them
+// kept. The shell points them into the test's folder, so a refusal that is missing
+// deletes nothing of the prefix; only once those hold are the real folders tried.
+TEST_F(Directories, DeleteTreeRefusesTheSystemsFolders) {
+  ShellEntryPoints saved = GetShellEntryPoints();
+  realSpecialFolderPath =
+      reinterpret_cast<ShellEntryPoints::SHGetSpecialFolderPathWFn>(GetShellEntryPoints().shGetSpecialFolderPathW);
+  ASSERT_NE(realSpecialFolderPath, nullptr);
+  shellOverrides = {{CSIDL_SYSTEMX86, folder_ / L"sysx86"},
+                    {CSIDL_PROGRAM_FILES, folder_ / L"pf"},
+                    {CSIDL_PROGRAM_FILES_COMMON, folder_ / L"cf"},
+                    {CSIDL_PROFILE, folder_ / L"profiles\\me"}};
+  GetShellEntryPoints().shGetSpecialFolderPathW = reinterpret_cast<void*>(&OverriddenSpecialFolderPath);
+  bool allRefused = true;
+  for (const wchar_t* name : {L"sysx86", L"pf", L"cf", L"profiles", L"pf\\inner"}) {
+    std::wstring kept = folder_ / name + L"\\kept.txt";
+    ASSERT_TRUE(CreateFolderOfFileW(kept.c_str()) && TestFolder::Write(kept, "x"));
+    bool protectedFolder = std::wstring(name) != L"pf\\inner";
+    SetLastError(0);
+    bool deleted = DeleteDirectoryTreeW((folder_ / name).c_str(), 0);
+    EXPECT_EQ(deleted, !protectedFolder) << Narrow(name);
+    EXPECT_EQ(TestFolder::Exists(kept), protectedFolder) << Narrow(name);
+    if (protectedFolder) {
+      EXPECT_EQ(GetLastError(), 5u) << Narrow(name);
+      allRefused = allRefused && !deleted && TestFolder::Exists(kept);
+    }
+  }
+  GetShellEntryPoints() = saved;
+  shellOverrides.clear();
+  ASSERT_TRUE(allRefused);
+  String windows = GetWindowsDirectoryPathW();
+  for (const String& folder : {windows, GetProgramFilesDir(kBitness32), GetProgramFilesDir(kBitness64),
+                               String(L"C:\\Program Files"), String(L"C:\\")}) {
+    ASSERT_TRUE(DirectoryExistsW(folder.TextW())) << Narrow(Wide(folder));
+    SetLastError(0);
+    EXPECT_FALSE(DeleteDirectoryTreeW(folder.TextW(), 0)) << Narrow(Wide(folder));
+    EXPECT_EQ(GetLastError(), 5u) << Narrow(Wide(folder));
   }
   EXPECT_TRUE(DirectoryExistsW(windows.TextW()));
 }

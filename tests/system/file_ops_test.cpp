@@ -8,6 +8,7 @@
 #include "system/environment.h"
 #include "system/file_stream.h"
 #include "system/kernel32_functions.h"
+#include "system/security.h"
 #include "tests/system/file_entries.h"
 #include "tests/system/test_folder.h"
 
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -206,6 +208,30 @@ TEST_F(FileOps, CopyOptions) {
   EXPECT_FALSE(CopyFileWithOptions(L" ", source.c_str(), 0));
   EXPECT_EQ(GetLastError(), 87u);
   EXPECT_FALSE(CopyFileWithOptions((folder_ / L"none").c_str(), (folder_ / L"x").c_str(), kCopyRetry));
+}
+
+// The DACL writes a copy makes; Wine keeps no file DACL to read back, so the write that
+// carries the source's DACL is what the copy is judged by.
+std::vector<std::wstring> daclWrites;
+DWORD WINAPI RecordDaclWrite(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, PSID, PSID, PACL dacl, PACL) {
+  if (type == SE_FILE_OBJECT && (bits & DACL_SECURITY_INFORMATION) && dacl != nullptr) daclWrites.push_back(name);
+  return ERROR_SUCCESS;
+}
+
+TEST_F(FileOps, CopyTakesTheSourcesSecurityOnRequest) {
+  std::wstring source = Make(L"secured.txt", "source");
+  void*& slot = GetSecurityEntryPoints().setNamedSecurityInfoW;
+  void* saved = slot;
+  slot = reinterpret_cast<void*>(&RecordDaclWrite);
+  daclWrites.clear();
+  EXPECT_TRUE(CopyFileWithOptions(source.c_str(), (folder_ / L"plain.txt").c_str(), 0));
+  EXPECT_TRUE(daclWrites.empty());
+  EXPECT_TRUE(CopyFileWithOptions(source.c_str(), (folder_ / L"into").c_str(),
+                                  kCopySecurity | kCopyIntoFolder | kCopyCreateFolder));
+  slot = saved;
+  ASSERT_EQ(daclWrites.size(), 1u);
+  EXPECT_EQ(daclWrites[0], folder_ / L"into\\secured.txt");
+  EXPECT_EQ(TestFolder::Read(folder_ / L"into\\secured.txt"), "source");
 }
 
 TEST_F(FileOps, MoveOptions) {

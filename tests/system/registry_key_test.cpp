@@ -344,6 +344,46 @@ TEST(RegistrySecurity, CreatedKeysInheritUnlessEveryoneIsAskedFor) {
   EXPECT_FALSE(EveryoneMayWrite(key.Handle()));
 }
 
+// The DACL a key holds, as RegGetKeySecurity gives it.
+std::vector<BYTE> KeyDescriptor(HKEY key) {
+  DWORD size = 0;
+  RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+  std::vector<BYTE> buffer(size);
+  if (size == 0 || RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, buffer.data(), &size) != ERROR_SUCCESS) {
+    buffer.clear();
+  }
+  return buffer;
+}
+
+// A creation that drops the descriptor, as some systems' registries do.
+LONG WINAPI CreateDroppingTheDescriptor(HKEY root, LPCWSTR subkey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                        REGSAM access, SECURITY_ATTRIBUTES*, HKEY* key, DWORD* disposition) {
+  return RegCreateKeyExW(root, subkey, reserved, keyClass, options, access, nullptr, key, disposition);
+}
+
+// The grant is there on the key itself, whatever the creation did with the descriptor;
+// a key that was already there keeps its own.
+TEST(RegistrySecurity, EveryoneGrantIsOnTheCreatedKey) {
+  RegistrySandbox box;
+  {
+    RegistryKey key;
+    ASSERT_EQ(key.Open(box.Key(), L"Plain", 0, kRegAccessReadWrite), kRegCreatedNew);
+  }
+  SetRegistryCreateFunction(&CreateDroppingTheDescriptor);
+  RegistryKey key;
+  EXPECT_EQ(key.Open(box.Key(), L"Shared", kRegGrantEveryone, kRegAccessReadWrite), kRegCreatedNew);
+  EXPECT_EQ(key.Open(box.Key(), L"Plain", kRegGrantEveryone, kRegAccessReadWrite), kRegOpenedExisting);
+  SetRegistryCreateFunction(nullptr);
+  key.CloseAll();
+  ASSERT_EQ(key.Open(box.Key(), L"Shared", kRegOpenOnly, kRegAccessRead), kRegOpenedExisting);
+  std::vector<BYTE> applied = KeyDescriptor(key.Handle());
+  ASSERT_FALSE(applied.empty());
+  SECURITY_ATTRIBUTES read = {sizeof read, applied.data(), FALSE};
+  EXPECT_TRUE(IsEveryoneFullDacl(&read));
+  ASSERT_EQ(key.Open(box.Key(), L"Plain", kRegOpenOnly | kRegReplaceCurrent, kRegAccessRead), kRegOpenedExisting);
+  EXPECT_FALSE(EveryoneMayWrite(key.Handle()));
+}
+
 // ---- typed values ----
 
 TEST(RegistryValues, TextsGoWithoutTerminatorAndComeBackWithout) {

@@ -255,6 +255,39 @@ TEST(SecurityGrant, PathChecksAndFileObjects) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// The 8-bit name reaches the same file in both of its forms: ANSI and '|' with UTF-8.
+TEST(SecurityGrant, EightBitFileNames) {
+  ASSERT_EQ(GetACP(), 1252u);
+  std::wstring folder = TestFolder(L"narrow");
+  std::wstring ansi = folder + L"\\caf\u00e9.txt";
+  std::wstring other = folder + L"\\\u0416.txt";
+  for (const std::wstring& path : {ansi, other}) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(handle);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  std::string narrowFolder(folder.begin(), folder.end());  // ASCII
+  struct Row {
+    std::string path;
+    DWORD expected;
+  };
+  const Row rows[] = {
+      {"", ERROR_INVALID_NAME},
+      {"|", ERROR_INVALID_NAME},
+      {narrowFolder + "\\missing", ERROR_FILE_NOT_FOUND},
+      {narrowFolder + "\\caf\xe9.txt", 0},
+      {"|" + narrowFolder + "\\\xd0\x96.txt", 0},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(GrantEveryoneFullAccessToFileA(rows[i].path.c_str()), rows[i].expected) << i;
+  EXPECT_EQ(GrantEveryoneFullAccessToFileA(nullptr), DWORD(ERROR_INVALID_NAME));
+  for (const std::wstring& path : {ansi, other}) {
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    DeleteFileW(path.c_str());
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
 TEST(SecurityDescriptor, EveryoneDescriptorHoldsOneEntryExactly) {
   EveryoneAccessDescriptor descriptor;
   ASSERT_NE(descriptor.Get(), nullptr);
@@ -274,12 +307,19 @@ TEST(SecurityDescriptor, EveryoneDescriptorHoldsOneEntryExactly) {
   EXPECT_EQ(failed.Get(), nullptr);
 }
 
-TEST(SecurityCalls, ResultStyles) {
+// An empty ACL and the Everyone SID for the wrappers to work on.
+class SecurityCalls : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Advapi::InitializeAcl(acl, sizeof buffer, ACL_REVISION));
+    ASSERT_TRUE(MakeSid(WinWorldSid, sid));
+  }
   alignas(4) BYTE buffer[64];
   ACL* acl = reinterpret_cast<ACL*>(buffer);
-  ASSERT_TRUE(Advapi::InitializeAcl(acl, sizeof buffer, ACL_REVISION));
   BYTE sid[SECURITY_MAX_SID_SIZE];
-  ASSERT_TRUE(MakeSid(WinWorldSid, sid));
+};
+
+TEST_F(SecurityCalls, ResultStyles) {
   EXPLICIT_ACCESS_A entry = {};
   ACL* merged = nullptr;
   EXPECT_EQ(Advapi::AddAccessAllowedAce(nullptr, ACL_REVISION, 1, sid), DWORD(ERROR_INVALID_PARAMETER));
@@ -306,6 +346,43 @@ TEST(SecurityCalls, ResultStyles) {
   String out;
   EXPECT_FALSE(GetTokenInformationString(nullptr, TokenUser, out));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_TOKEN));
+}
+
+// Stands in for any advapi32 function: it faults before it could return, so its
+// parameter list never matters.
+void WINAPI FaultingCall() { *static_cast<volatile int*>(nullptr) = 1; }
+
+TEST_F(SecurityCalls, FaultingSlotGivesUnexpected) {
+  void* faulting = reinterpret_cast<void*>(&FaultingCall);
+  {
+    ScopedSlot slot(&SecurityEntryPoints::addAccessAllowedAce, faulting);
+    EXPECT_EQ(Advapi::AddAccessAllowedAce(acl, ACL_REVISION, 1, sid), kSecurityCallRaised);
+  }
+  {
+    ScopedSlot slot(&SecurityEntryPoints::setEntriesInAclA, faulting);
+    EXPLICIT_ACCESS_A entry = {};
+    ACL* merged = nullptr;
+    EXPECT_EQ(Advapi::SetEntriesInAclA(1, &entry, acl, &merged), kSecurityCallRaised);
+  }
+  struct BoolRow {
+    void* SecurityEntryPoints::*slot;
+    bool (*call)(ACL*, PSID);
+  };
+  const BoolRow rows[] = {
+      {&SecurityEntryPoints::initializeAcl,
+       [](ACL* a, PSID) { return Advapi::InitializeAcl(a, 64, ACL_REVISION); }},
+      {&SecurityEntryPoints::getLengthSid, [](ACL*, PSID s) { return Advapi::GetLengthSid(s) != 0; }},
+      {&SecurityEntryPoints::lookupPrivilegeValueA,
+       [](ACL*, PSID) { return Advapi::AdjustPrivilege(nullptr, "SeShutdownPrivilege", true); }},
+  };
+  for (const BoolRow& row : rows) {
+    ScopedSlot slot(row.slot, faulting);
+    SetLastError(0);
+    EXPECT_FALSE(row.call(acl, sid));
+    EXPECT_EQ(GetLastError(), kSecurityCallRaised);
+  }
+  // The wrappers work again once the slot is back.
+  EXPECT_EQ(Advapi::AddAccessAllowedAce(acl, ACL_REVISION, 1, sid), 0u);
 }
 
 TEST(SecurityHolders, DaclEntriesOfOneTypeAreRemoved) {

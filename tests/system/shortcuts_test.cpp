@@ -238,6 +238,51 @@ TEST(ShellNotifications, EventsAndBlankPaths) {
   GetShellEntryPoints() = saved;
 }
 
+void WINAPI FaultingChangeNotify(LONG, UINT, const void*, const void*) { *static_cast<volatile int*>(nullptr) = 1; }
+
+TEST(ShellNotifications, FaultingShellGivesFalse) {
+  ShellEntryPoints saved = GetShellEntryPoints();
+  GetShellEntryPoints().shChangeNotify = reinterpret_cast<void*>(&FaultingChangeNotify);
+  EXPECT_FALSE(NotifyFolderChanged("C:\\Apps"));
+  EXPECT_FALSE(NotifyAssociationsChanged());
+  GetShellEntryPoints() = saved;
+}
+
+struct {
+  UINT flags = 0;
+  std::string narrow;
+  std::wstring wide;
+} desktopNotified;
+
+void WINAPI RecordDesktopNotify(LONG, UINT flags, const void* item, const void*) {
+  desktopNotified.flags = flags;
+  if (flags == SHCNF_PATHW) desktopNotified.wide = static_cast<const wchar_t*>(item);
+  else desktopNotified.narrow = static_cast<const char*>(item);
+}
+
+// The 8-bit folders are ANSI text where the code page holds the name and '|' with UTF-8
+// where it doesn't; the shell hears of the desktop in a form it can read.
+TEST(ShellNotifications, DesktopFoldersInEightBitsAndTheirNotice) {
+  ASSERT_EQ(GetACP(), 1252u);
+  ShellEntryPoints saved = GetShellEntryPoints();
+  GetShellEntryPoints().shGetSpecialFolderPathW = reinterpret_cast<void*>(&FakeSpecialFolder);
+  GetShellEntryPoints().shChangeNotify = reinterpret_cast<void*>(&RecordDesktopNotify);
+  folderOf[CSIDL_DESKTOPDIRECTORY] = L"C:\\Users\\caf\u00e9\\Desktop";
+  folderOf[CSIDL_COMMON_DESKTOPDIRECTORY] = L"C:\\Users\\\u0416\\Desktop";
+  folderOf[CSIDL_FONTS] = L"C:\\Fonts \u00c5";
+  EXPECT_EQ(std::string(GetDesktopDirA().TextA()), "C:\\Users\\caf\xe9\\Desktop");
+  EXPECT_EQ(std::string(GetCommonDesktopDirA().TextA()), "|C:\\Users\\\xd0\x96\\Desktop");
+  EXPECT_EQ(std::string(GetFontsDirA().TextA()), "C:\\Fonts \xc5");
+  EXPECT_TRUE(NotifyDesktopChanged(false));
+  EXPECT_EQ(desktopNotified.flags, UINT(SHCNF_PATHA));
+  EXPECT_EQ(desktopNotified.narrow, "C:\\Users\\caf\xe9\\Desktop");
+  EXPECT_TRUE(NotifyDesktopChanged(true));
+  EXPECT_EQ(desktopNotified.flags, UINT(SHCNF_PATHW));
+  EXPECT_EQ(desktopNotified.wide, L"C:\\Users\\\u0416\\Desktop");
+  for (int id : {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_FONTS}) folderOf[id].clear();
+  GetShellEntryPoints() = saved;
+}
+
 // Windows 98 as Wine's version for a copy of this program: a common programs shortcut
 // there gets a second one in the user's programs folder, unless the two are one folder.
 const wchar_t kChildVariable[] = L"VQ_SHORTCUT_CHILD";

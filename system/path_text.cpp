@@ -17,10 +17,23 @@ bool ConvertsBackUnchanged(const String& wide, String& narrow, int codePage) {
 
 }  // namespace
 
+// Bytes after the bar that are no UTF-8 would become replacement characters and name
+// another file than the one meant, so such a path is refused rather than converted.
+bool IsStrictUtf8(const char* text, int n) {
+  return n <= 0 || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, n, nullptr, 0) > 0;
+}
+
 bool NarrowPathToWide(const String& narrow, String& out, int codePage) {
   const char* text = narrow.TextA();
   int n = narrow.Length();
-  if (n > 0 && text[0] == '|') return MultiByteToUtf16(text + 1, n - 1, out, kCodePageUtf8);
+  if (n > 0 && text[0] == '|') {
+    if (!IsStrictUtf8(text + 1, n - 1)) {
+      out.SetEmpty();
+      SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+      return false;
+    }
+    return MultiByteToUtf16(text + 1, n - 1, out, kCodePageUtf8);
+  }
   return MultiByteToUtf16(text, n, out, ConversionCodePage(codePage));
 }
 

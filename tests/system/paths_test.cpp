@@ -445,6 +445,15 @@ TEST(PathText, NarrowPathToWideReadsTheBarOrTheCodePage) {
     EXPECT_TRUE(NarrowPathToWideInPlace(inPlace, rows[i].codePage)) << "row " << i;
     EXPECT_EQ(Wide(inPlace), rows[i].wide) << "row " << i;
   }
+  // After the bar only UTF-8 is taken: a stray byte would otherwise name another file.
+  const char* const invalid[] = {"|C:\\\xc3(", "|C:\\a\xff", "|\xed\xa0\x80"};
+  for (size_t i = 0; i < std::size(invalid); ++i) {
+    String out(L"sentinel");
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(NarrowPathToWide(String(invalid[i]), out, 1252)) << "invalid " << i;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION)) << "invalid " << i;
+    EXPECT_EQ(out.Length(), 0) << "invalid " << i;
+  }
 }
 
 TEST(PathJoining, MakeAbsolute) {

@@ -88,7 +88,6 @@ TEST_F(InstallerRuns, UninstallOfANamedProductSaysWhatThisBuildLacks) {
 
 TEST_F(InstallerRuns, AnInstallerWithoutPayloadSaysSo) {
   std::wstring text = OneErrorBox(L"");
-  if (text == Wide(MissingPartText(L"the payload reader"))) GTEST_SKIP() << "this build has no payload reader";
   EXPECT_EQ(text, FromAnsi(kNoInstallationDataText));
 }
 

@@ -2,6 +2,8 @@
 // the file head and the data, with the run's texts for the results that are not codes.
 #include "installer/payload_phases.h"
 
+#include <cstring>
+
 #include "core/fatal.h"
 #include "core/streng.h"
 #include "installer/data_chunks.h"
@@ -37,6 +39,26 @@ void TakeStartFields(const InstallerSettings& settings, void* context) {
   AutomaticMode = run.automatic;
 }
 
+// The product name is UTF-16 and may hold any character, so the text is made in UTF-16, each
+// "%s" of the format taking its value in turn; neither value is read as a format.
+[[noreturn]] void EndOnVersionMismatch(const String& payloadVersion) {
+  String version;
+  version.SetWidenedA(payloadVersion.TextA());
+  const String* values[] = {&ProductName, &version, &ProductName};
+  String text, piece;
+  const char* rest = kVersionMismatchFormat;
+  for (const String* value : values) {
+    const char* mark = strstr(rest, "%s");
+    piece.SetWidenedA(rest, int(mark - rest));
+    text.Append(piece);
+    text.Append(*value);
+    rest = mark + 2;
+  }
+  piece.SetWidenedA(rest);
+  text.Append(piece);
+  FatalErrorW(text.TextW());
+}
+
 }  // namespace
 
 bool ReadPayloadSection() {
@@ -47,8 +69,7 @@ bool ReadPayloadSection() {
   code = ReadPayloadHeader(p.own.mapped, p.own.held, p.header);
   // The payload's own product name lies behind the header in a layout of another version,
   // so only the name the command line gave can be shown.
-  if (code == kPayloadVersionMismatch)
-    FatalErrorF(kVersionMismatchFormat, ProductName.TextA(), p.header.version.TextA(), ProductName.TextA());
+  if (code == kPayloadVersionMismatch) EndOnVersionMismatch(p.header.version);
   EndOnPayloadFailure(code);
   ProductFlags2 = p.header.productFlags2;
   return true;

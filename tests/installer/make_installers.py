@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""make_installers.py INSTALLER.exe OBJCOPY OUTDIR: attaches the payloads of the end-to-end
-runs to the built installer (debug sections dropped first, the program is the same) and writes
+"""make_installers.py INSTALLER.exe PROBE.exe OBJCOPY OUTDIR: attaches the payloads of the
+end-to-end runs to the built installer and to the payload phase probe (debug sections dropped
+first, the programs are the same) and writes
 OUTDIR/attached_installers.bin (the programs one after another) and attached_installers.h
 (where each lies)."""
 
@@ -14,30 +15,56 @@ import payload  # noqa: E402
 NO_BACKGROUND_WINDOW = 0x20000000
 
 
+TWO_FILES = {"files": [{"name": "a.txt", "data": "hello"}, {"name": "b.txt", "data": "x" * 100}]}
+INTEGRITY = dict(payload.ONE_FILE, settings={"integrity_mode": 1}, pe_checksum=True)
+
+
 def described():
-    rows = [("WellFormed", payload.ONE_FILE),
-            ("WithoutBackgroundWindow", dict(payload.ONE_FILE, product_flags=NO_BACKGROUND_WINDOW)),
-            ("VersionMismatch", dict(payload.ONE_FILE, header={"version": "42.0"}))]
+    """(program, name, description, whether a byte of the file head is changed after attaching)."""
+    rows = [("installer", "WellFormed", payload.ONE_FILE, False),
+            ("installer", "WithoutBackgroundWindow", dict(payload.ONE_FILE, product_flags=NO_BACKGROUND_WINDOW), False),
+            ("installer", "VersionMismatch", dict(payload.ONE_FILE, header={"version": "42.0"}), False)]
     for code in (20, 22, 25, 32, 47):
-        rows.append(("Fatal%d" % code, payload.corrupt(code)))
+        rows.append(("installer", "Fatal%d" % code, payload.corrupt(code), False))
+    rows += [("probe", "ProbeWellFormed", dict(TWO_FILES, chunks=[2, 3, 30]), False),
+             ("probe", "ProbeDataInFile", dict(payload.ONE_FILE, settings={"data_location": 1}, chunks=[4]), False),
+             ("probe", "ProbeUninstallerImage", dict(payload.ONE_FILE, product_flags2=0x20), False),
+             ("probe", "ProbeIntegrity", INTEGRITY, False),
+             ("probe", "ProbeIntegrityHeadChanged", INTEGRITY, True)]
+    for code in (46, 55, 61, 62, 63, 100, 110):
+        rows.append(("probe", "ProbeFatal%d" % code, payload.corrupt(code), False))
     return rows
 
 
+def change_head_byte(path):
+    """One byte of the covered head, the last before the section's raw data, changed."""
+    with open(path, "rb") as f:
+        image = bytearray(f.read())
+    at = payload.PeImage(image).section(".setup")[4] - 1
+    image[at] ^= 0x5A
+    with open(path, "wb") as f:
+        f.write(bytes(image))
+
+
 def main():
-    installer, objcopy, out = sys.argv[1:4]
-    stripped = os.path.join(out, "installer_stripped.exe")
+    installer, probe, objcopy, out = sys.argv[1:5]
+    stripped = {}
+    for program, path in (("installer", installer), ("probe", probe)):
+        stripped[program] = os.path.join(out, program + "_stripped.exe")
+        subprocess.run([objcopy, "--strip-debug", path, stripped[program]], check=True)
     scratch = os.path.join(out, "section.bin")
     attached = os.path.join(out, "attached.exe")
-    subprocess.run([objcopy, "--strip-debug", installer, stripped], check=True)
     blob = bytearray()
     rows = []
-    for name, desc in described():
-        payload.attach(stripped, payload.build(desc), attached, scratch, objcopy)
+    for program, name, desc, head_changed in described():
+        payload.attach(stripped[program], payload.build(desc), attached, scratch, objcopy)
+        if head_changed:
+            change_head_byte(attached)
         with open(attached, "rb") as f:
             program = f.read()
         rows.append('  {"%s", %d, %d},\n' % (name, len(blob), len(program)))
         blob += program
-    for name in (stripped, scratch, attached):
+    for name in list(stripped.values()) + [scratch, attached]:
         os.remove(name)
     with open(os.path.join(out, "attached_installers.bin"), "wb") as f:
         f.write(blob)

@@ -93,4 +93,20 @@ TEST_F(PayloadRuns, SilentRunsEndWithoutABox) {
   for (const char* name : names) EXPECT_TRUE(Run(name, L"/silent").boxes.empty()) << name;
 }
 
+// The program that runs the payload phases alone reaches the file head and the data.
+TEST_F(PayloadRuns, TheDataAndTheFileHeadAreChecked) {
+  const std::wstring lacking = Wide(MissingPartText(L"file installation"));
+  const char* const intact[] = {"ProbeWellFormed", "ProbeDataInFile", "ProbeUninstallerImage", "ProbeIntegrity"};
+  for (const char* name : intact) EXPECT_EQ(OneErrorBox(name), lacking) << name;
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {{"ProbeIntegrityHeadChanged", 40}, {"ProbeFatal46", 46}, {"ProbeFatal55", 55},
+               {"ProbeFatal61", 61}, {"ProbeFatal62", 62}, {"ProbeFatal63", 63}, {"ProbeFatal100", 100},
+               {"ProbeFatal110", 110}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(OneErrorBox(c.name), Wide(FatalInstallerErrorText(c.code, String(), false, 0))) << c.name;
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "installer/payload_section.h"
 #include "installer/run_state.h"
 #include "installer/uninstaller_image.h"
+#include "system/file_errors.h"
 #include "system/file_stream.h"
 
 namespace {
@@ -39,32 +40,44 @@ void TakeStartFields(const InstallerSettings& settings, void* context) {
   AutomaticMode = run.automatic;
 }
 
-// The product name is UTF-16 and may hold any character, so the text is made in UTF-16, each
-// "%s" of the format taking its value in turn; neither value is read as a format.
 [[noreturn]] void EndOnVersionMismatch(const String& payloadVersion) {
   String version;
   version.SetWidenedA(payloadVersion.TextA());
   const String* values[] = {&ProductName, &version, &ProductName};
+  FatalErrorW(FillFatalText(kVersionMismatchFormat, values, 3).TextW());
+}
+
+[[noreturn]] void EndOnOpenFailure(const OwnPayload& own) {
+  String code = String::FromFormatW(L"%d", own.openError);
+  String text = GetFileErrorTextW(own.openError);
+  const String* values[] = {&own.path, &code, &text};
+  FatalErrorW(FillFatalText(kCannotOpenSelfFormat, values, 3).TextW());
+}
+
+}  // namespace
+
+String FillFatalText(const char* format, const String* const* values, int count) {
   String text, piece;
-  const char* rest = kVersionMismatchFormat;
-  for (const String* value : values) {
-    const char* mark = strstr(rest, "%s");
+  const char* rest = format;
+  for (int i = 0; i < count; ++i) {
+    const char* mark = strstr(rest, "%");
+    while (mark != nullptr && mark[1] != 's' && mark[1] != 'd') mark = strstr(mark + 1, "%");
+    if (mark == nullptr) break;
     piece.SetWidenedA(rest, int(mark - rest));
     text.Append(piece);
-    text.Append(*value);
+    text.Append(*values[i]);
     rest = mark + 2;
   }
   piece.SetWidenedA(rest);
   text.Append(piece);
-  FatalErrorW(text.TextW());
+  return text;
 }
-
-}  // namespace
 
 bool ReadPayloadSection() {
   RunPayload& p = Payload();
   int code = OpenOwnPayload(p.own);
   if (code == kPayloadMissing) FatalError(kNoInstallationDataText);
+  if (code == kPayloadCannotOpenSelf) EndOnOpenFailure(p.own);
   EndOnPayloadFailure(code);
   code = ReadPayloadHeader(p.own.mapped, p.own.held, p.header);
   // The payload's own product name lies behind the header in a layout of another version,

@@ -20,3 +20,8 @@ bool ReadPayloadData();
 
 // The settings as phase 3 left them.
 const InstallerSettings& RunSettings();
+
+// The run's texts of the core fatal path, made in UTF-16 so that a name in any language stays
+// whole: the format's "%s" and "%d" marks take the values in turn, as they are (no value is
+// read as a format).
+String FillFatalText(const char* format, const String* const* values, int count);

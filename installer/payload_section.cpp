@@ -66,8 +66,9 @@ OwnPayload::OwnPayload() : file(new FileStream) {}
 OwnPayload::~OwnPayload() { delete file; }
 
 int OpenOwnPayload(OwnPayload& out) {
-  String path;
-  if (!GetProgramPathW(path) || out.file->OpenW(path.TextW(), kOpenReadShared) != kFileOk) return 10;
+  if (!GetProgramPathW(out.path)) return 10;
+  out.openError = out.file->OpenW(out.path.TextW(), kOpenReadShared);
+  if (out.openError != kFileOk) return kPayloadCannotOpenSelf;
   int result = FindSetupSection(*out.file, out.section);
   if (result != kPayloadOk) return result;
   out.fileSize = out.file->GetSize64();

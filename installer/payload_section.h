@@ -17,6 +17,7 @@ constexpr int kPayloadOk = 0;
 constexpr int kPayloadMissing = -1;          // no ".setup" section: the missing-payload text
 constexpr int kPayloadVersionMismatch = -2;  // the version-mismatch text, with the header's version
 constexpr int kPayloadReadFailed = -3;       // the archive-data read failure text
+constexpr int kPayloadCannotOpenSelf = -4;   // the own file did not open: OwnPayload's path and error
 
 // Where the section lies, in the file and in the image.
 struct SetupSection {
@@ -45,13 +46,16 @@ struct OwnPayload {
   ~OwnPayload();
 
   FileStream* file = nullptr;
+  String path;        // the own file's
+  int openError = 0;  // the file error code when it did not open
   SetupSection section;
   const uint8_t* mapped = nullptr;
   int64_t held = 0;
   int64_t fileSize = 0;
 };
 
-// The first steps of a run: the own file opened (10 when it cannot be), the section found
+// The first steps of a run: the own file opened (kPayloadCannotOpenSelf when it cannot be,
+// 10 when its path is unknown), the section found
 // (FindSetupSection's results) and the mapped bytes located.
 int OpenOwnPayload(OwnPayload& out);
 

@@ -48,11 +48,14 @@ constexpr uint32_t kSilentSetH = 0x800;
 
 }  // namespace
 
+uint64_t ApplySilentMode(uint64_t productFlags) {
+  uint32_t low = (uint32_t(productFlags) & ~kSilentClearL) | kSilentSetL;
+  uint32_t high = (uint32_t(productFlags >> 32) & ~kSilentClearH) | kSilentSetH;
+  return (uint64_t(high) << 32) | low;
+}
+
 void ApplySilentModeFlags() {
-  if (!SilentMode) return;
-  uint32_t low = (uint32_t(ProductFlags) & ~kSilentClearL) | kSilentSetL;
-  uint32_t high = (uint32_t(ProductFlags >> 32) & ~kSilentClearH) | kSilentSetH;
-  ProductFlags = (uint64_t(high) << 32) | low;
+  if (SilentMode) ProductFlags = ApplySilentMode(ProductFlags);
 }
 
 void ApplyAutomaticSetting(int value) {

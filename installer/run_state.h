@@ -60,6 +60,8 @@ extern HWND BackgroundWindow;
 // The silent-mode changes of ProductFlags: the payload reader calls this as soon as it has
 // read the word, before anything else looks at it. Nothing without SilentMode.
 void ApplySilentModeFlags();
+// The same changes of a given word, whatever the mode.
+uint64_t ApplySilentMode(uint64_t productFlags);
 // The settings byte "automatic": 1 sets AutomaticMode, 2 clears it unless SilentMode, any
 // other value leaves the command line's choice.
 void ApplyAutomaticSetting(int value);

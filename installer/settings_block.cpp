@@ -339,8 +339,6 @@ void ApplySettingsDefaults(InstallerSettings& s) {
 
 bool ButtonPicturesUnavailable() { return !IsXp64OrLater() || GetOsVersionInfo().IsUnderWine(); }
 
-uint64_t ApplySilentMode(uint64_t productFlags) { return (productFlags & ~kSilentClearsFlags) | kSilentSetsFlags; }
-
 int ReadSettingsBlock(Streng& block, SettingsRun& run, InstallerSettings& out) {
   FieldReader r(block);
   ReadStartFields(r, run, out);

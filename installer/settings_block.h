@@ -6,6 +6,7 @@
 #include "core/ptr_vector.h"
 #include "core/streng.h"
 #include "core/string_buffer.h"
+#include "installer/run_state.h"
 
 constexpr uint32_t kSettingsEndMark = 0xD3E82B97;
 constexpr int kMaxSettingsRecords = 1000;
@@ -17,11 +18,6 @@ constexpr uint64_t kFlagsUninstallSupport = 0x4;        // L 0x4
 constexpr uint64_t kFlagsDesktopFolderIsProduct = uint64_t{0x4000000} << 32;  // H 0x4000000
 constexpr uint32_t kFlags2ButtonPictures = 0x400;       // F 0x400
 constexpr uint64_t kFlagsBackgroundMaximized = uint64_t{0x100} << 32;  // H 0x100
-
-// The silent-mode changes of ProductFlags.
-constexpr uint64_t kSilentClearsFlags = 0x80 | 0x80000000ull |
-    (uint64_t{0x4 | 0x8 | 0x10 | 0x200 | 0x1000 | 0x80000} << 32);
-constexpr uint64_t kSilentSetsFlags = 0x20000000 | 0x10000000 | 0x400000 | 0x200000 | (uint64_t{0x800} << 32);
 
 struct FileDeletion {
   String pattern;
@@ -192,6 +188,3 @@ void ApplySettingsDefaults(InstallerSettings& settings);
 
 // Pictures on the buttons need Windows XP x64 edition, Vista or later, and not Wine.
 bool ButtonPicturesUnavailable();
-
-// ProductFlags after the silent-mode changes.
-uint64_t ApplySilentMode(uint64_t productFlags);

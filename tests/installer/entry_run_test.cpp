@@ -32,13 +32,8 @@ class InstallerRuns : public ::testing::Test {
     folder_ = std::wstring(temp) + L"vq-entry-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder_.c_str(), nullptr);
     exe_ = folder_ + L"\\installer.exe";
-    HANDLE file = CreateFileW(exe_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD size = DWORD(binary_installer_image_bin_end - binary_installer_image_bin_start);
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, binary_installer_image_bin_start, size, &written, nullptr);
-    CloseHandle(file);
-    ASSERT_TRUE(ok && written == size);
+    ASSERT_TRUE(WriteProgramFile(exe_, binary_installer_image_bin_start, size));
   }
   static void TearDownTestSuite() {
     DeleteFileW(exe_.c_str());
@@ -88,7 +83,6 @@ TEST_F(InstallerRuns, UninstallOfANamedProductSaysWhatThisBuildLacks) {
 
 TEST_F(InstallerRuns, AnInstallerWithoutPayloadSaysSo) {
   std::wstring text = OneErrorBox(L"");
-  if (text == Wide(MissingPartText(L"the payload reader"))) GTEST_SKIP() << "this build has no payload reader";
   EXPECT_EQ(text, FromAnsi(kNoInstallationDataText));
 }
 

@@ -90,3 +90,12 @@ InstallerRun RunInstallerWith(const std::wstring& exe, const std::wstring& argum
   CloseHandle(process.hProcess);
   return run;
 }
+
+bool WriteProgramFile(const std::wstring& path, const char* data, unsigned long size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, data, size, &written, nullptr);
+  CloseHandle(file);
+  return ok && written == size;
+}

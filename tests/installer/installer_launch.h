@@ -21,3 +21,6 @@ constexpr unsigned long kInstallerRunTimeoutMs = 60000;
 // empty), exactly as given, and waits for its end.
 InstallerRun RunInstallerWith(const std::wstring& exe, const std::wstring& arguments,
                               unsigned long timeoutMs = kInstallerRunTimeoutMs);
+
+// Writes size bytes from data as the file path (created or replaced); false when any step fails.
+bool WriteProgramFile(const std::wstring& path, const char* data, unsigned long size);

@@ -22,12 +22,6 @@
 #include "system/file_stream.h"
 #include "tests/support/child_process.h"
 
-// The run's own fatal path is the entry's; here it goes to the core's, which the child
-// harness records.
-void FatalInstallerError(int code, bool withSystemError) {
-  FatalErrorF("Installer error %d%s", code, withSystemError ? " (system)" : "");
-}
-
 namespace {
 
 std::string Bytes(const String& s) { return std::string(s.Data(), s.Length()); }
@@ -249,7 +243,8 @@ TEST(PayloadFixtures, AFatalCodeEndsTheProcess) {
   ChildOutcome child = RunCaseInChild();
   ASSERT_TRUE(child.started);
   EXPECT_EQ(child.exitCode, kFatalExitCode);
-  EXPECT_EQ(child.fatalText, "Installer error 63");
+  EXPECT_EQ(child.handlerKind, 'W');
+  EXPECT_EQ(child.fatalTextW, std::wstring(FatalInstallerErrorText(63, String(), false, 0).TextW()));
 }
 
 TEST(SettingsRestore, TheTailIsScrambledWithTheWordsLowBytesInOrder) {

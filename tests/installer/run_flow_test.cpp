@@ -6,6 +6,7 @@
 #include <string>
 
 #include "installer/fatal_errors.h"
+#include "installer/payload_phases.h"
 #include "installer/run_state.h"
 
 namespace {
@@ -87,3 +88,11 @@ TEST(InstallationPhases, ConditionsReadTheFlagsWhenTested) {
 }
 
 }  // namespace
+
+TEST(FillFatalText, TakesTheValuesInTurnAndReadsNoneAsAFormat) {
+  String path(L"C:\\x %s\\\u03A9.exe"), code(L"12"), text(L"Access denied %d.");
+  const String* values[] = {&path, &code, &text};
+  EXPECT_EQ(Wide(FillFatalText(kCannotOpenSelfFormat, values, 3)),
+            L"Error code 1: The installer could not open itself.\r\nFilename: C:\\x %s\\\u03A9.exe\r\n"
+            L"Error #12: Access denied %d.");
+}

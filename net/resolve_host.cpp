@@ -1,0 +1,48 @@
+// ResolveHostName through the system resolver.
+#include "net/resolver.h"
+
+#include <winsock2.h>
+
+#include "core/cstring.h"
+#include "net/host_to_ascii.h"
+#include "net/url.h"
+
+bool ResolveViaSystem(const char* name, IP_Address* out) {
+  if (out->Parse(name, true)) return true;
+  if (name == nullptr || *name == 0) {
+    WSASetLastError(WSAEINVAL);
+    return false;
+  }
+  WSASetLastError(0);
+  hostent* entry = gethostbyname(name);
+  if (entry == nullptr) return false;
+  if (entry->h_addrtype != AF_INET || entry->h_length != 4 || entry->h_addr_list == nullptr ||
+      entry->h_addr_list[0] == nullptr) {
+    if (WSAGetLastError() == 0) WSASetLastError(WSAEPFNOSUPPORT);
+    return false;
+  }
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(entry->h_addr_list[0]);
+  out->Set(bytes[0], bytes[1], bytes[2], bytes[3]);
+  return !out->IsEmpty();
+}
+
+int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Address* bind) {
+  if (StrEqualNoCaseA(name, "localhost")) {
+    out->Set(127, 0, 0, 1);
+    return kDnsSuccess;
+  }
+  if (out->Parse(name, true)) return kDnsSuccess;
+  String host(name);
+  ConvertHostToAscii(host, CP_ACP, 0, host);
+  if (ResolveViaSystem(host.TextA(), out)) return kDnsSuccess;
+  switch (WSAGetLastError()) {
+    case -1:
+      return kDnsUnknownError;
+    case WSAETIMEDOUT:
+      return kDnsTimeout;
+    case WSAHOST_NOT_FOUND:
+      return IsValidHostName(host, 0) ? kDnsNoSuchDomain : kDnsInvalidDomain;
+    default:
+      return kDnsNoInformation;
+  }
+}

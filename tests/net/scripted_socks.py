@@ -56,11 +56,11 @@ def bound_ipv6(conn):
 def recorder(conn):
     """Records what a client sends until it closes; a connection that opens with '?' gets
     the bytes of the one before it, in hex."""
-    first = conn.recv(1)
+    first = conn.recv(1, socket.MSG_PEEK)
     if first == b"?":
         conn.sendall(recorded[0].hex().encode())
         return
-    data = first
+    data = b""
     if first == b"\x05":
         data = read_request(conn)
         conn.sendall(b"\x05\x00\x00\x01\x7f\x00\x00\x01\x04\x38")

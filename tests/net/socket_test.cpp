@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,196 @@ TEST_F(SocketTest, SendRetriesAndStopsByTheError) {
   EXPECT_EQ(WSAEINVAL, socket.LastError());
   EXPECT_FALSE(socket.Send("", kSendText));
   EXPECT_EQ(WSAEINVAL, socket.LastError());
+}
+
+// SOCKS5 through real proxies: each row connects to a loopback destination through one.
+class Socks5Test : public SocketTest {
+protected:
+  ProxySettings* Proxy(const char* port, bool withUser, const char* password = nullptr) {
+    auto* proxy = new ProxySettings;
+    proxy->proxyHost = "127.0.0.1";
+    proxy->proxyPort = PortOf(port);
+    if (withUser) {
+      proxy->userName = "vq-user";
+      proxy->password = password ? password : "vq-secret";
+    }
+    return proxy;
+  }
+
+  // Connects through the proxy to 127.0.0.<last> at the port; on success asks nginx for a page.
+  bool Tunnel(Socket& socket, ProxySettings* proxy, uint8_t last, int port, std::string* page) {
+    EXPECT_TRUE(socket.Create());
+    socket.SetProxy(proxy, true);
+    socket.SetRemotePort(port);
+    if (!socket.Connect(Loopback(last))) return false;
+    Request(socket, "/tunnel");
+    *page = ReceiveAll(socket);
+    return true;
+  }
+};
+
+TEST_F(Socks5Test, ConnectsThroughRealProxies) {
+  struct Row {
+    const char* port;
+    bool withUser;
+    const char* password;
+    uint8_t destination;
+    bool closedPort;
+    const char* error;  // null: the tunnel works
+  };
+  const Row rows[] = {
+      {"VQ_SOCKS_PORT", false, nullptr, 2, false, nullptr},
+      {"VQ_SOCKS_AUTH_PORT", true, nullptr, 2, false, nullptr},
+      {"VQ_SOCKS_AUTH_PORT", true, "wrong", 2, false, "The proxy server rejected the user name/password."},
+      {"VQ_SOCKS_AUTH_PORT", false, nullptr, 2, false, "Proxy server rejected our authentication methods."},
+      {"VQ_SOCKS_PORT", false, nullptr, 1, true, "Proxy server error: connection refused."},
+      {"VQ_DANTE_PORT", false, nullptr, 2, false, nullptr},
+      // danted's block rule; it takes no authentication even when the user name is offered.
+      {"VQ_DANTE_PORT", false, nullptr, 5, false, "Proxy server error: user name/password required."},
+      {"VQ_DANTE_PORT", true, nullptr, 5, false, "Proxy server error: connection not allowed by ruleset."},
+      {"VQ_CLOSED_PORT", false, nullptr, 2, false, "Failed to connect to the proxy server."},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    Socket socket;
+    std::string page;
+    int port = rows[i].closedPort ? PortOf("VQ_CLOSED_PORT") : http_port_;
+    bool connected = Tunnel(socket, Proxy(rows[i].port, rows[i].withUser, rows[i].password), rows[i].destination,
+                            port, &page);
+    if (rows[i].error == nullptr) {
+      EXPECT_TRUE(connected) << "row " << i << ": " << Bytes(socket.ErrorTextOfProxy());
+      EXPECT_EQ(0u, page.find("HTTP/1.1 200 OK\r\n")) << "row " << i;
+      EXPECT_EQ("\r\n\r\ntunnelled\n", page.substr(page.size() - 14)) << "row " << i;
+    } else {
+      EXPECT_FALSE(connected) << "row " << i;
+      EXPECT_EQ(kSocketErrorProxyFailed, socket.LastError()) << "row " << i;
+      EXPECT_EQ(rows[i].error, Bytes(socket.ErrorTextOfProxy())) << "row " << i;
+      EXPECT_EQ(0, socket.State() & (kSocketConnected | kSocketWritable)) << "row " << i;
+    }
+  }
+}
+
+TEST_F(Socks5Test, TheDefaultProxyServesSocketsWithoutTheirOwn) {
+  std::unique_ptr<ProxySettings> proxy(Proxy("VQ_SOCKS_AUTH_PORT", false));
+  default_proxy_settings = proxy.get();
+  Socket through;
+  ASSERT_TRUE(through.Create());
+  through.SetRemotePort(http_port_);
+  EXPECT_FALSE(through.Connect(Loopback(1))) << "the proxy wants a password";
+  EXPECT_EQ("Proxy server rejected our authentication methods.", Bytes(through.ErrorTextOfProxy()));
+
+  Socket direct;
+  direct.SetFlags(kSocketNoDefaultProxy);
+  ConnectTo(direct, 1, http_port_);
+  proxy->version = 0;
+  Socket noProxy;
+  ConnectTo(noProxy, 1, http_port_);
+  default_proxy_settings = nullptr;
+
+  Socket unresolved;
+  ProxySettings* nameless = Proxy("VQ_SOCKS_PORT", false);
+  nameless->proxyHost.Free();
+  std::string page;
+  EXPECT_FALSE(Tunnel(unresolved, nameless, 1, http_port_, &page));
+  EXPECT_EQ(kSocketErrorProxyFailed, unresolved.LastError());
+  EXPECT_EQ("Failed to resolve the proxy server, code 4: No information available for the domain",
+            Bytes(unresolved.ErrorTextOfProxy()));
+}
+
+TEST_F(Socks5Test, ScriptedRepliesRealProxiesNeverSend) {
+  struct Row {
+    const char* port;
+    const char* error;  // null: connected, and the bytes after the reply come next
+  };
+  const Row rows[] = {
+      {"VQ_SCRIPTED_BAD_VERSION", "Proxy server returned incorrect version."},
+      {"VQ_SCRIPTED_BOUND_NAME", nullptr},
+      {"VQ_SCRIPTED_BOUND_IPV6", nullptr},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    Socket socket;
+    ASSERT_TRUE(socket.Create());
+    socket.SetProxy(Proxy(rows[i].port, false), true);
+    socket.SetRemotePort(http_port_);
+    bool connected = socket.Connect(Loopback(1));
+    if (rows[i].error) {
+      EXPECT_FALSE(connected) << "row " << i;
+      EXPECT_EQ(rows[i].error, Bytes(socket.ErrorTextOfProxy())) << "row " << i;
+      continue;
+    }
+    ASSERT_TRUE(connected) << "row " << i << ": " << Bytes(socket.ErrorTextOfProxy());
+    char after[15];
+    EXPECT_TRUE(socket.Read(after, sizeof after)) << "row " << i;
+    EXPECT_EQ("after the reply", std::string(after, sizeof after)) << "row " << i;
+  }
+}
+
+// What the recording peer received on the connection before this one, in hex.
+std::string Recorded(int port) {
+  Socket socket;
+  EXPECT_TRUE(socket.Create());
+  socket.SetRemotePort(port);
+  EXPECT_TRUE(socket.Connect(Loopback(1)));
+  EXPECT_TRUE(socket.Send("?", 1));
+  String hex;
+  socket.Receive(&hex, kReceiveMaxBytes, kReceiveIntoString | kReceiveFill);
+  return Bytes(hex);
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += "0123456789abcdef"[c >> 4];
+    hex += "0123456789abcdef"[c & 15];
+  }
+  return hex;
+}
+
+TEST_F(Socks5Test, TheHandshakeChecksItsFieldsBeforeSendingAnything) {
+  int recorder = PortOf("VQ_SCRIPTED_RECORDER");
+  const std::string name255(255, 'n');
+  struct Row {
+    int userLength;
+    int passwordLength;
+    std::string destination;
+    const char* error;
+  };
+  const Row rows[] = {
+      {256, 1, "127.0.0.1", "The user name for the proxy server must not exceed 255 characters."},
+      {1, 256, "127.0.0.1", "The password for the proxy server must not exceed 255 characters."},
+      {0, 0, "", "The proxy server's destination is not specified."},
+      {0, 0, std::string(256, 'n'), "The proxy server's destination must not exceed 255 characters."},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    {
+      Socket socket;
+      ConnectTo(socket, 1, recorder);
+      ProxySettings proxy;
+      proxy.userName.SetBytesA(std::string(rows[i].userLength, 'u').c_str());
+      proxy.password.SetBytesA(std::string(rows[i].passwordLength, 'p').c_str());
+      proxy.destinationHost.SetBytesA(rows[i].destination.c_str());
+      proxy.destinationPort = 80;
+      EXPECT_FALSE(socket.RunSocks5Handshake(proxy)) << "row " << i;
+      EXPECT_EQ(rows[i].error, Bytes(socket.ErrorTextOfProxy())) << "row " << i;
+      EXPECT_EQ(30000, socket.ReceiveTimeout()) << "row " << i;
+    }
+    EXPECT_EQ("", Recorded(recorder)) << "row " << i << ": nothing was sent";
+  }
+
+  // A name of 255 characters goes as address type 3; the user name and password as RFC 1929 has them.
+  {
+    Socket socket;
+    ConnectTo(socket, 1, recorder);
+    socket.SetReceiveTimeout(700);
+    ProxySettings proxy;
+    proxy.userName = "ab";
+    proxy.password = "xyz";
+    proxy.destinationHost.SetBytesA(name255.c_str());
+    proxy.destinationPort = 0x1F90;
+    EXPECT_TRUE(socket.RunSocks5Handshake(proxy)) << Bytes(socket.ErrorTextOfProxy());
+    EXPECT_EQ(700, socket.ReceiveTimeout()) << "restored after the handshake";
+  }
+  EXPECT_EQ("05020002" "050100" "03ff" + Hex(name255) + "1f90", Recorded(recorder))
+      << "the recorder answers method 0, so no user name goes";
 }
 
 }  // namespace

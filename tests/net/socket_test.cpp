@@ -235,6 +235,30 @@ TEST_F(SocketTest, BindsToTheGivenAddressAndSendsTheExactRequest) {
   EXPECT_NE(std::string::npos, log.find(line)) << log;
 }
 
+TEST_F(SocketTest, DatagramsGoToTheRemoteAddressAndPort) {
+  // A DNS question for vq.test, whose answer dnsmasq holds as 127.0.0.9.
+  const char query[] = "\x12\x34\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x02vq\x04test\x00\x00\x01\x00\x01";
+  Socket socket(true);
+  ASSERT_TRUE(socket.Create());
+  EXPECT_FALSE(socket.IsPeerClosed());
+  socket.SetRemoteAddress(Loopback(1));
+  socket.SetRemotePort(PortOf("VQ_DNS_PORT"));
+  ASSERT_TRUE(socket.Send(query, sizeof query - 1)) << socket.LastError();
+  char peeked[512];
+  int size = socket.Receive(peeked, sizeof peeked, kReceivePeek);
+  ASSERT_GT(size, 16) << socket.LastError();
+  EXPECT_EQ(size, socket.BytesAvailable()) << "peeking leaves the datagram";
+  char answer[512];
+  ASSERT_EQ(size, socket.Receive(answer, sizeof answer, 0));
+  EXPECT_EQ(0, memcmp(peeked, answer, size));
+  EXPECT_EQ("\x12\x34\x85\x80", std::string(answer, 4)) << "the id and a response";
+  EXPECT_EQ(std::string("\x7f\x00\x00\x09", 4), std::string(answer + size - 4, 4));
+  EXPECT_EQ(0, socket.BytesAvailable());
+  socket.SetReceiveTimeout(200);
+  EXPECT_EQ(0, socket.Receive(answer, sizeof answer, 0));
+  EXPECT_EQ(WSAETIMEDOUT, socket.LastError());
+}
+
 // The send seam: a script of results for the calls, then every call sends it all.
 struct SendScript {
   std::vector<int> errors;  // 0: the call succeeds

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # with_servers.sh COMMAND [ARGS...]: runs a network test program beside servers of its own on
-# loopback addresses: nginx with its echo module, microsocks without and with a password,
-# danted and the scripted SOCKS5 peers. Their addresses reach the program in VQ_* variables;
+# loopback addresses: nginx with its echo module, dnsmasq, microsocks without and with a
+# password, danted and the scripted SOCKS5 peers. Their addresses reach the program in VQ_* variables;
 # each server is stopped by its pid when the program ends, whatever its result.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -95,12 +95,16 @@ CONF
 
 started=0
 for _ in 1 2 3 4 5; do
-  read -r http socks socks_auth dante closed <<<"$(free_ports 5)"
+  read -r http socks socks_auth dante closed dns <<<"$(free_ports 6)"
   if start_nginx "$http" && start_danted "$dante"; then started=1; break; fi
   stop_servers; work=$(mktemp -d "${TMPDIR:-/tmp}/vq-net.XXXXXX") || exit 3; pids=()
 done
 [ $started -eq 1 ] || { echo "with_servers: the servers did not start" >&2; exit 3; }
 
+dnsmasq -k -C /dev/null --no-resolv --no-hosts --listen-address=127.0.0.1 --bind-interfaces \
+        --port="$dns" --host-record=vq.test,127.0.0.9 --pid-file="$work/dnsmasq.pid" \
+        --log-facility="$work/dnsmasq.log" --log-queries >"$work/dnsmasq.out" 2>&1 &
+pids+=($!)
 microsocks -i 127.0.0.1 -p "$socks" >"$work/microsocks.log" 2>&1 &
 pids+=($!)
 microsocks -i 127.0.0.1 -p "$socks_auth" -u vq-user -P vq-secret >"$work/microsocks-auth.log" 2>&1 &
@@ -109,10 +113,11 @@ pids+=($!)
 pids+=($!)
 for _ in $(seq 50); do [ -f "$work/scripted.ports" ] && break; sleep 0.1; done
 [ -f "$work/scripted.ports" ] || { echo "with_servers: the scripted peers did not start" >&2; exit 3; }
-wait_for_port "$socks" && wait_for_port "$socks_auth" || { echo "with_servers: microsocks did not start" >&2; exit 3; }
+wait_for_port "$socks" && wait_for_port "$socks_auth" && wait_for_port "$dns" ||
+  { echo "with_servers: microsocks or dnsmasq did not start" >&2; exit 3; }
 
 export VQ_HTTP_PORT=$http VQ_SOCKS_PORT=$socks VQ_SOCKS_AUTH_PORT=$socks_auth VQ_DANTE_PORT=$dante
-export VQ_CLOSED_PORT=$closed VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret
+export VQ_CLOSED_PORT=$closed VQ_DNS_PORT=$dns VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret
 while IFS='=' read -r name port; do export "VQ_SCRIPTED_$name=$port"; done <"$work/scripted.ports"
 unset http_proxy https_proxy all_proxy
 

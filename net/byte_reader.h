@@ -17,7 +17,4 @@ public:
   // false; otherwise the units up to a zero unit (consumed) or a failed read replace out.
   bool ReadString8ByteWise(String& out);
   bool ReadString16ByteWise(String& out);
-
-private:
-  template <typename Unit> bool ReadStringUnitWise(String& out);
 };

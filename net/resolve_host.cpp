@@ -1,9 +1,10 @@
-// ResolveHostName through the system resolver.
+// ResolveHostName through the system resolver, with the name-to-address cache.
 #include "net/resolver.h"
 
 #include <winsock2.h>
 
 #include "core/cstring.h"
+#include "net/dns_cache.h"
 #include "net/host_to_ascii.h"
 #include "net/url.h"
 
@@ -34,7 +35,12 @@ int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Addre
   if (out->Parse(name, true)) return kDnsSuccess;
   String host(name);
   ConvertHostToAscii(host, CP_ACP, 0, host);
-  if (ResolveViaSystem(host.TextA(), out)) return kDnsSuccess;
+  if (ResolveViaSystem(host.TextA(), out)) {
+    if ((flags & kResolveNoCacheWrite) == 0 && !out->IsEmpty()) DnsCacheStore(host.TextA(), *out);
+    return kDnsSuccess;
+  }
+  // With the resolver failing, an earlier answer of any age still serves.
+  if ((flags & kResolveNoCacheRead) == 0 && DnsCacheLookup(host.TextA(), out, true)) return kDnsSuccess;
   switch (WSAGetLastError()) {
     case -1:
       return kDnsUnknownError;

@@ -19,6 +19,13 @@ namespace {
 
 std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
 
+// The answer without its Date line, which differs between two answers a second apart.
+std::string WithoutDate(std::string answer) {
+  size_t date = answer.find("\r\nDate: ");
+  if (date != std::string::npos) answer.erase(date, answer.find("\r\n", date + 2) - date);
+  return answer;
+}
+
 int PortOf(const char* name) {
   char value[16] = {};
   DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
@@ -165,7 +172,7 @@ TEST_F(SocketTest, FillReceivesExactlyTheCountAsked) {
   std::vector<char> buffer(whole.size());
   EXPECT_EQ(static_cast<int>(whole.size()), second.Receive(buffer.data(), buffer.size(), kReceiveFill));
   EXPECT_EQ(0, second.LastError());
-  EXPECT_EQ(whole, std::string(buffer.data(), buffer.size()));
+  EXPECT_EQ(WithoutDate(whole), WithoutDate(std::string(buffer.data(), buffer.size())));
 
   // The appending form adds to what the String holds; ReadCount reads through Read.
   Socket third;
@@ -177,7 +184,7 @@ TEST_F(SocketTest, FillReceivesExactlyTheCountAsked) {
   EXPECT_EQ(static_cast<int>(whole.size()) - 4,
             third.Receive(&rest, whole.size() - 4, kReceiveIntoString | kReceiveAppend | kReceiveFill));
   EXPECT_EQ("HTTP", std::string(head, 4));
-  EXPECT_EQ(whole, Bytes(rest));
+  EXPECT_EQ(WithoutDate(whole), WithoutDate(Bytes(rest)));
 }
 
 TEST_F(SocketTest, WithoutFillAReceiveEndsOnceItDrainedWhatWasPending) {

@@ -1,12 +1,15 @@
-// ResolveHostName through the system resolver, with the name-to-address cache.
+// ResolveHostName through the system resolver, with the name-to-address and failed-host caches.
 #include "net/resolver.h"
 
 #include <winsock2.h>
 
 #include "core/cstring.h"
 #include "net/dns_cache.h"
+#include "net/failed_hosts.h"
 #include "net/host_to_ascii.h"
 #include "net/url.h"
+
+HostLookupFunction system_host_lookup = gethostbyname;
 
 bool ResolveViaSystem(const char* name, IP_Address* out) {
   if (out->Parse(name, true)) return true;
@@ -14,9 +17,18 @@ bool ResolveViaSystem(const char* name, IP_Address* out) {
     WSASetLastError(WSAEINVAL);
     return false;
   }
+  String key(name);
+  key.MakeLowerA();
+  if (IsRecentFailedHost(key)) {
+    WSASetLastError(WSANO_DATA);
+    return false;
+  }
   WSASetLastError(0);
-  hostent* entry = gethostbyname(name);
-  if (entry == nullptr) return false;
+  hostent* entry = system_host_lookup(name);
+  if (entry == nullptr) {
+    if (WSAGetLastError() == WSANO_DATA) RecordFailedHost(key);
+    return false;
+  }
   if (entry->h_addrtype != AF_INET || entry->h_length != 4 || entry->h_addr_list == nullptr ||
       entry->h_addr_list[0] == nullptr) {
     if (WSAGetLastError() == 0) WSASetLastError(WSAEPFNOSUPPORT);

@@ -21,7 +21,12 @@ constexpr int kResolveNoCacheWrite = 0x2;
 // system resolver. Gives a DNS result code; *out is 0.0.0.0 after a failure.
 int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Address* bind);
 // The system resolver: true with the first IPv4 address of the name's entry; false with
-// the Winsock last error set.
+// the Winsock last error set. A name the resolver had no data for (11004) gets 11004
+// again for 60 minutes without asking.
 bool ResolveViaSystem(const char* name, IP_Address* out);
+// The lookup ResolveViaSystem makes (gethostbyname); tests replace it.
+struct hostent;
+using HostLookupFunction = hostent*(__stdcall*)(const char* name);
+extern HostLookupFunction system_host_lookup;
 // The English text of a DNS result code; "Unknown" for codes outside 0 to 33.
 const char* DnsErrorText(int code);

@@ -41,6 +41,12 @@ wait_for_port() {
   return 1
 }
 
+# Another run's server may hold a port that was free a moment ago: ours then ends at once.
+still_running() {
+  sleep 0.2
+  kill -0 "$1" 2>/dev/null
+}
+
 start_nginx() {
   mkdir -p "$work/nginx"
   cat >"$work/nginx/nginx.conf" <<CONF
@@ -72,7 +78,7 @@ http {
 CONF
   nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" >"$work/nginx/out.log" 2>&1 &
   pids+=($!)
-  wait_for_port "$1"
+  wait_for_port "$1" && still_running "$!"
 }
 
 start_danted() {
@@ -90,7 +96,7 @@ socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }
 CONF
   danted -f "$work/danted.conf" -p "$work/danted.pid" -N 1 >"$work/danted.out" 2>&1 &
   pids+=($!)
-  wait_for_port "$1"
+  wait_for_port "$1" && still_running "$!"
 }
 
 started=0

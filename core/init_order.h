@@ -8,5 +8,7 @@
 // in the order of their definitions there.
 #define VQ_INIT_INSTALLER 1000
 #define VQ_INIT_CORE 2000
+// The network layer's caches, after the core library's objects.
+#define VQ_INIT_NET 2050
 // The web vocabulary's maps, after the core library's objects.
 #define VQ_INIT_WEBVOCAB 2100

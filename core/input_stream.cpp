@@ -213,24 +213,9 @@ bool InputStream::ReadUInt16Swapped(uint16_t& out) {
 
 // Unit-wise readers.
 
-template <typename Unit> bool InputStream::ReadStringUnitWise(String& out) {
-  Unit unit;
-  if (!Read(&unit, sizeof unit)) {
-    out.Free();
-    return false;
-  }
-  String text;
-  while (unit != 0) {
-    text.AppendBytes(&unit, sizeof unit);
-    if (!Read(&unit, sizeof unit)) break;
-  }
-  out.Take(text);
-  return true;
-}
+bool InputStream::ReadString8ByteWise(String& out) { return ReadNulEndedUnits<char>(*this, out); }
 
-bool InputStream::ReadString8ByteWise(String& out) { return ReadStringUnitWise<char>(out); }
-
-bool InputStream::ReadString16ByteWise(String& out) { return ReadStringUnitWise<wchar_t>(out); }
+bool InputStream::ReadString16ByteWise(String& out) { return ReadNulEndedUnits<wchar_t>(*this, out); }
 
 int32_t InputStream::ReadRestA(String& out) {
   int32_t count = 0;

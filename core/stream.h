@@ -14,6 +14,24 @@ constexpr int32_t kByteOrderMarkUtf8 = 4;
 // Longest length a length-prefixed string may declare.
 constexpr uint32_t kLongStringMaxLength = 0x40000000;
 
+// NUL-ended strings read one unit at a time through the reader's exact Read: a failed
+// first read empties out and gives false; otherwise the units up to a zero unit (consumed)
+// or a failed read replace out's content. Streams and connections share it.
+template <typename Unit, class Reader> bool ReadNulEndedUnits(Reader& reader, String& out) {
+  Unit unit;
+  if (!reader.Read(&unit, sizeof unit)) {
+    out.Free();
+    return false;
+  }
+  String text;
+  while (unit != 0) {
+    text.AppendBytes(&unit, sizeof unit);
+    if (!reader.Read(&unit, sizeof unit)) break;
+  }
+  out.Take(text);
+  return true;
+}
+
 // The read interface. Implementations keep the slot order of the seventeen operations;
 // slots 2 to 9 have bodies here built only on Read, ReadSome, SeekRelative and Tell,
 // for streams (files) that can do no better. A stream that cannot tell where its end
@@ -120,7 +138,6 @@ private:
   // mayFail, lacking memory gives false with out untouched.
   bool ReadSizedString(String& out, uint32_t length, bool mayFail);
   template <typename Unit> bool ReadStringPieces(String& out);
-  template <typename Unit> bool ReadStringUnitWise(String& out);
   template <typename Unit> bool ReadLineUnits(String& out, int32_t maxUnits, Unit cr, Unit lf);
   template <typename Value> Value ValueAtCursor();
   template <typename Value> Value ValueBeforeCursor();

@@ -1,0 +1,66 @@
+// ResolveHostName through the system resolver, with the name-to-address and failed-host caches.
+#include "net/resolver.h"
+
+#include <winsock2.h>
+
+#include "core/cstring.h"
+#include "net/dns_cache.h"
+#include "net/failed_hosts.h"
+#include "net/host_to_ascii.h"
+#include "net/url.h"
+
+HostLookupFunction system_host_lookup = gethostbyname;
+
+bool ResolveViaSystem(const char* name, IP_Address* out) {
+  if (out->Parse(name, true)) return true;
+  if (name == nullptr || *name == 0) {
+    WSASetLastError(WSAEINVAL);
+    return false;
+  }
+  String key(name);
+  key.MakeLowerA();
+  if (IsRecentFailedHost(key)) {
+    WSASetLastError(WSANO_DATA);
+    return false;
+  }
+  WSASetLastError(0);
+  hostent* entry = system_host_lookup(name);
+  if (entry == nullptr) {
+    if (WSAGetLastError() == WSANO_DATA) RecordFailedHost(key);
+    return false;
+  }
+  if (entry->h_addrtype != AF_INET || entry->h_length != 4 || entry->h_addr_list == nullptr ||
+      entry->h_addr_list[0] == nullptr) {
+    if (WSAGetLastError() == 0) WSASetLastError(WSAEPFNOSUPPORT);
+    return false;
+  }
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(entry->h_addr_list[0]);
+  out->Set(bytes[0], bytes[1], bytes[2], bytes[3]);
+  return !out->IsEmpty();
+}
+
+int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Address* bind) {
+  if (StrEqualNoCaseA(name, "localhost")) {
+    out->Set(127, 0, 0, 1);
+    return kDnsSuccess;
+  }
+  if (out->Parse(name, true)) return kDnsSuccess;
+  String host(name);
+  ConvertHostToAscii(host, CP_ACP, 0, host);
+  if (ResolveViaSystem(host.TextA(), out)) {
+    if ((flags & kResolveNoCacheWrite) == 0 && !out->IsEmpty()) DnsCacheStore(host.TextA(), *out);
+    return kDnsSuccess;
+  }
+  // With the resolver failing, an earlier answer of any age still serves.
+  if ((flags & kResolveNoCacheRead) == 0 && DnsCacheLookup(host.TextA(), out, true)) return kDnsSuccess;
+  switch (WSAGetLastError()) {
+    case -1:
+      return kDnsUnknownError;
+    case WSAETIMEDOUT:
+      return kDnsTimeout;
+    case WSAHOST_NOT_FOUND:
+      return IsValidHostName(host, 0) ? kDnsNoSuchDomain : kDnsInvalidDomain;
+    default:
+      return kDnsNoInformation;
+  }
+}

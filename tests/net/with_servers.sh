@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# with_servers.sh COMMAND [ARGS...]: runs a network test program beside servers of its own on
+# loopback addresses: nginx with its echo module, dnsmasq, microsocks without and with a
+# password, danted and the scripted SOCKS5 peers. Their addresses reach the program in VQ_* variables;
+# each server is stopped by its pid when the program ends, whatever its result.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Listing the cases needs no servers.
+for arg in "$@"; do
+  case "$arg" in --gtest_list_tests) exec "$@" ;; esac
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vq-net.XXXXXX") || exit 3
+pids=()
+stop_servers() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap stop_servers EXIT
+
+# Ports that were free a moment ago; a server that then fails to listen is tried anew.
+free_ports() {
+  /usr/bin/python3 - "$1" <<'PY'
+import socket, sys
+held = [socket.socket() for _ in range(int(sys.argv[1]))]
+for s in held:
+    s.bind(("127.0.0.1", 0))
+print(" ".join(str(s.getsockname()[1]) for s in held))
+PY
+}
+
+# wait_for_port PORT: true once something listens there (at most 5 s).
+wait_for_port() {
+  for _ in $(seq 50); do
+    /usr/bin/python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', int(sys.argv[1])), 1).close()" "$1" \
+      2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Another run's server may hold a port that was free a moment ago: ours then ends at once.
+still_running() {
+  sleep 0.2
+  kill -0 "$1" 2>/dev/null
+}
+
+start_nginx() {
+  mkdir -p "$work/nginx"
+  cat >"$work/nginx/nginx.conf" <<CONF
+load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
+daemon off;
+master_process off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  log_format probe '\$remote_addr \$request_length "\$request" "\$http_x_probe"';
+  server {
+    listen 127.0.0.1:$1;
+    listen 127.0.0.2:$1;
+    access_log $work/nginx/access.log probe;
+    default_type text/plain;
+    location = /fill { echo_duplicate 1000 "0123456789"; }
+    location = /pieces { echo "first"; echo_flush; echo_sleep 2; echo "second"; }
+    location = /slow { echo "part"; echo_flush; echo_sleep 10; echo "rest"; }
+    location = /log { alias $work/nginx/access.log; }
+    location / { return 200 "tunnelled\n"; }
+  }
+}
+CONF
+  nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" >"$work/nginx/out.log" 2>&1 &
+  pids+=($!)
+  wait_for_port "$1" && still_running "$!"
+}
+
+start_danted() {
+  cat >"$work/danted.conf" <<CONF
+logoutput: $work/danted.log
+internal: 127.0.0.1 port = $1
+external: 127.0.0.1
+clientmethod: none
+socksmethod: none
+user.privileged: root
+user.unprivileged: nobody
+client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }
+socks block { from: 0.0.0.0/0 to: 127.0.0.5/32 }
+socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }
+CONF
+  danted -f "$work/danted.conf" -p "$work/danted.pid" -N 1 >"$work/danted.out" 2>&1 &
+  pids+=($!)
+  wait_for_port "$1" && still_running "$!"
+}
+
+started=0
+for _ in 1 2 3 4 5; do
+  read -r http socks socks_auth dante closed dns <<<"$(free_ports 6)"
+  if start_nginx "$http" && start_danted "$dante"; then started=1; break; fi
+  stop_servers; work=$(mktemp -d "${TMPDIR:-/tmp}/vq-net.XXXXXX") || exit 3; pids=()
+done
+[ $started -eq 1 ] || { echo "with_servers: the servers did not start" >&2; exit 3; }
+
+dnsmasq -k -C /dev/null --no-resolv --no-hosts --listen-address=127.0.0.1 --bind-interfaces \
+        --port="$dns" --host-record=vq.test,127.0.0.9 --pid-file="$work/dnsmasq.pid" \
+        --log-facility="$work/dnsmasq.log" --log-queries >"$work/dnsmasq.out" 2>&1 &
+pids+=($!)
+microsocks -i 127.0.0.1 -p "$socks" >"$work/microsocks.log" 2>&1 &
+pids+=($!)
+microsocks -i 127.0.0.1 -p "$socks_auth" -u vq-user -P vq-secret >"$work/microsocks-auth.log" 2>&1 &
+pids+=($!)
+/usr/bin/python3 "$here/scripted_socks.py" "$work/scripted.ports" &
+pids+=($!)
+for _ in $(seq 50); do [ -f "$work/scripted.ports" ] && break; sleep 0.1; done
+[ -f "$work/scripted.ports" ] || { echo "with_servers: the scripted peers did not start" >&2; exit 3; }
+wait_for_port "$socks" && wait_for_port "$socks_auth" && wait_for_port "$dns" ||
+  { echo "with_servers: microsocks or dnsmasq did not start" >&2; exit 3; }
+
+export VQ_HTTP_PORT=$http VQ_SOCKS_PORT=$socks VQ_SOCKS_AUTH_PORT=$socks_auth VQ_DANTE_PORT=$dante
+export VQ_CLOSED_PORT=$closed VQ_DNS_PORT=$dns VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret
+while IFS='=' read -r name port; do export "VQ_SCRIPTED_$name=$port"; done <"$work/scripted.ports"
+unset http_proxy https_proxy all_proxy
+
+"$@"
+status=$?
+exit $status

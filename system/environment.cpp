@@ -1,6 +1,7 @@
 // Environment variables and their expansion, the Windows and temporary folders, WOW64 file-system redirection.
 #include "system/environment.h"
 
+#include "system/directories.h"
 #include "system/os_entry_points.h"
 
 namespace {
@@ -58,19 +59,14 @@ String GetWindowsDirectoryPathA() {
   return n > 0 && n < MAX_PATH ? String(path) : String();
 }
 
-bool FolderExistsW(const wchar_t* path) {
-  DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 String ChooseTempDirectory(const String& tempPath, const String& windowsFolder) {
   String folder(tempPath);
   RemoveTrailingBackslash(folder);
-  if (folder.Length() > 0 && FolderExistsW(folder.TextW())) return folder;
+  if (folder.Length() > 0 && DirectoryExistsW(folder.TextW())) return folder;
   folder = windowsFolder;
   RemoveTrailingBackslash(folder);
   folder.AppendW(L"\\temp");
-  if (FolderExistsW(folder.TextW())) return folder;
+  if (DirectoryExistsW(folder.TextW())) return folder;
   folder = String(L"c:\\temp");
   CreateDirectoryW(folder.TextW(), nullptr);
   return folder;

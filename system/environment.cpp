@@ -2,7 +2,7 @@
 #include "system/environment.h"
 
 #include "system/directories.h"
-#include "system/os_entry_points.h"
+#include "system/kernel32_functions.h"
 
 namespace {
 
@@ -11,6 +11,9 @@ constexpr DWORD kMaxVariableUnits = 65536;  // the value must be shorter
 
 constinit String tempDirectory;
 constinit bool tempDirectoryFound = false;
+
+using Wow64DisableFunction = BOOL(WINAPI*)(void**);
+using Wow64RevertFunction = BOOL(WINAPI*)(void*);
 
 void RemoveTrailingBackslash(String& path) {
   int units = path.LengthW();
@@ -88,11 +91,8 @@ String GetTempDirectory() {
 
 bool DisableWow64Redirection(void** saved) {
   if (saved) *saved = nullptr;
-  auto disable = reinterpret_cast<OsEntryPoints::Wow64DisableFn>(GetOsEntryPoints().wow64DisableFsRedirection);
-  if (disable == nullptr) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-  }
+  auto disable = FindKernel32FunctionAs<Wow64DisableFunction>(Kernel32Function::Wow64DisableWow64FsRedirection);
+  if (disable == nullptr) return false;
   void* value = nullptr;
   BOOL done = disable(&value);
   if (saved) *saved = value;
@@ -100,10 +100,7 @@ bool DisableWow64Redirection(void** saved) {
 }
 
 bool RevertWow64Redirection(void* saved) {
-  auto revert = reinterpret_cast<OsEntryPoints::Wow64RevertFn>(GetOsEntryPoints().wow64RevertFsRedirection);
-  if (revert == nullptr) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-  }
+  auto revert = FindKernel32FunctionAs<Wow64RevertFunction>(Kernel32Function::Wow64RevertWow64FsRedirection);
+  if (revert == nullptr) return false;
   return revert(saved) != FALSE;
 }

@@ -3,7 +3,7 @@
 
 #include "core/platform.h"
 #include "system/directories.h"
-#include "system/os_entry_points.h"
+#include "system/kernel32_functions.h"
 #include "tests/support/scoped_variable.h"
 
 #include <gtest/gtest.h>
@@ -111,10 +111,8 @@ TEST(Wow64Redirection, SwitchesWhereTheSystemHasThem) {
     EXPECT_TRUE(DisableWow64Redirection(&saved));
     EXPECT_TRUE(RevertWow64Redirection(saved));
   }
-  OsEntryPoints& entry = GetOsEntryPoints();
-  void* disable = entry.wow64DisableFsRedirection;
-  void* revert = entry.wow64RevertFsRedirection;
-  entry.wow64DisableFsRedirection = entry.wow64RevertFsRedirection = nullptr;
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64DisableWow64FsRedirection, true);
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64RevertWow64FsRedirection, true);
   void* saved = reinterpret_cast<void*>(1);
   SetLastError(0xdeadbeef);
   EXPECT_FALSE(DisableWow64Redirection(&saved));
@@ -123,8 +121,8 @@ TEST(Wow64Redirection, SwitchesWhereTheSystemHasThem) {
   SetLastError(0xdeadbeef);
   EXPECT_FALSE(RevertWow64Redirection(nullptr));
   EXPECT_EQ(GetLastError(), 120u);
-  entry.wow64DisableFsRedirection = disable;
-  entry.wow64RevertFsRedirection = revert;
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64DisableWow64FsRedirection, false);
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64RevertWow64FsRedirection, false);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Environment variables and their expansion, the Windows and temporary folders, WOW64 file-system redirection.
 #include "system/environment.h"
 
-#include "system/os_entry_points.h"
+#include "system/directories.h"
+#include "system/kernel32_functions.h"
 
 namespace {
 
@@ -10,6 +11,9 @@ constexpr DWORD kMaxVariableUnits = 65536;  // the value must be shorter
 
 constinit String tempDirectory;
 constinit bool tempDirectoryFound = false;
+
+using Wow64DisableFunction = BOOL(WINAPI*)(void**);
+using Wow64RevertFunction = BOOL(WINAPI*)(void*);
 
 void RemoveTrailingBackslash(String& path) {
   int units = path.LengthW();
@@ -58,19 +62,14 @@ String GetWindowsDirectoryPathA() {
   return n > 0 && n < MAX_PATH ? String(path) : String();
 }
 
-bool FolderExistsW(const wchar_t* path) {
-  DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 String ChooseTempDirectory(const String& tempPath, const String& windowsFolder) {
   String folder(tempPath);
   RemoveTrailingBackslash(folder);
-  if (folder.Length() > 0 && FolderExistsW(folder.TextW())) return folder;
+  if (folder.Length() > 0 && DirectoryExistsW(folder.TextW())) return folder;
   folder = windowsFolder;
   RemoveTrailingBackslash(folder);
   folder.AppendW(L"\\temp");
-  if (FolderExistsW(folder.TextW())) return folder;
+  if (DirectoryExistsW(folder.TextW())) return folder;
   folder = String(L"c:\\temp");
   CreateDirectoryW(folder.TextW(), nullptr);
   return folder;
@@ -92,11 +91,8 @@ String GetTempDirectory() {
 
 bool DisableWow64Redirection(void** saved) {
   if (saved) *saved = nullptr;
-  auto disable = reinterpret_cast<OsEntryPoints::Wow64DisableFn>(GetOsEntryPoints().wow64DisableFsRedirection);
-  if (disable == nullptr) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-  }
+  auto disable = FindKernel32FunctionAs<Wow64DisableFunction>(Kernel32Function::Wow64DisableWow64FsRedirection);
+  if (disable == nullptr) return false;
   void* value = nullptr;
   BOOL done = disable(&value);
   if (saved) *saved = value;
@@ -104,10 +100,7 @@ bool DisableWow64Redirection(void** saved) {
 }
 
 bool RevertWow64Redirection(void* saved) {
-  auto revert = reinterpret_cast<OsEntryPoints::Wow64RevertFn>(GetOsEntryPoints().wow64RevertFsRedirection);
-  if (revert == nullptr) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-  }
+  auto revert = FindKernel32FunctionAs<Wow64RevertFunction>(Kernel32Function::Wow64RevertWow64FsRedirection);
+  if (revert == nullptr) return false;
   return revert(saved) != FALSE;
 }

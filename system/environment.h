@@ -22,8 +22,6 @@ String GetTempDirectory();
 String FindTempDirectory();
 // The choice between GetTempPathW's folder, the Windows folder's "temp" and "c:\temp".
 String ChooseTempDirectory(const String& tempPath, const String& windowsFolder);
-// True when the path names an existing folder.
-bool FolderExistsW(const wchar_t* path);
 
 // Wow64DisableWow64FsRedirection / Wow64RevertWow64FsRedirection when kernel32 has them;
 // false (last error 120, saved value null) otherwise.

@@ -13,11 +13,6 @@ constinit HMODULE psapiModule = nullptr;
 
 void BindAll() {
   const ProcTableRow kernel32Rows[] = {
-      {"GetProductInfo", &entryPoints.getProductInfo, true},
-      {"GetNativeSystemInfo", &entryPoints.getNativeSystemInfo, true},
-      {"Wow64DisableWow64FsRedirection", &entryPoints.wow64DisableFsRedirection, true},
-      {"Wow64RevertWow64FsRedirection", &entryPoints.wow64RevertFsRedirection, true},
-      {"GetProcessTimes", &entryPoints.getProcessTimes, true},
       {"SetThreadExecutionState", &entryPoints.setThreadExecutionState, true},
       {"GetModuleFileNameExW", &entryPoints.getModuleFileNameEx, true},
       {nullptr, nullptr, false},

@@ -1,12 +1,16 @@
 // The cached Windows version record, its predicates, the OS family mask and the OS code.
 #include "system/os_version.h"
 
+#include "system/kernel32_functions.h"
 #include "system/os_entry_points.h"
 
 namespace {
 
 constinit OsVersionInfo osVersion;
 constinit bool osVersionRead = false;
+
+using GetProductInfoFunction = BOOL(WINAPI*)(DWORD, DWORD, DWORD, DWORD, DWORD*);
+using GetNativeSystemInfoFunction = void(WINAPI*)(SYSTEM_INFO*);
 
 // (major, minor) as one comparable number.
 constexpr DWORD VersionOf(DWORD major, DWORD minor) { return major << 16 | (minor & 0xFFFF); }
@@ -138,14 +142,16 @@ void ReadOsVersionInfo(OsVersionInfo& info) {
   const OsEntryPoints& entry = GetOsEntryPoints();
   ReadVersionNumbers(info.version);
   info.productEdition = 0;
-  auto getProductInfo = reinterpret_cast<OsEntryPoints::GetProductInfoFn>(entry.getProductInfo);
-  if (info.Major() > 5 && getProductInfo) {
+  auto getProductInfo = info.Major() > 5
+      ? FindKernel32FunctionAs<GetProductInfoFunction>(Kernel32Function::GetProductInfo) : nullptr;
+  if (getProductInfo) {
     getProductInfo(info.Major(), info.Minor(), info.version.wServicePackMajor,
                    info.version.wServicePackMinor, &info.productEdition);
   }
   info.nativeSystem = {};
-  auto getNativeSystemInfo = reinterpret_cast<OsEntryPoints::GetNativeSystemInfoFn>(entry.getNativeSystemInfo);
-  if (info.Major() > 4 && getNativeSystemInfo) getNativeSystemInfo(&info.nativeSystem);
+  auto getNativeSystemInfo = info.Major() > 4
+      ? FindKernel32FunctionAs<GetNativeSystemInfoFunction>(Kernel32Function::GetNativeSystemInfo) : nullptr;
+  if (getNativeSystemInfo) getNativeSystemInfo(&info.nativeSystem);
   WORD architecture = info.nativeSystem.wProcessorArchitecture;
   info.is64BitWindows = architecture == PROCESSOR_ARCHITECTURE_IA64 || architecture == PROCESSOR_ARCHITECTURE_AMD64;
   auto wineGetVersion = reinterpret_cast<OsEntryPoints::WineGetVersionFn>(entry.wineGetVersion);

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "system/command_line.h"
-#include "system/environment.h"
+#include "system/directories.h"
 #include "system/error_text.h"
 #include "system/paths.h"
 #include "system/vq_thread.h"
@@ -111,7 +111,7 @@ String StartFolderOfCommandW(const wchar_t* commandLine) {
   String folder = GetDirectoryW(program);
   // A program quoted only in part ("C:\App\x.exe"/s) keeps its opening quote.
   folder.RemoveLeadingCharW(L'"');
-  if (folder.Length() == 0 || !FolderExistsW(folder.TextW())) return String();
+  if (folder.Length() == 0 || !DirectoryExistsW(folder.TextW())) return String();
   return folder;
 }
 

@@ -1,9 +1,11 @@
 // Times of a process, ending the process at once, and readable-memory tests.
 #include "system/process_info.h"
 
-#include "system/os_entry_points.h"
+#include "system/kernel32_functions.h"
 
 namespace {
+
+using GetProcessTimesFunction = BOOL(WINAPI*)(HANDLE, FILETIME*, FILETIME*, FILETIME*, FILETIME*);
 
 // FILETIME counts 100-nanosecond steps.
 uint64_t Milliseconds(const FILETIME& time) {
@@ -13,11 +15,8 @@ uint64_t Milliseconds(const FILETIME& time) {
 }  // namespace
 
 bool GetProcessTimes(HANDLE process, ProcessTimes& out) {
-  auto getProcessTimes = reinterpret_cast<OsEntryPoints::GetProcessTimesFn>(GetOsEntryPoints().getProcessTimes);
-  if (getProcessTimes == nullptr) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-  }
+  auto getProcessTimes = FindKernel32FunctionAs<GetProcessTimesFunction>(Kernel32Function::GetProcessTimes);
+  if (getProcessTimes == nullptr) return false;
   FILETIME creation, exit, kernel, user;
   if (!getProcessTimes(process ? process : GetCurrentProcess(), &creation, &exit, &kernel, &user)) return false;
   out.creation = creation;

@@ -3,17 +3,9 @@
 
 #include "core/platform.h"
 #include "system/environment.h"
+#include "system/file_ops.h"
 #include "system/os_version.h"
 #include "system/paths.h"
-
-namespace {
-
-bool FileExistsW(const String& path) {
-  DWORD attributes = GetFileAttributesW(path.TextW());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-}  // namespace
 
 String GetSystemDirectoryPath() {
   wchar_t path[MAX_PATH + 1] = {};
@@ -25,8 +17,8 @@ String GetSystemDirectoryPath() {
 String GetSystemProgramPathW(const wchar_t* name) {
   const String file(name);
   String inSystemFolder = JoinPathW(GetSystemDirectoryPath(), file);
-  if (FileExistsW(inSystemFolder)) return inSystemFolder;
+  if (FileExistsW(inSystemFolder.TextW())) return inSystemFolder;
   String inWindowsFolder = JoinPathW(GetWindowsDirectoryPathW(), file);
-  if (FileExistsW(inWindowsFolder)) return inWindowsFolder;
+  if (FileExistsW(inWindowsFolder.TextW())) return inWindowsFolder;
   return inSystemFolder;
 }

@@ -2,7 +2,8 @@
 #include "system/environment.h"
 
 #include "core/platform.h"
-#include "system/os_entry_points.h"
+#include "system/directories.h"
+#include "system/kernel32_functions.h"
 #include "tests/support/scoped_variable.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST(TempDirectory, TempPathWhenItExists) {
   String found = GetTempDirectory();
   EXPECT_EQ(Wide(found), WithoutTrailingBackslash(path));
   EXPECT_NE(found.CharAtW(found.LengthW() - 1), L'\\');
-  EXPECT_TRUE(FolderExistsW(found.TextW()));
+  EXPECT_TRUE(DirectoryExistsW(found.TextW()));
   EXPECT_EQ(Wide(GetTempDirectory()), Wide(found));  // the first answer is kept
 }
 
@@ -89,7 +90,7 @@ TEST(TempDirectory, MissingTempFolderFallsBackToTheWindowsTemp) {
   ScopedVariable temp(L"TEMP", missing);
   ScopedVariable profile(L"USERPROFILE", missing);
   std::wstring windowsTemp = Wide(GetWindowsDirectoryPathW()) + L"\\temp";
-  ASSERT_TRUE(FolderExistsW(windowsTemp.c_str()));
+  ASSERT_TRUE(DirectoryExistsW(windowsTemp.c_str()));
   std::wstring found = Wide(FindTempDirectory());
   EXPECT_EQ(found, windowsTemp);
 }
@@ -97,7 +98,7 @@ TEST(TempDirectory, MissingTempFolderFallsBackToTheWindowsTemp) {
 TEST(TempDirectory, WithoutEitherFolderTheRootTempIsMade) {
   String chosen = ChooseTempDirectory(String(L"C:\\vq-no-such-temp\\"), String(L"C:\\vq-no-such-windows"));
   EXPECT_EQ(Wide(chosen), L"c:\\temp");
-  EXPECT_TRUE(FolderExistsW(L"C:\\temp"));
+  EXPECT_TRUE(DirectoryExistsW(L"C:\\temp"));
   String windowsTemp = ChooseTempDirectory(String(L"C:\\vq-no-such-temp"), GetWindowsDirectoryPathW());
   EXPECT_EQ(Wide(windowsTemp), Wide(GetWindowsDirectoryPathW()) + L"\\temp");
 }
@@ -110,10 +111,8 @@ TEST(Wow64Redirection, SwitchesWhereTheSystemHasThem) {
     EXPECT_TRUE(DisableWow64Redirection(&saved));
     EXPECT_TRUE(RevertWow64Redirection(saved));
   }
-  OsEntryPoints& entry = GetOsEntryPoints();
-  void* disable = entry.wow64DisableFsRedirection;
-  void* revert = entry.wow64RevertFsRedirection;
-  entry.wow64DisableFsRedirection = entry.wow64RevertFsRedirection = nullptr;
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64DisableWow64FsRedirection, true);
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64RevertWow64FsRedirection, true);
   void* saved = reinterpret_cast<void*>(1);
   SetLastError(0xdeadbeef);
   EXPECT_FALSE(DisableWow64Redirection(&saved));
@@ -122,8 +121,8 @@ TEST(Wow64Redirection, SwitchesWhereTheSystemHasThem) {
   SetLastError(0xdeadbeef);
   EXPECT_FALSE(RevertWow64Redirection(nullptr));
   EXPECT_EQ(GetLastError(), 120u);
-  entry.wow64DisableFsRedirection = disable;
-  entry.wow64RevertFsRedirection = revert;
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64DisableWow64FsRedirection, false);
+  HoldKernel32FunctionEmpty(Kernel32Function::Wow64RevertWow64FsRedirection, false);
 }
 
 }  // namespace

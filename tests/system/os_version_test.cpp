@@ -1,6 +1,7 @@
 // Tests of the Windows version record: family mask, OS code, OS names and predicates, by hand and live under Wine.
 #include "system/os_version.h"
 
+#include "system/kernel32_functions.h"
 #include "system/os_entry_points.h"
 
 #include "core/platform.h"
@@ -303,14 +304,18 @@ TEST(OsVersionLive, MissingOptionalFunctionsLeaveTheirFieldsEmpty) {
   OsEntryPoints& entry = GetOsEntryPoints();
   const OsEntryPoints saved = entry;
   ASSERT_NE(entry.rtlGetVersion, nullptr);
-  ASSERT_NE(entry.getNativeSystemInfo, nullptr);
+  ASSERT_NE(FindKernel32Function(Kernel32Function::GetNativeSystemInfo), nullptr);
   ASSERT_NE(entry.wineGetVersion, nullptr);
-  entry.rtlGetVersion = entry.getNativeSystemInfo = entry.wineGetVersion = entry.getProductInfo = nullptr;
+  entry.rtlGetVersion = entry.wineGetVersion = nullptr;
+  HoldKernel32FunctionEmpty(Kernel32Function::GetNativeSystemInfo, true);
+  HoldKernel32FunctionEmpty(Kernel32Function::GetProductInfo, true);
   OsVersionInfo info;
   info.productEdition = 0xdeadbeef;
   info.is64BitWindows = true;
   ReadOsVersionInfo(info);
   entry = saved;
+  HoldKernel32FunctionEmpty(Kernel32Function::GetNativeSystemInfo, false);
+  HoldKernel32FunctionEmpty(Kernel32Function::GetProductInfo, false);
   OSVERSIONINFOEXW expected = {};
   expected.dwOSVersionInfoSize = sizeof expected;
   ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&expected)));

@@ -1,6 +1,6 @@
 // Tests of tick distances, duration texts, process times, readable memory and global memory blocks.
 #include "system/global_memory.h"
-#include "system/os_entry_points.h"
+#include "system/kernel32_functions.h"
 #include "system/process_info.h"
 #include "system/ticks.h"
 
@@ -58,16 +58,14 @@ TEST(ProcessTimes, CurrentProcessAndMissingFunction) {
   EXPECT_NE(times.creation.dwHighDateTime, 0u);
   EXPECT_EQ(times.exit.dwHighDateTime, 0u);
 
-  OsEntryPoints& entry = GetOsEntryPoints();
-  void* saved = entry.getProcessTimes;
-  entry.getProcessTimes = nullptr;
+  HoldKernel32FunctionEmpty(Kernel32Function::GetProcessTimes, true);
   ProcessTimes untouched;
   untouched.kernelMs = 77;
   SetLastError(0xdeadbeef);
   EXPECT_FALSE(GetProcessTimes(nullptr, untouched));
   EXPECT_EQ(GetLastError(), 120u);
   EXPECT_EQ(untouched.kernelMs, 77u);
-  entry.getProcessTimes = saved;
+  HoldKernel32FunctionEmpty(Kernel32Function::GetProcessTimes, false);
 }
 
 // No clean-up of the program's own runs: the child ends inside the case, with the code given.

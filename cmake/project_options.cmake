@@ -17,6 +17,13 @@ target_compile_definitions(vq_options INTERFACE
 target_compile_options(vq_options INTERFACE -Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing)
 # Static runtime, so that each exe runs under Wine and on Windows with no extra DLL.
 target_link_options(vq_options INTERFACE -static -static-libgcc -static-libstdc++)
+# Executables leave their symbols behind: a shipped installer should be small, and every
+# test program is copied into two Wine prefixes, which a full debug build fills a small
+# disk with. Objects keep their debug information for a developer who relinks with this off.
+option(VQ_STRIP_EXECUTABLES "Link executables without symbols" ON)
+if(VQ_STRIP_EXECUTABLES)
+  target_link_options(vq_options INTERFACE -s)
+endif()
 
 # zlib comes from Debian's mingw-w64 package; liblzma from our own build of Debian's source.
 find_library(VQ_ZLIB NAMES libz.a z REQUIRED)

@@ -220,8 +220,12 @@ void ViewInstallLog() {
     result = ShellExecuteW(nullptr, nullptr, logPath.TextW(), nullptr, folder.TextW(), SW_SHOWNORMAL);
   });
   if (returned && reinterpret_cast<INT_PTR>(result) > 32) return;
+  RunProcess(InstallLogNotepadCommand().TextW(), 0, nullptr, nullptr);
+}
+
+String InstallLogNotepadCommand() {
   String command(L"\"", GetSystemProgramPathW(L"notepad.exe"));
-  command.AppendW(L"\" \"", logPath);
+  command.AppendW(L"\" \"", GetInstallLogPath());
   command.AppendW(L"\"");
-  RunProcess(command.TextW(), 0, nullptr, nullptr);
+  return command;
 }

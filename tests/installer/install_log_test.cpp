@@ -201,6 +201,15 @@ TEST_F(InstallLogTest, UninstallFilesLieInTheSubfolderOfTheInstallationFolder) {
   }
 }
 
+// Notepad is started by its full path, never looked for beside the installer.
+TEST_F(InstallLogTest, TheNotepadFallbackNamesBothFullPaths) {
+  wchar_t system[MAX_PATH] = {};
+  UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  InstallDirW = L"C:\\Program Files\\Tide Notes";
+  EXPECT_EQ(Wide(InstallLogNotepadCommand()), L"\"" + std::wstring(system, n) +
+                                                  L"\\notepad.exe\" \"C:\\Program Files\\Tide Notes\\uninstall\\Install.log\"");
+}
+
 // The header between the start and the body, with the date checked and replaced by "<date>".
 std::string HeaderWithoutDate(const std::string& section, size_t start) {
   const std::string label = "Install date: ";

@@ -356,11 +356,13 @@ TEST_F(InstallLogTest, TheClosingDialogFollowsTheModeAndTheOffers) {
 // Without its folder the log cannot be written: the viewer is not started even when asked for.
 TEST_F(InstallLogTest, ALogThatCannotBeOpenedIsSkippedQuietly) {
   Settings.uninstallSubdir = L"missing";
+  Settings.summaryAndUrls[12] = " \t";
   Observed().answerYes = true;
   Run(L"Could not install a.dll\r\n");
   EXPECT_FALSE(TestFolder::Exists(folder_ / L"missing\\Install.log"));
   EXPECT_EQ(Observed().dialogs.size(), 1u);
   EXPECT_EQ(Observed().viewerCalls, 0);
+  EXPECT_TRUE(Observed().reports.empty()) << "a blank report address queues nothing";
 }
 
 // A run that ends before its log is finished leaves no temporary file either.

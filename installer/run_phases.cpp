@@ -15,6 +15,8 @@
 #include "installer/run_state.h"
 #include "installer/settings_check.h"
 #include "installer/startup_checks.h"
+#include "installer/uninstall_list.h"
+#include "installer/uninstaller_shortcuts.h"
 #include "system/command_line.h"
 #include "system/directories.h"
 #include "system/paths.h"
@@ -57,9 +59,10 @@ bool WithStartMenuFolder() { return !AutomaticMode && HasFlagH(0x4) && !StartMen
 bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
 
-// Nothing can add to the uninstall list before this phase, so it is empty here already; the
-// list itself joins with the uninstall record.
-bool EmptyUninstallList() { return true; }
+bool EmptyUninstallList() {
+  ResetUninstallList();
+  return true;
+}
 
 bool FinishRun() { ExitInstaller(1); }
 
@@ -100,7 +103,7 @@ const RunPhase kPhases[] = {
     {24, Always, ReadPayloadData, nullptr},
     {25, Always, nullptr, L"the registration of COM servers and type libraries"},
     {26, Always, nullptr, L"driver installation"},
-    {27, WithUninstallRecord, nullptr, L"the uninstaller shortcuts"},
+    {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, nullptr, L"shortcuts"},
     {29, Always, nullptr, L"registry entries, associations and firewall entries"},
     {30, Always, nullptr, L"the uninstall record"},

@@ -11,6 +11,7 @@
 #include "installer/payload_phases.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
+#include "installer/uninstall_list.h"
 #include "system/directories.h"
 #include "system/environment.h"
 #include "system/os_version.h"
@@ -28,6 +29,8 @@ constexpr int kMessageBitness = 81;
 constexpr int kMessageSecondInstance = 91;
 constexpr int kMessageMasterTooOld = 112;
 constexpr int kOsNameForm = kOsNameNoServicePack | kOsNameShort;
+// F 0x2000: the uninstaller removes the install-folder registry value.
+constexpr uint32_t kFlags2RemoveFolderValue = 0x2000;
 
 String UninstallKeyPath(const String& keyW) { return String(kUninstallKeyPrefix, keyW); }
 
@@ -129,8 +132,11 @@ bool ReadExistingInstallation() {
     key.ReadString(OldSharedFilesA, "SharedFiles", String(), 0);
     key.ReadStringW(OldStartMenuFolderW, L"ProductStartMenu", String(), 0);
   }
-  if (ExistingLocationW.LengthW() == 0 && settings.installFolderRegistryPath.Length() > 0)
-    ReadRegistryStringByPath(ExistingLocationW, settings.installFolderRegistryPath.TextA(), String(), kRegWide);
+  const String& folderValuePath = settings.installFolderRegistryPath;
+  if (ExistingLocationW.LengthW() == 0 && folderValuePath.Length() > 0)
+    ReadRegistryStringByPath(ExistingLocationW, folderValuePath.TextA(), String(), kRegWide);
+  if (HasFlagF(kFlags2RemoveFolderValue) && folderValuePath.Length() > 0)
+    AddUninstallEntryA(folderValuePath, kUninstallRegistryValue);
   ExistingInstallation = ExistingLocationW.LengthW() > 0 && DirectoryExistsW(ExistingLocationW.TextW());
   return true;
 }

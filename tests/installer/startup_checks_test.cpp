@@ -9,8 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "installer/run_settings.h"
+#include "installer/run_state.h"
 #include "installer/signature_check.h"
 #include "installer/startup_checks.h"
+#include "installer/uninstall_list.h"
 #include "system/file_errors.h"
 
 namespace {
@@ -279,6 +282,94 @@ TEST_F(UninstallEntry, IsFoundInEitherViewByEitherCommand) {
   // A key without either command is no installation.
   Write(KEY_WOW64_32KEY, L"Other");
   EXPECT_FALSE(FindUninstallEntry(String(L"VqChecksEntry"), location, version));
+}
+
+// The product's Uninstall key of an earlier installation and the settings' install-folder
+// value, over a run state that the test resets.
+class ExistingInstallationRead : public ::testing::Test {
+protected:
+  static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VqChecksExisting";
+  static constexpr const wchar_t* kFolderValueKey = L"Software\\VqChecksExisting";
+
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"vq-existing-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    Settings.uninstallKeyName = L"VqChecksExisting";
+    // The form the run's end writes the install folder back to.
+    Settings.installFolderRegistryPath = "\\HKCU\\Software\\VqChecksExisting\\Folder";
+    ResetUninstallList();
+  }
+  void TearDown() override {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kFolderValueKey);
+    RemoveDirectoryW(folder_.c_str());
+    Settings = InstallerSettings();
+    ProductFlags2 = 0;
+    ExistingInstallation = false;
+    for (String* s : {&ExistingLocationW, &OldVersionA, &OldVersionW, &OldSharedFilesA, &OldStartMenuFolderW}) s->Free();
+    ResetUninstallList();
+  }
+  static void Put(HKEY root, const wchar_t* subkey, const wchar_t* name, const std::wstring& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, subkey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
+    RegCloseKey(key);
+  }
+  std::wstring folder_;
+};
+
+TEST_F(ExistingInstallationRead, TakesTheValuesOfTheUninstallKey) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_);
+  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"1.5 \u00e9");
+  Put(HKEY_LOCAL_MACHINE, kKey, L"SharedFiles", L"C:\\s\\a.dll");
+  Put(HKEY_LOCAL_MACHINE, kKey, L"ProductStartMenu", L"Vexamo \u03A9");
+  Put(HKEY_CURRENT_USER, kFolderValueKey, L"Folder", L"C:\\elsewhere");
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_TRUE(ExistingInstallation);
+  EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_);
+  EXPECT_EQ(std::string(OldVersionA.TextA()), "1.5 \xe9");
+  EXPECT_EQ(std::wstring(OldVersionW.TextW()), L"1.5 \u00e9");
+  EXPECT_EQ(std::string(OldSharedFilesA.TextA()), "C:\\s\\a.dll");
+  EXPECT_EQ(std::wstring(OldStartMenuFolderW.TextW()), L"Vexamo \u03A9");
+  EXPECT_EQ(UninstallList.Length(), 0);
+}
+
+TEST_F(ExistingInstallationRead, WithoutALocationTheInstallFolderValueStandsIn) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"1.5");
+  Put(HKEY_CURRENT_USER, kFolderValueKey, L"Folder", folder_);
+  ProductFlags2 = 0x2000;
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_TRUE(ExistingInstallation);
+  EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_);
+  // The uninstaller removes the value it was read from.
+  EXPECT_EQ(std::string(UninstallList.TextA()), "!\\HKCU\\Software\\VqChecksExisting\\Folder\r\n");
+}
+
+TEST_F(ExistingInstallationRead, AFolderThatIsGoneIsNoInstallation) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_ + L"\\gone");
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_FALSE(ExistingInstallation);
+  EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_ + L"\\gone");
+  EXPECT_EQ(OldVersionA.Length(), 0);
+  TearDown();
+  SetUp();
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_FALSE(ExistingInstallation);
+  EXPECT_EQ(ExistingLocationW.LengthW(), 0);
+}
+
+// With the "<master>" default folder, the master's location becomes the default folder.
+TEST_F(ExistingInstallationRead, TheMasterProductGivesItsFolder) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"UninstallString", L"C:\\u.exe");
+  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_);
+  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"3.1");
+  Settings.masterKey = "VqChecksExisting";
+  Settings.masterMinimumVersion = "3.0";
+  Settings.defaultInstallFolder = L"<MASTER>";
+  EXPECT_TRUE(CheckMasterProduct());
+  EXPECT_EQ(std::wstring(Settings.defaultInstallFolder.TextW()), folder_);
 }
 
 }  // namespace

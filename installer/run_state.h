@@ -78,3 +78,11 @@ extern String StartMenuFolder;
 // without uninstall support.
 extern String UninstallDataDirW;
 extern String SharedDirW;
+
+// What the start-up checks read of an existing installation, for the destination choice.
+// InstallLocation of the product's Uninstall key, else the value the settings' install-folder
+// registry path names (UTF-16); empty when neither has one.
+extern String ExistingLocationW;
+// SharedFiles (8-bit) and ProductStartMenu (UTF-16) of the Uninstall key; empty when missing.
+extern String OldSharedFilesA;
+extern String OldStartMenuFolderW;

@@ -58,6 +58,8 @@ bool StartMenuRefusedForDrive() {
 bool WithStartMenuFolder() { return !AutomaticMode && HasFlagH(0x4) && !StartMenuRefusedForDrive(); }
 bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
+bool WithPassword() { return RunSettings().password.Length() > 0; }
+bool WithApplicationClosing() { return RunSettings().autoClose.count > 0; }
 
 bool EmptyUninstallList() {
   ResetUninstallList();
@@ -91,9 +93,9 @@ const RunPhase kPhases[] = {
     {12, WithUninstallRecord, ReadExistingInstallation, nullptr},
     {13, NotAutomatic, nullptr, L"the greeting sound"},
     {14, WithGreeting, nullptr, L"the wizard pages"},
-    {15, Always, nullptr, L"the installation password"},
+    {15, WithPassword, nullptr, L"the installation password"},
     {16, NotAutomatic, nullptr, L"the wizard pages"},
-    {17, Always, nullptr, L"the closing of running applications"},
+    {17, WithApplicationClosing, nullptr, L"the closing of running applications"},
     {18, Always, nullptr, L"the destination choice"},
     {19, WithStartMenuFolder, nullptr, L"the start-menu folder choice"},
     {20, Always, nullptr, L"the progress dialog and the install log"},

@@ -2,6 +2,7 @@
 #include "net/socket.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/cstring.h"
 #include "system/ticks.h"
@@ -73,8 +74,17 @@ int Socket::BytesAvailable() {
 
 int Socket::ReceivePiece(char* target, int count, int flags) {
   int receiveFlags = ((flags & kReceivePeek) ? MSG_PEEK : 0) | ((flags & kReceiveOutOfBand) ? MSG_OOB : 0);
-  int got = recvfrom(handle_, target, count, receiveFlags, nullptr, nullptr);
-  if (got < 0) last_error_ = WSAGetLastError();
+  sockaddr_in from = {};
+  int fromSize = sizeof from;
+  bool datagram = IsDatagram();
+  int got = recvfrom(handle_, target, count, receiveFlags, datagram ? reinterpret_cast<sockaddr*>(&from) : nullptr,
+                     datagram ? &fromSize : nullptr);
+  if (got < 0) {
+    last_error_ = WSAGetLastError();
+  } else if (datagram) {
+    memcpy(sender_address_.bytes, &from.sin_addr, 4);
+    sender_port_ = ntohs(from.sin_port);
+  }
   return got;
 }
 

@@ -118,7 +118,9 @@ int Socket::Receive(void* buffer, int n, int flags) {
       if (text != nullptr) text->SetLength(text->Length() - count + std::max(got, 0));
       if (got <= 0) break;
       total += got;
-      if ((flags & kReceiveFill) == 0 && got >= pending) break;
+      // Windows' FIONREAD counts every queued datagram, but one recvfrom takes one: without
+      // fill a datagram socket stops after it, so two datagrams never run together.
+      if ((flags & kReceiveFill) == 0 && (got >= pending || IsDatagram())) break;
       n -= got;
       if (n == 0) break;
       wait = kFirstWaitMs;

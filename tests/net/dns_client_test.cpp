@@ -11,22 +11,11 @@
 #include "net/dns_cache.h"
 #include "net/network_startup.h"
 #include "net/resolver.h"
+#include "tests/net/loopback_servers.h"
 
 namespace {
 
 std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
-
-int PortOf(const char* name) {
-  char value[16] = {};
-  DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? atoi(value) : 0;
-}
-
-IP_Address Loopback(uint8_t last) {
-  IP_Address address;
-  address.Set(127, 0, 0, last);
-  return address;
-}
 
 // The answers as one line each: "A 127.0.0.9", "MX 10 mail.vq.test", "TXT text".
 std::string Describe(PtrVector<DNS_Response>& answers) {
@@ -49,12 +38,6 @@ std::string Describe(PtrVector<DNS_Response>& answers) {
     }
   }
   return lines;
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 bool NeverAbort(void*) { return false; }

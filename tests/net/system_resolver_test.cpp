@@ -12,6 +12,7 @@
 #include "net/dns_cache.h"
 #include "net/failed_hosts.h"
 #include "system/ticks.h"
+#include "tests/net/loopback_servers.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ std::string ReadLog() {
   while (text.size() < (1u << 20) && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
   CloseHandle(file);
   return text;
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 int Resolve(const std::string& name, std::string* address, int flags = 0) {

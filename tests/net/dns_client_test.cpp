@@ -207,6 +207,17 @@ TEST_F(DnsClientTest, ASilentServerIsSkippedInRotation) {
   }
 }
 
+TEST_F(DnsClientTest, TheTcpRepeatLeavesFromTheBindAddress) {
+  // The scripted server answers over TCP with the address the question came from. (Wine
+  // sends a bound UDP socket's datagrams from 127.0.0.1 whatever its bound address.)
+  DnsResolver resolver;
+  UseServers(resolver, scripted_port_, {1});
+  resolver.SetBindAddress(Loopback(3));
+  PtrVector<DNS_Response> answers;
+  EXPECT_EQ(kDnsSuccess, resolver.QueryWithRetries(kDnsTypeA, "boundtc.script.test", answers));
+  EXPECT_EQ("A 127.0.0.3", Describe(answers));
+}
+
 TEST_F(DnsClientTest, ResolveAsksTheServersAndCachesTheAddress) {
   ClearDnsCaches();
   DnsResolver resolver;

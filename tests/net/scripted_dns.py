@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 # Scripted DNS servers for the answers real servers never give: stray ids and senders,
 # server failures that pass, broken lengths and counts, TCP answers cut short. The query's
-# first label picks the answer. MAIN answers over UDP and TCP on one port, NOTCP over UDP
-# only, SILENT never. The ports go to the file named by the first argument as NAME=PORT
-# lines; MAIN's port on 127.0.0.3 is silent too. "log" (TXT) answers with the names asked
-# so far, one string each.
+# first label picks the answer; "boundtc" answers over TCP with the asker's address, and
+# "log" (TXT) with the names asked so far, one string each. MAIN answers over UDP and TCP on
+# one port, NOTCP over UDP only, SILENT never; MAIN's port on 127.0.0.3 is silent too. The
+# ports go to the file named by the first argument as NAME=PORT lines.
 import os
 import socket
 import struct
@@ -45,7 +45,7 @@ def txt(strings):
     return b"".join(bytes([len(s)]) + s for s in strings)
 
 
-def answer(query, over_tcp):
+def answer(query, over_tcp, peer):
     """The datagrams to send (sender, bytes); over TCP the one message (None: close)."""
     parsed = question(query)
     if parsed is None:
@@ -82,10 +82,10 @@ def answer(query, over_tcp):
         return [("main", header(qid, 0x8180, qd=1001, an=1) + q + record(1, b"\x0a\x00\x00\x01"))]
     if first == "ancount":
         return [("main", header(qid, 0x8180, an=1001) + q + record(1, b"\x0a\x00\x00\x01"))]
-    if first in ("tcpshort", "tcpcut", "tcpnone", "tc"):
+    if first in ("tcpshort", "tcpcut", "tcpnone", "tc", "boundtc"):
         if not over_tcp:
             return [("main", header(qid, 0x8380) + q)]
-        full = a_answer(qid, q, "10.0.0.8")
+        full = a_answer(qid, q, peer if first == "boundtc" else "10.0.0.8")
         if first == "tcpshort":
             return struct.pack(">H", 11) + full[:11]
         if first == "tcpcut":
@@ -99,13 +99,13 @@ def answer(query, over_tcp):
 def serve_udp(sock, senders):
     while True:
         query, peer = sock.recvfrom(4096)
-        for sender, data in answer(query, False):
+        for sender, data in answer(query, False, peer[0]):
             senders[sender].sendto(data, peer)
 
 
 def serve_tcp(listener):
     while True:
-        conn, _ = listener.accept()
+        conn, peer = listener.accept()
         conn.settimeout(5)
         try:
             size = conn.recv(2)
@@ -115,7 +115,7 @@ def serve_tcp(listener):
                 if not part:
                     break
                 query += part
-            reply = answer(query, True)
+            reply = answer(query, True, peer[0])
             if isinstance(reply, bytes):
                 conn.sendall(reply)
         except OSError:

@@ -1,4 +1,4 @@
-// DnsResolver's own DNS client: the question, its sends over UDP in rotation, the wait for the answer and the TCP repeat.
+// DnsResolver's own DNS client: the question, its UDP sends in rotation, the wait for the answer, the TCP repeat.
 #include "net/dns_client.h"
 
 #include <cstring>
@@ -143,7 +143,8 @@ int DnsResolver::Query(int type, const char* name, PtrVector<DNS_Response>& answ
       SleepMs(kPollMs);
     }
     int got = socket_.Receive(&reply, kLargestDatagram, kReceiveIntoString);
-    if (got >= kHeaderBytes && IsFromServerAsked(socket_, asked) && Read16(reply, 0) == id && (Read16(reply, 2) & kFlagResponse) != 0) {
+    bool answersUs = got >= kHeaderBytes && IsFromServerAsked(socket_, asked) && Read16(reply, 0) == id;
+    if (answersUs && (Read16(reply, 2) & kFlagResponse) != 0) {
       if ((Read16(reply, 2) & kFlagTruncated) == 0) return ParseDnsResponse(reply, type, answers);
       return QueryOverTcp(type, socket_.SenderAddress(), query, answers);
     }

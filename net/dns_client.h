@@ -1,4 +1,4 @@
-// DnsResolver: one host-name resolution, through the system resolver or a DNS client of its own (RFC 1035 over UDP, TCP for truncated answers).
+// DnsResolver: one host-name resolution, by the system resolver or by DNS queries of its own (RFC 1035).
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// ResolveHostName and DnsResolver::Resolve: the system resolver with the name-to-address and failed-host caches, or the resolver's own queries.
+// ResolveHostName and DnsResolver::Resolve: the system resolver with its caches, or the resolver's own queries.
 #include "net/resolver.h"
 
 #include <winsock2.h>

@@ -73,10 +73,14 @@ TEST_F(NameServersTest, TextsSplitWithoutDuplicatesOrEmptyAddresses) {
   const Row rows[] = {
       {{{kTcpip, L"DhcpNameServer", L" 10.0.0.1 10.0.0.2,10.0.0.1;0.0.0.0,,; 10.0.0.3\r\n"}},
        "10.0.0.1 10.0.0.2 10.0.0.3"},
-      {{{kMstcp, L"EnableDNS", L"1"}, {kMstcp, L"NameServer", L"10.1.1.1,10.1.1.2"}, {kTcpip, L"DhcpNameServer", L"10.1.1.2"}},
+      {{{kMstcp, L"EnableDNS", L"1"},
+        {kMstcp, L"NameServer", L"10.1.1.1,10.1.1.2"},
+        {kTcpip, L"DhcpNameServer", L"10.1.1.2"}},
        "10.1.1.1 10.1.1.2"},
       // Only "1" turns the VxD servers on.
-      {{{kMstcp, L"EnableDNS", L"yes"}, {kMstcp, L"NameServer", L"10.1.1.1"}, {kTcpip, L"DhcpNameServer", L"10.0.0.9"}},
+      {{{kMstcp, L"EnableDNS", L"yes"},
+        {kMstcp, L"NameServer", L"10.1.1.1"},
+        {kTcpip, L"DhcpNameServer", L"10.0.0.9"}},
        "10.0.0.9"},
       // The interfaces are asked only when nothing else names a server.
       {{{kTcpip, L"DhcpNameServer", L"10.0.0.9"}, {interfaceKey, L"NameServer", L"10.2.2.2"}}, "10.0.0.9"},

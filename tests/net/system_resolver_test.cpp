@@ -30,7 +30,9 @@ std::string ReadLog() {
   std::string text;
   char buffer[4096];
   DWORD got = 0;
-  while (text.size() < (1u << 20) && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  while (text.size() < (1u << 20) && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    text.append(buffer, got);
+  }
   CloseHandle(file);
   return text;
 }

@@ -102,7 +102,7 @@ private:
 };
 
 template <class T> void PodVector<T>::CopyToArray(T* cells) {
-  if (count > 0) memcpy(cells, block_.Cell(0), size_t(count) * sizeof(T));
+  if (count > 0) memcpy(static_cast<void*>(cells), block_.Cell(0), size_t(count) * sizeof(T));
 }
 
 template <class T> T& PodVector<T>::At(int i) {

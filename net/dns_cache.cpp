@@ -8,7 +8,6 @@
 #include "core/platform.h"
 #include "system/ticks.h"
 
-VQ_ELEMENT_TYPE_NAME(IP_Address, "struct IP_Address")
 VQ_ELEMENT_TYPE_NAME(DNS_Cache_Data<IP_Address>, "struct DNS_Cache_Data<struct IP_Address>")
 VQ_ELEMENT_TYPE_NAME(DNS_Cache_Data<String>, "struct DNS_Cache_Data<class String>")
 

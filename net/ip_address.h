@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/collection.h"
 #include "core/string_buffer.h"
 
 // The bytes in text order (a.b.c.d); all four zero means no address.
@@ -21,3 +22,4 @@ struct IP_Address {
   // The least significant byte becomes a: an in_addr read as a number on this machine.
   void SetFromUInt32LE(uint32_t value);
 };
+VQ_ELEMENT_TYPE_NAME(IP_Address, "struct IP_Address")

@@ -1,10 +1,11 @@
-// ResolveHostName through the system resolver, with the name-to-address and failed-host caches.
+// ResolveHostName and DnsResolver::Resolve: the system resolver with its caches, or the resolver's own queries.
 #include "net/resolver.h"
 
 #include <winsock2.h>
 
 #include "core/cstring.h"
 #include "net/dns_cache.h"
+#include "net/dns_client.h"
 #include "net/failed_hosts.h"
 #include "net/host_to_ascii.h"
 #include "net/url.h"
@@ -40,6 +41,12 @@ bool ResolveViaSystem(const char* name, IP_Address* out) {
 }
 
 int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Address* bind) {
+  DnsResolver resolver;
+  if (bind != nullptr) resolver.SetBindAddress(*bind);
+  return resolver.Resolve(name, out, flags);
+}
+
+int DnsResolver::Resolve(const char* name, IP_Address* out, int flags) {
   if (StrEqualNoCaseA(name, "localhost")) {
     out->Set(127, 0, 0, 1);
     return kDnsSuccess;
@@ -47,6 +54,7 @@ int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Addre
   if (out->Parse(name, true)) return kDnsSuccess;
   String host(name);
   ConvertHostToAscii(host, CP_ACP, 0, host);
+  if (!UsesSystemResolver()) return ResolveByQuery(host, out, flags);
   if (ResolveViaSystem(host.TextA(), out)) {
     if ((flags & kResolveNoCacheWrite) == 0 && !out->IsEmpty()) DnsCacheStore(host.TextA(), *out);
     return kDnsSuccess;
@@ -63,4 +71,20 @@ int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Addre
     default:
       return kDnsNoInformation;
   }
+}
+
+int DnsResolver::ResolveByQuery(const String& host, IP_Address* out, int flags) {
+  *out = IP_Address();
+  if ((flags & kResolveNoCacheRead) == 0 && DnsCacheLookup(host.TextA(), out, false)) return kDnsSuccess;
+  PtrVector<DNS_Response> answers;
+  int result = QueryWithRetries(kDnsTypeA, host.TextA(), answers);
+  if (result != kDnsSuccess) return result;
+  for (int i = 0; i < answers.count; ++i) {
+    const DNS_Response& answer = answers.At(i);
+    if (answer.type != kDnsTypeA || answer.address.IsEmpty()) continue;
+    *out = answer.address;
+    if ((flags & kResolveNoCacheWrite) == 0) DnsCacheStore(host.TextA(), *out);
+    return kDnsSuccess;
+  }
+  return kDnsNoInformation;
 }

@@ -122,6 +122,11 @@ public:
   int32_t ReceiveTimeout() const { return receive_timeout_; }
   void SetReceiveTimeout(int32_t milliseconds) { receive_timeout_ = milliseconds; }
 
+  // The sender of the last datagram received: a UDP peer need not be the one we sent to,
+  // so a caller that expects an answer checks who gave it. Empty and 0 before any.
+  const IP_Address& SenderAddress() const { return sender_address_; }
+  int32_t SenderPort() const { return sender_port_; }
+
 private:
   bool IsDatagram() const { return (flags_ & kSocketDatagram) != 0; }
   const ProxySettings* EffectiveProxy() const;
@@ -156,6 +161,8 @@ private:
   ProxySettings* proxy_ = nullptr;
   bool proxy_owned_ = false;
   String error_text_;
+  IP_Address sender_address_;
+  int32_t sender_port_ = 0;
 };
 
 // The English text of a Winsock or socket code; other codes give the system's text.

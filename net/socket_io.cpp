@@ -2,6 +2,7 @@
 #include "net/socket.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/cstring.h"
 #include "system/ticks.h"
@@ -73,8 +74,17 @@ int Socket::BytesAvailable() {
 
 int Socket::ReceivePiece(char* target, int count, int flags) {
   int receiveFlags = ((flags & kReceivePeek) ? MSG_PEEK : 0) | ((flags & kReceiveOutOfBand) ? MSG_OOB : 0);
-  int got = recvfrom(handle_, target, count, receiveFlags, nullptr, nullptr);
-  if (got < 0) last_error_ = WSAGetLastError();
+  sockaddr_in from = {};
+  int fromSize = sizeof from;
+  bool datagram = IsDatagram();
+  int got = recvfrom(handle_, target, count, receiveFlags, datagram ? reinterpret_cast<sockaddr*>(&from) : nullptr,
+                     datagram ? &fromSize : nullptr);
+  if (got < 0) {
+    last_error_ = WSAGetLastError();
+  } else if (datagram) {
+    memcpy(sender_address_.bytes, &from.sin_addr, 4);
+    sender_port_ = ntohs(from.sin_port);
+  }
   return got;
 }
 
@@ -108,7 +118,9 @@ int Socket::Receive(void* buffer, int n, int flags) {
       if (text != nullptr) text->SetLength(text->Length() - count + std::max(got, 0));
       if (got <= 0) break;
       total += got;
-      if ((flags & kReceiveFill) == 0 && got >= pending) break;
+      // Windows' FIONREAD counts every queued datagram, but one recvfrom takes one: without
+      // fill a datagram socket stops after it, so two datagrams never run together.
+      if ((flags & kReceiveFill) == 0 && (got >= pending || IsDatagram())) break;
       n -= got;
       if (n == 0) break;
       wait = kFirstWaitMs;

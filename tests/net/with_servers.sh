@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # with_servers.sh COMMAND [ARGS...]: runs a network test program beside servers of its own on
 # loopback addresses: nginx with its echo module, dnsmasq, microsocks without and with a
-# password, danted and the scripted SOCKS5 peers. Their addresses reach the program in VQ_* variables;
-# each server is stopped by its pid when the program ends, whatever its result.
+# password, danted, the scripted SOCKS5 peers and the scripted DNS servers. Their addresses
+# reach the program in VQ_* variables; each server is stopped by its pid when the program
+# ends, whatever its result.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -107,9 +108,18 @@ for _ in 1 2 3 4 5; do
 done
 [ $started -eq 1 ] || { echo "with_servers: the servers did not start" >&2; exit 3; }
 
-dnsmasq -k -C /dev/null --no-resolv --no-hosts --listen-address=127.0.0.1 --bind-interfaces \
+# On 127.0.0.1 dnsmasq holds vq.test's A, MX and TXT records (one TXT too long for a UDP
+# answer) and refuses other names; on 127.0.0.4 it is the authority of zone.test, where
+# a.zone.test has an A record only and other names do not exist.
+long_txt=$(printf '%0200d,' 1 2 3); long_txt=${long_txt%,}
+dnsmasq -k -C /dev/null --no-resolv --no-hosts --listen-address=127.0.0.1,127.0.0.4 --bind-interfaces \
         --port="$dns" --host-record=vq.test,127.0.0.9 --pid-file="$work/dnsmasq.pid" \
+        --mx-host=vq.test,mail.vq.test,10 --txt-record=txt.vq.test,"first part","second part" \
+        --txt-record=long.vq.test,"$long_txt" --auth-server=ns.zone.test,127.0.0.4 --auth-zone=zone.test \
+        --host-record=a.zone.test,127.0.0.10 \
         --log-facility="$work/dnsmasq.log" --log-queries >"$work/dnsmasq.out" 2>&1 &
+pids+=($!)
+/usr/bin/python3 "$here/scripted_dns.py" "$work/scripted-dns.ports" &
 pids+=($!)
 microsocks -i 127.0.0.1 -p "$socks" >"$work/microsocks.log" 2>&1 &
 pids+=($!)
@@ -118,13 +128,16 @@ pids+=($!)
 /usr/bin/python3 "$here/scripted_socks.py" "$work/scripted.ports" &
 pids+=($!)
 for _ in $(seq 50); do [ -f "$work/scripted.ports" ] && break; sleep 0.1; done
-[ -f "$work/scripted.ports" ] || { echo "with_servers: the scripted peers did not start" >&2; exit 3; }
+for _ in $(seq 50); do [ -f "$work/scripted-dns.ports" ] && break; sleep 0.1; done
+[ -f "$work/scripted.ports" ] && [ -f "$work/scripted-dns.ports" ] ||
+  { echo "with_servers: the scripted peers did not start" >&2; exit 3; }
 wait_for_port "$socks" && wait_for_port "$socks_auth" && wait_for_port "$dns" ||
   { echo "with_servers: microsocks or dnsmasq did not start" >&2; exit 3; }
 
 export VQ_HTTP_PORT=$http VQ_SOCKS_PORT=$socks VQ_SOCKS_AUTH_PORT=$socks_auth VQ_DANTE_PORT=$dante
 export VQ_CLOSED_PORT=$closed VQ_DNS_PORT=$dns VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret
 while IFS='=' read -r name port; do export "VQ_SCRIPTED_$name=$port"; done <"$work/scripted.ports"
+while IFS='=' read -r name port; do export "VQ_SCRIPTED_DNS_$name=$port"; done <"$work/scripted-dns.ports"
 unset http_proxy https_proxy all_proxy
 
 "$@"

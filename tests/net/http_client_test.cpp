@@ -154,6 +154,8 @@ TEST_F(HttpClientTest, ScriptedAnswers) {
       {"ROOT_REDIRECT", "/", 200, "/next.html"},
       {"ROOT_REDIRECT", "/x?to=/y/z", 200, "/next.html"},
       {"ROOT_REDIRECT", "/d/e/", 200, "/d/e/next.html"},
+      // The redirect's Transfer-Encoding must not frame the next answer's body.
+      {"CHUNKED_REDIRECT", "/start", 200, "end"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     String body;

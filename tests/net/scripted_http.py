@@ -64,6 +64,15 @@ def root_redirect(conn):
         conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: next.html\r\nContent-Length: 0\r\n\r\n")
 
 
+def chunked_redirect(conn):
+    """A chunked redirect to an answer framed by its length."""
+    request = read_request(conn)
+    if request.startswith(b"GET /end "):
+        conn.sendall(HEAD + b"Content-Length: 3\r\n\r\nend")
+    else:
+        conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: /end\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+
+
 def serve(listener, handler):
     while True:
         conn, _ = listener.accept()
@@ -79,6 +88,7 @@ def serve(listener, handler):
 scenarios = {name: answer(name) for name in ANSWERS}
 scenarios["RESET_MID_BODY"] = reset_mid_body
 scenarios["ROOT_REDIRECT"] = root_redirect
+scenarios["CHUNKED_REDIRECT"] = chunked_redirect
 lines = []
 for name, handler in scenarios.items():
     listener = socket.socket()

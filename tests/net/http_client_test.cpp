@@ -11,22 +11,9 @@
 
 #include "net/network_startup.h"
 #include "net/resolver.h"
+#include "tests/net/loopback_servers.h"
 
 namespace {
-
-std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
-
-int PortOf(const char* name) {
-  char value[16] = {};
-  DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? atoi(value) : 0;
-}
-
-IP_Address Loopback(uint8_t last) {
-  IP_Address address;
-  address.Set(127, 0, 0, last);
-  return address;
-}
 
 class HttpClientTest : public testing::Test {
 protected:

@@ -3,11 +3,11 @@
 # status lines, a reset in the middle of a body. Each scenario listens on a port of its own
 # on 127.0.0.1; the ports go to the file named by the first argument as NAME=PORT lines.
 # Every connection reads one request, gets its answer and is closed.
-import os
 import socket
 import struct
 import sys
-import threading
+
+import scripted_peers
 
 HEAD = b"HTTP/1.1 200 OK\r\n"
 
@@ -73,30 +73,8 @@ def chunked_redirect(conn):
         conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: /end\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
 
 
-def serve(listener, handler):
-    while True:
-        conn, _ = listener.accept()
-        conn.settimeout(10)
-        try:
-            handler(conn)
-        except OSError:
-            pass
-        finally:
-            conn.close()
-
-
 scenarios = {name: answer(name) for name in ANSWERS}
 scenarios["RESET_MID_BODY"] = reset_mid_body
 scenarios["ROOT_REDIRECT"] = root_redirect
 scenarios["CHUNKED_REDIRECT"] = chunked_redirect
-lines = []
-for name, handler in scenarios.items():
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(4)
-    lines.append("%s=%d\n" % (name, listener.getsockname()[1]))
-    threading.Thread(target=serve, args=(listener, handler), daemon=True).start()
-with open(sys.argv[1] + ".new", "w") as out:
-    out.writelines(lines)
-os.rename(sys.argv[1] + ".new", sys.argv[1])
-threading.Event().wait()
+scripted_peers.run(sys.argv[1], scenarios)

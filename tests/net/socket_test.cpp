@@ -14,28 +14,15 @@
 #include "net/network_startup.h"
 #include "net/resolver.h"
 #include "system/error_text.h"
+#include "tests/net/loopback_servers.h"
 
 namespace {
-
-std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
 
 // The answer without its Date line, which differs between two answers a second apart.
 std::string WithoutDate(std::string answer) {
   size_t date = answer.find("\r\nDate: ");
   if (date != std::string::npos) answer.erase(date, answer.find("\r\n", date + 2) - date);
   return answer;
-}
-
-int PortOf(const char* name) {
-  char value[16] = {};
-  DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? atoi(value) : 0;
-}
-
-IP_Address Loopback(uint8_t last) {
-  IP_Address address;
-  address.Set(127, 0, 0, last);
-  return address;
 }
 
 class SocketTest : public testing::Test {

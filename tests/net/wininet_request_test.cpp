@@ -10,15 +10,9 @@
 
 #include <string>
 
+#include "tests/net/loopback_servers.h"
+
 namespace {
-
-std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
-
-int PortOf(const char* name) {
-  char value[16] = {};
-  DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? atoi(value) : 0;
-}
 
 TEST(WinInetUnstarted, RequestWithoutInitIsNotImplemented) {
   String output("stale");

@@ -305,6 +305,19 @@ TEST_F(HttpClientTest, BindAddressIsThePeerNginxSees) {
   EXPECT_NE(std::string::npos, lines[0].find(" 127.0.0.3 ")) << lines[0];
 }
 
+TEST_F(HttpClientTest, NoDefaultProxyFlagGoesDirect) {
+  // A default proxy that refuses every connection.
+  ProxySettings refusing;
+  refusing.proxyHost = "127.0.0.1";
+  refusing.proxyPort = PortOf("VQ_CLOSED_PORT");
+  default_proxy_settings = &refusing;
+  String body;
+  EXPECT_EQ(kHttpConnectFailed, Run(Url("/length"), &body));
+  EXPECT_EQ(200, Run(Url("/length"), &body, kHttpNoDefaultProxy));
+  EXPECT_EQ("0123456789", Bytes(body));
+  default_proxy_settings = nullptr;
+}
+
 // Host lookups that fail, as the machine's resolver must never be asked for test names.
 hostent* __stdcall NoSuchHost(const char*) {
   WSASetLastError(WSAHOST_NOT_FOUND);

@@ -88,11 +88,19 @@ TEST_F(WinInetTest, RefusedConnectionIsMinusOne) {
 }
 
 TEST_F(WinInetTest, SecureFlagSpeaksTlsToThePort) {
-  // nginx's plain port cannot answer a TLS greeting, so only a request in clear text would succeed.
+  // nginx's plain port cannot answer a TLS greeting.
   String body;
   WinInetRequestParams params = Params("/length", &body);
   params.flags = kWinInetSecure;
   EXPECT_EQ(kWinInetRequestFailed, WinInetHttpRequest(params));
+  // Its TLS port shows a certificate that no authority signed: the handshake ran and the
+  // certificate was checked.
+  params.port = PortOf("VQ_HTTPS_PORT");
+  ASSERT_NE(0, params.port);
+  EXPECT_EQ(kWinInetRequestFailed, WinInetHttpRequest(params));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_INVALID_CA), GetLastError());
+  params.flags = 0;
+  EXPECT_EQ(400, WinInetHttpRequest(params)) << "clear text to the TLS port";
 }
 
 TEST_F(WinInetTest, BodyBeyondTheTimeLimitIsMinusTwo) {

@@ -49,6 +49,9 @@ still_running() {
 
 start_nginx() {
   mkdir -p "$work/nginx"
+  # The TLS port, with a certificate of its own, for clients that must speak TLS there.
+  https=$(free_ports 1)
+  /usr/bin/python3 "$here/make_test_certificate.py" "$work/nginx" || return 1
   cat >"$work/nginx/nginx.conf" <<CONF
 load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
 daemon off;
@@ -96,6 +99,13 @@ http {
     location = /a/ { return 302 next.html; }
     location = /a/next.html { return 200 "next in a"; }
     location / { return 200 "tunnelled\n"; }
+  }
+  server {
+    listen 127.0.0.1:$https ssl;
+    ssl_certificate $work/nginx/cert.pem;
+    ssl_certificate_key $work/nginx/key.pem;
+    access_log $work/nginx/exchange.log exchange;
+    location / { return 200 "secure"; }
   }
 }
 CONF
@@ -153,6 +163,7 @@ export VQ_HTTP_PORT=$http VQ_SOCKS_PORT=$socks VQ_SOCKS_AUTH_PORT=$socks_auth VQ
 export VQ_CLOSED_PORT=$closed VQ_DNS_PORT=$dns VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret
 while IFS='=' read -r name port; do export "VQ_SCRIPTED_$name=$port"; done <"$work/scripted.ports"
 while IFS='=' read -r name port; do export "VQ_HTTP_$name=$port"; done <"$work/scripted-http.ports"
+export VQ_HTTPS_PORT=$https
 unset http_proxy https_proxy all_proxy
 
 "$@"

@@ -280,11 +280,11 @@ TEST_F(HttpClientTest, UnusableUrlsAndRefusedConnections) {
 }
 
 TEST_F(HttpClientTest, HttpsIsRefusedBeforeAnythingIsSent) {
-  const size_t before = LogLines().size();
   HttpClient client;
   EXPECT_EQ(kHttpConnectFailed, client.Execute(("https://" + Url("/secret-path")).c_str(), nullptr, 0, nullptr, nullptr));
-  EXPECT_EQ(before + 1, LogLines().size()) << "only the log's own fetch: not even a broken request reached nginx";
-  EXPECT_TRUE(LogLinesWith("secret-path").empty());
+  for (const std::string& line : LogLines()) {
+    EXPECT_NE(std::string::npos, line.find("\"GET /exchange-log HTTP/1.1\"")) << "not even a broken request: " << line;
+  }
 
   // A client that brings its own TLS layer takes over there.
   struct Secured : HttpClient {
@@ -371,7 +371,11 @@ TEST_F(HttpClientTest, ProgressNamesEachStep) {
   };
   EXPECT_EQ(expected, log.Named());
   EXPECT_FALSE(log.sawBeyondMaximum);
-  EXPECT_GT(log.reports.size(), expected.size()) << "reports without text while the chunks arrive";
+  bool betweenChunks = false;
+  for (const auto& report : log.reports) {
+    betweenChunks |= report.second.empty() && report.first >= 1250;
+  }
+  EXPECT_TRUE(betweenChunks) << "reports without text while the chunks arrive";
 }
 
 TEST_F(HttpClientTest, AbortAtAnyStepEndsWith1006AndCloses) {

@@ -1,11 +1,15 @@
-// What the network tests share about the loopback servers their wrappers start: ports from
-// the environment, loopback addresses, counts in server logs.
+// What the network tests share: the loopback servers' ports from tests/net/with_servers.sh,
+// loopback addresses, and a String's bytes for comparisons.
 #pragma once
+#include "core/platform.h"
+
 #include <cstdlib>
 #include <string>
 
-#include "core/platform.h"
+#include "core/string_buffer.h"
 #include "net/ip_address.h"
+
+inline std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
 
 // The port in the environment variable; 0 when it is not set.
 inline int PortOf(const char* name) {

@@ -4,7 +4,8 @@
 # NAME=PORT lines. Connections are served one at a time, and each ends by itself.
 import socket
 import sys
-import threading
+
+import scripted_peers
 
 AFTER = b"after the reply"
 recorded = [b""]
@@ -76,29 +77,6 @@ def recorder(conn):
     recorded[0] = data
 
 
-def serve(listener, handler):
-    while True:
-        conn, _ = listener.accept()
-        conn.settimeout(10)
-        try:
-            handler(conn)
-        except OSError:
-            pass
-        finally:
-            conn.close()
-
-
 scenarios = {"BAD_VERSION": bad_version, "BOUND_NAME": bound_name, "BOUND_IPV6": bound_ipv6,
              "RECORDER": recorder}
-lines = []
-for name, handler in scenarios.items():
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(4)
-    lines.append("%s=%d\n" % (name, listener.getsockname()[1]))
-    threading.Thread(target=serve, args=(listener, handler), daemon=True).start()
-with open(sys.argv[1] + ".new", "w") as out:
-    out.writelines(lines)
-import os
-os.rename(sys.argv[1] + ".new", sys.argv[1])
-threading.Event().wait()
+scripted_peers.run(sys.argv[1], scenarios)

@@ -18,8 +18,6 @@
 
 namespace {
 
-std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
-
 // The answer without its Date line, which differs between two answers a second apart.
 std::string WithoutDate(std::string answer) {
   size_t date = answer.find("\r\nDate: ");

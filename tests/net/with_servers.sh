@@ -50,6 +50,9 @@ still_running() {
 
 start_nginx() {
   mkdir -p "$work/nginx"
+  # The TLS port, with a certificate of its own, for clients that must speak TLS there.
+  https=$(free_ports 1)
+  /usr/bin/python3 "$here/make_test_certificate.py" "$work/nginx" || return 1
   cat >"$work/nginx/nginx.conf" <<CONF
 load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
 daemon off;
@@ -64,6 +67,9 @@ http {
   uwsgi_temp_path $work/nginx/uwsgi;
   scgi_temp_path $work/nginx/scgi;
   log_format probe '\$remote_addr \$request_length "\$request" "\$http_x_probe"';
+  # The HTTP client's exchanges: connection serial, peer, exact request size and the headers it wrote.
+  log_format exchange '\$connection \$remote_addr \$request_length "\$request" "\$http_host" '
+                      '"\$http_user_agent" "\$http_accept_encoding" "\$http_x_probe"';
   server {
     listen 127.0.0.1:$1;
     listen 127.0.0.2:$1;
@@ -73,7 +79,34 @@ http {
     location = /pieces { echo "first"; echo_flush; echo_sleep 2; echo "second"; }
     location = /slow { echo "part"; echo_flush; echo_sleep 10; echo "rest"; }
     location = /log { alias $work/nginx/access.log; }
+    access_log $work/nginx/exchange.log exchange;
+    location = /exchange-log { alias $work/nginx/exchange.log; }
+    location = /length { return 200 "0123456789"; }
+    location = /chunked { echo -n "first,"; echo_flush; echo_sleep 0.3; echo -n "second"; }
+    location = /until-close { chunked_transfer_encoding off; echo -n "all of it,"; echo_flush; echo_sleep 0.3; echo -n "till the end"; }
+    location = /big-then-pause { echo_duplicate 1000 "0123456789"; echo_flush; echo_sleep 3; echo "end"; }
+    location = /latin1 { return 200 "caf$(printf '\351')"; }
+    location = /utf8 { charset utf-8; return 200 "caf$(printf '\303\251')"; }
+    location = /no-content { return 204; }
+    location = /fails { return 500; }
+    location = /method { echo_read_request_body; echo -n "\$request_method \$request_body"; }
+    location = /moved { absolute_redirect off; return 301 /length; }
+    location = /moved-for-good { absolute_redirect off; return 308 /method; }
+    location = /see-other { absolute_redirect off; return 303 /method; }
+    location = /temporary { absolute_redirect off; return 307 /method; }
+    location = /found { return 302 http://127.0.0.1:$1/length; }
+    location = /loop { absolute_redirect off; return 302 /loop; }
+    location = /a/b.html { return 302 next.html; }
+    location = /a/ { return 302 next.html; }
+    location = /a/next.html { return 200 "next in a"; }
     location / { return 200 "tunnelled\n"; }
+  }
+  server {
+    listen 127.0.0.1:$https ssl;
+    ssl_certificate $work/nginx/cert.pem;
+    ssl_certificate_key $work/nginx/key.pem;
+    access_log $work/nginx/exchange.log exchange;
+    location / { return 200 "secure"; }
   }
 }
 CONF
@@ -127,10 +160,14 @@ microsocks -i 127.0.0.1 -p "$socks_auth" -u vq-user -P vq-secret >"$work/microso
 pids+=($!)
 /usr/bin/python3 "$here/scripted_socks.py" "$work/scripted.ports" &
 pids+=($!)
+/usr/bin/python3 "$here/scripted_http.py" "$work/scripted-http.ports" &
+pids+=($!)
 for _ in $(seq 50); do [ -f "$work/scripted.ports" ] && break; sleep 0.1; done
 for _ in $(seq 50); do [ -f "$work/scripted-dns.ports" ] && break; sleep 0.1; done
 [ -f "$work/scripted.ports" ] && [ -f "$work/scripted-dns.ports" ] ||
   { echo "with_servers: the scripted peers did not start" >&2; exit 3; }
+for _ in $(seq 50); do [ -f "$work/scripted-http.ports" ] && break; sleep 0.1; done
+[ -f "$work/scripted-http.ports" ] || { echo "with_servers: the scripted HTTP peers did not start" >&2; exit 3; }
 wait_for_port "$socks" && wait_for_port "$socks_auth" && wait_for_port "$dns" ||
   { echo "with_servers: microsocks or dnsmasq did not start" >&2; exit 3; }
 
@@ -138,6 +175,8 @@ export VQ_HTTP_PORT=$http VQ_SOCKS_PORT=$socks VQ_SOCKS_AUTH_PORT=$socks_auth VQ
 export VQ_CLOSED_PORT=$closed VQ_DNS_PORT=$dns VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret
 while IFS='=' read -r name port; do export "VQ_SCRIPTED_$name=$port"; done <"$work/scripted.ports"
 while IFS='=' read -r name port; do export "VQ_SCRIPTED_DNS_$name=$port"; done <"$work/scripted-dns.ports"
+while IFS='=' read -r name port; do export "VQ_HTTP_$name=$port"; done <"$work/scripted-http.ports"
+export VQ_HTTPS_PORT=$https
 unset http_proxy https_proxy all_proxy
 
 "$@"

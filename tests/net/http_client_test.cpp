@@ -1,0 +1,431 @@
+// Tests of the HTTP client against the loopback servers that tests/net/with_servers.sh
+// starts beside the program: nginx for real exchanges (its exchange log shows the exact
+// request bytes, the connection serial and the peer), scripted peers for broken answers.
+#include "net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "net/network_startup.h"
+#include "net/resolver.h"
+#include "tests/net/loopback_servers.h"
+
+namespace {
+
+class HttpClientTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(kNetworkStarted, NetworkStartup());
+    port_ = PortOf("VQ_HTTP_PORT");
+    ASSERT_NE(0, port_) << "run through tests/net/with_servers.sh";
+  }
+
+  // "127.0.0.1:port" followed by the path, on nginx or on a scripted peer.
+  std::string Url(const char* path) const { return "127.0.0.1:" + std::to_string(port_) + path; }
+  static std::string ScriptedUrl(const char* scenario, const char* path = "/") {
+    std::string name = std::string("VQ_HTTP_") + scenario;
+    return "127.0.0.1:" + std::to_string(PortOf(name.c_str())) + path;
+  }
+
+  // One request on a temporary client.
+  int Run(const std::string& url, String* output, int flags = 0, const char* extra = nullptr) {
+    HttpRequestParams params;
+    params.url = url.c_str();
+    params.output = output;
+    params.flags = flags;
+    params.extra = extra;
+    IP_Address none;
+    params.bind = &none;
+    return RunHttpRequest(params);
+  }
+
+  // nginx's exchange log: one line per request, "serial peer length "request" "host"
+  // "user agent" "accept-encoding" "probe"".
+  std::vector<std::string> LogLines() {
+    String log;
+    EXPECT_EQ(200, Run(Url("/exchange-log"), &log));
+    std::vector<std::string> lines;
+    std::string text = Bytes(log);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+  // The lines that hold the text.
+  std::vector<std::string> LogLinesWith(const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : LogLines()) {
+      if (line.find(text) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+
+  int port_ = 0;
+};
+
+TEST_F(HttpClientTest, GetSendsExactlyItsFourLines) {
+  String body;
+  ASSERT_EQ(200, Run(Url("/length"), &body));
+  EXPECT_EQ("0123456789", Bytes(body));
+  const std::string request =
+      "GET /length HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Vornax-Q 18.1\r\nAccept-Encoding: identity\r\n\r\n";
+  std::vector<std::string> lines = LogLinesWith("\"GET /length HTTP/1.1\"");
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NE(std::string::npos,
+            lines[0].find(" 127.0.0.1 " + std::to_string(request.size()) +
+                          " \"GET /length HTTP/1.1\" \"127.0.0.1\" \"Vornax-Q 18.1\" \"identity\" \"-\""))
+      << lines[0] << ": the Host line carries no port";
+}
+
+TEST_F(HttpClientTest, ExtraTextWithItsOwnUserAgentDropsOursAndAcceptEncoding) {
+  const char* extras[] = {"User-Agent: mine\r\nX-Probe: agent-0\r\n", "uSER-aGENT: mine\r\nX-Probe: agent-1\r\n"};
+  for (size_t i = 0; i < std::size(extras); ++i) {
+    ASSERT_EQ(200, Run(Url("/length"), nullptr, 0, extras[i])) << i;
+    std::string probe = "\"agent-" + std::to_string(i) + "\"";
+    std::vector<std::string> lines = LogLinesWith(probe);
+    ASSERT_EQ(1u, lines.size()) << i;
+    EXPECT_NE(std::string::npos, lines[0].find("\"mine\" \"-\" " + probe)) << lines[0];
+  }
+}
+
+TEST_F(HttpClientTest, OwnRequestLineComesFromTheExtraText) {
+  ASSERT_EQ(200, Run(Url("/ignored"), nullptr, kHttpOwnRequestLine, "OPTIONS /length HTTP/1.1\r\nX-Probe: own\r\n"));
+  std::vector<std::string> lines = LogLinesWith("\"own\"");
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NE(std::string::npos, lines[0].find("\"OPTIONS /length HTTP/1.1\" \"127.0.0.1\" \"Vornax-Q 18.1\""))
+      << lines[0];
+}
+
+TEST_F(HttpClientTest, BodiesByLengthChunksAndClose) {
+  struct Row {
+    const char* path;
+    int status;
+    const char* body;
+  };
+  const Row rows[] = {
+      {"/length", 200, "0123456789"},
+      {"/chunked", 200, "first,second"},
+      {"/until-close", 200, "all of it,till the end"},
+      {"/no-content", 204, ""},
+      {"/a/b.html", 200, "next in a"},
+      {"/a/", 200, "next in a"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String body("stale");
+    EXPECT_EQ(rows[i].status, Run(Url(rows[i].path), &body)) << i;
+    EXPECT_EQ(rows[i].body, Bytes(body)) << i;
+  }
+}
+
+TEST_F(HttpClientTest, ScriptedAnswers) {
+  struct Row {
+    const char* scenario;
+    const char* path;
+    int result;
+    const char* body;
+  };
+  const Row rows[] = {
+      {"CHUNK_FIVE", "/", 200, "hello"},
+      {"LENGTH_HUGE", "/", kHttpReceiveFailed, ""},
+      {"LENGTH_32_BITS", "/", kHttpReceiveFailed, ""},
+      {"CHUNK_HUGE", "/", kHttpReceiveFailed, ""},
+      {"CHUNK_NO_DIGIT", "/", kHttpReceiveFailed, "hello"},
+      {"STATUS_NO_BLANK", "/", kHttpBadStatusLine, ""},
+      {"STATUS_HUGE", "/", kHttpBadStatusLine, ""},
+      {"RESET_MID_BODY", "/", kHttpConnectionReset, ""},
+      // A Location without '/' replaces the last segment of the path, "/" when there is none.
+      {"ROOT_REDIRECT", "", 200, "/next.html"},
+      {"ROOT_REDIRECT", "/", 200, "/next.html"},
+      {"ROOT_REDIRECT", "/x?to=/y/z", 200, "/next.html"},
+      {"ROOT_REDIRECT", "/d/e/", 200, "/d/e/next.html"},
+      // The redirect's Transfer-Encoding must not frame the next answer's body.
+      {"CHUNKED_REDIRECT", "/start", 200, "end"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String body;
+    EXPECT_EQ(rows[i].result, Run(ScriptedUrl(rows[i].scenario, rows[i].path), &body)) << i;
+    EXPECT_EQ(rows[i].body, Bytes(body)) << i;
+  }
+}
+
+TEST_F(HttpClientTest, HeadersAreKeptByLowerCaseName) {
+  HttpClient client;
+  String body;
+  ASSERT_EQ(200, client.Execute(ScriptedUrl("HEADERS").c_str(), &body, 0, nullptr, nullptr));
+  EXPECT_EQ("ok", Bytes(body));
+  ASSERT_NE(nullptr, client.GetHeader("X-TWICE"));
+  EXPECT_EQ("two", Bytes(*client.GetHeader("X-TWICE"))) << "a repeated name keeps the last value, trimmed";
+  EXPECT_EQ(nullptr, client.GetHeader("no colon here"));
+  EXPECT_EQ(nullptr, client.GetHeader(""));
+  EXPECT_EQ(2, client.GetContentLength());
+  EXPECT_NE(std::string::npos, Bytes(client.RawHeaders()).find("\r\nno colon here\r\n: empty name\r\n"));
+  EXPECT_EQ("text", Bytes(client.MediaType()));
+  EXPECT_EQ("html", Bytes(client.MediaSubtype()));
+  EXPECT_EQ("utf-8", Bytes(client.Charset()));
+}
+
+TEST_F(HttpClientTest, HeadStopsAfterTheHeaders) {
+  HttpClient client;
+  String body;
+  ASSERT_EQ(200, client.Execute(Url("/length").c_str(), &body, kHttpHead, nullptr, nullptr));
+  EXPECT_EQ("", Bytes(body));
+  EXPECT_EQ(10, client.GetContentLength());
+  EXPECT_EQ(1u, LogLinesWith("\"HEAD /length HTTP/1.1\"").size());
+}
+
+TEST_F(HttpClientTest, A500IsAskedOnceMoreOnANewConnection) {
+  EXPECT_EQ(500, Run(Url("/fails"), nullptr));
+  std::vector<std::string> lines = LogLinesWith("\"GET /fails HTTP/1.1\"");
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_NE(lines[0].substr(0, lines[0].find(' ')), lines[1].substr(0, lines[1].find(' ')))
+      << lines[0] << " / " << lines[1];
+}
+
+TEST_F(HttpClientTest, RedirectsFollowTheirFlags) {
+  const char* post = "Content-Length: 4\r\n\r\nbody";
+  struct Row {
+    const char* path;
+    int flags;
+    const char* extra;
+    int result;
+    const char* body;
+  };
+  const Row rows[] = {
+      {"/moved", 0, nullptr, 200, "0123456789"},
+      {"/moved", kHttpNoPermanentRedirect, nullptr, 301, ""},
+      {"/moved", kHttpNoTemporaryRedirect, nullptr, 200, "0123456789"},
+      {"/found", 0, nullptr, 200, "0123456789"},
+      {"/found", kHttpNoTemporaryRedirect, nullptr, 302, ""},
+      {"/found", kHttpNoPermanentRedirect, nullptr, 200, "0123456789"},
+      {"/see-other", kHttpPost, post, 200, "GET body"},
+      {"/temporary", kHttpPost, post, 200, "POST body"},
+      {"/moved-for-good", kHttpPost, post, 200, "POST body"},
+      {"/loop", 0, nullptr, 302, ""},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String body;
+    EXPECT_EQ(rows[i].result, Run(Url(rows[i].path), &body, rows[i].flags, rows[i].extra)) << i;
+    if (rows[i].result == 200) {
+      EXPECT_EQ(rows[i].body, Bytes(body)) << i;
+    }
+  }
+  EXPECT_EQ(10u, LogLinesWith("\"GET /loop HTTP/1.1\"").size()) << "ten requests, the tenth 302 returned";
+}
+
+TEST_F(HttpClientTest, FinalUrlOnlyAfterARedirect) {
+  String output;
+  ASSERT_EQ(200, Run(Url("/moved"), &output, kHttpFinalUrl));
+  EXPECT_EQ("http://" + Url("/length"), Bytes(output));
+  output = "stale";
+  ASSERT_EQ(200, Run(Url("/length"), &output, kHttpFinalUrl));
+  EXPECT_EQ("", Bytes(output));
+}
+
+TEST_F(HttpClientTest, BodiesTurnToUtf16ByTheirCharset) {
+  struct Row {
+    const char* path;
+    int flags;
+    const wchar_t* text;
+  };
+  const Row rows[] = {
+      {"/latin1", kHttpBodyToUtf16, L"caf\u00e9"},  // no charset: ISO-8859-1
+      {"/utf8", kHttpBodyToUtf16, L"caf\u00e9"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String body;
+    ASSERT_EQ(200, Run(Url(rows[i].path), &body, rows[i].flags)) << i;
+    EXPECT_EQ(std::wstring(rows[i].text), std::wstring(body.TextW(), body.LengthW())) << i;
+  }
+  String raw;
+  ASSERT_EQ(200, Run(Url("/utf8"), &raw));
+  EXPECT_EQ("caf\xc3\xa9", Bytes(raw)) << "without the flag the bytes stay";
+}
+
+TEST_F(HttpClientTest, Utf16UrlGoesOutAsEscapedUtf8) {
+  String url;
+  url.AssignW((L"  http://127.0.0.1:" + std::to_wstring(port_) + L"/l\u00e4nge ").c_str());
+  HttpRequestParams params;
+  params.url = url;
+  params.flags = kHttpUtf16Url;
+  IP_Address none;
+  params.bind = &none;
+  EXPECT_EQ(200, RunHttpRequest(params));
+  EXPECT_EQ(1u, LogLinesWith("\"GET /l%C3%A4nge HTTP/1.1\"").size());
+}
+
+TEST_F(HttpClientTest, UnusableUrlsAndRefusedConnections) {
+  const std::string closed = "127.0.0.1:" + std::to_string(PortOf("VQ_CLOSED_PORT")) + "/x";
+  struct Row {
+    std::string url;
+    int result;
+  };
+  const Row rows[] = {
+      {"", kHttpEmptyUrl},
+      {"  http://", kHttpEmptyUrl},
+      {"HTTP:///", kHttpEmptyUrl},
+      {"127.0.0.1:65536/x", kHttpEmptyUrl},
+      {"127.0.0.1:4294967376/x", kHttpEmptyUrl},  // 2^32 + 80 must not wrap to port 80
+      {closed, kHttpConnectFailed},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    HttpClient client;
+    EXPECT_EQ(rows[i].result, client.Execute(rows[i].url.c_str(), nullptr, 0, nullptr, nullptr)) << i;
+  }
+  HttpClient client;
+  EXPECT_EQ(kHttpConnectFailed, client.Execute(closed.c_str(), nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(WSAECONNREFUSED, client.LastSocketError());
+}
+
+TEST_F(HttpClientTest, HttpsIsRefusedBeforeAnythingIsSent) {
+  HttpClient client;
+  EXPECT_EQ(kHttpConnectFailed, client.Execute(("https://" + Url("/secret-path")).c_str(), nullptr, 0, nullptr, nullptr));
+  for (const std::string& line : LogLines()) {
+    EXPECT_NE(std::string::npos, line.find("\"GET /exchange-log HTTP/1.1\"")) << "not even a broken request: " << line;
+  }
+
+  // A client that brings its own TLS layer takes over there.
+  struct Secured : HttpClient {
+    int AfterConnect(int flags) override { return (flags & kHttpSecure) ? kHttpOk : kHttpConnectFailed; }
+  } secured;
+  EXPECT_EQ(200, secured.Execute(("https://" + Url("/length")).c_str(), nullptr, 0, nullptr, nullptr));
+}
+
+TEST_F(HttpClientTest, BindAddressIsThePeerNginxSees) {
+  IP_Address bind = Loopback(3);
+  HttpRequestParams params;
+  params.url = Url("/length").c_str();
+  params.extra = "X-Probe: bound\r\n";
+  params.bind = &bind;
+  ASSERT_EQ(200, RunHttpRequest(params));
+  std::vector<std::string> lines = LogLinesWith("\"bound\"");
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NE(std::string::npos, lines[0].find(" 127.0.0.3 ")) << lines[0];
+}
+
+TEST_F(HttpClientTest, NoDefaultProxyFlagGoesDirect) {
+  // A default proxy that refuses every connection.
+  ProxySettings refusing;
+  refusing.proxyHost = "127.0.0.1";
+  refusing.proxyPort = PortOf("VQ_CLOSED_PORT");
+  default_proxy_settings = &refusing;
+  String body;
+  EXPECT_EQ(kHttpConnectFailed, Run(Url("/length"), &body));
+  EXPECT_EQ(200, Run(Url("/length"), &body, kHttpNoDefaultProxy));
+  EXPECT_EQ("0123456789", Bytes(body));
+  default_proxy_settings = nullptr;
+}
+
+// Host lookups that fail, as the machine's resolver must never be asked for test names.
+hostent* __stdcall NoSuchHost(const char*) {
+  WSASetLastError(WSAHOST_NOT_FOUND);
+  return nullptr;
+}
+
+TEST_F(HttpClientTest, PreResolvedAddressServesOnlyTheFirstRequest) {
+  HostLookupFunction saved = system_host_lookup;
+  system_host_lookup = NoSuchHost;
+  const std::string host = "vq-unknown.test:" + std::to_string(port_);
+  IP_Address server = Loopback(2);
+  HttpClient client;
+  String body;
+  EXPECT_EQ(200, client.Execute((host + "/length").c_str(), &body, 0, nullptr, &server));
+  EXPECT_EQ("0123456789", Bytes(body));
+  EXPECT_EQ(kHttpResolveFailed, client.Execute((host + "/moved").c_str(), &body, 0, nullptr, &server))
+      << "the redirect's host is looked up anew";
+  EXPECT_EQ(kHttpResolveFailed, client.Execute((host + "/length").c_str(), &body, 0, nullptr, nullptr));
+  system_host_lookup = saved;
+}
+
+// Records every report; aborts at the report whose text (or null text, for "") is named.
+struct ProgressLog {
+  const char* abortAt = nullptr;
+  std::vector<std::pair<int64_t, std::string>> reports;
+  bool sawBeyondMaximum = false;
+
+  static bool Report(int64_t position, int64_t maximum, const char* text, void* data) {
+    auto* log = static_cast<ProgressLog*>(data);
+    log->reports.emplace_back(position, text ? text : "");
+    if (maximum != kHttpProgressMaximum || position < 0 || position > maximum) log->sawBeyondMaximum = true;
+    return log->abortAt != nullptr && std::string(log->abortAt) == (text ? text : "");
+  }
+  std::vector<std::pair<int64_t, std::string>> Named() const {
+    std::vector<std::pair<int64_t, std::string>> named;
+    for (const auto& report : reports) {
+      if (!report.second.empty()) named.push_back(report);
+    }
+    return named;
+  }
+};
+
+TEST_F(HttpClientTest, ProgressNamesEachStep) {
+  ProgressLog log;
+  HttpClient client;
+  client.SetProgressCallback(ProgressLog::Report, &log);
+  ASSERT_EQ(200, client.Execute(Url("/chunked").c_str(), nullptr, 0, nullptr, nullptr));
+  const std::vector<std::pair<int64_t, std::string>> expected = {
+      {0, "Resolving..."},           {200, "Connecting..."},        {500, "Querying..."},
+      {750, "Receiving status..."}, {1000, "Receiving headers..."}, {1250, "Downloading..."},
+  };
+  EXPECT_EQ(expected, log.Named());
+  EXPECT_FALSE(log.sawBeyondMaximum);
+  bool betweenChunks = false;
+  for (const auto& report : log.reports) {
+    betweenChunks |= report.second.empty() && report.first >= 1250;
+  }
+  EXPECT_TRUE(betweenChunks) << "reports without text while the chunks arrive";
+}
+
+TEST_F(HttpClientTest, AbortAtAnyStepEndsWith1006AndCloses) {
+  const char* steps[] = {"Resolving...", "Connecting...", "Querying...", "Downloading...", ""};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    ProgressLog log;
+    log.abortAt = steps[i];
+    HttpClient client;
+    client.SetProgressCallback(ProgressLog::Report, &log);
+    EXPECT_EQ(kHttpAborted, client.Execute(Url("/chunked").c_str(), nullptr, 0, nullptr, nullptr)) << i;
+    EXPECT_EQ(INVALID_SOCKET, client.GetSocket().Handle()) << i;
+  }
+}
+
+TEST_F(HttpClientTest, SilenceBeyondTheInactivityLimitIs1007) {
+  HttpClient client;
+  client.SetInactivityLimit(1000);
+  client.GetSocket().SetReceiveTimeout(250);
+  String body;
+  EXPECT_EQ(kHttpTimedOut, client.Execute(Url("/slow").c_str(), &body, 0, nullptr, nullptr));
+}
+
+TEST(HttpFormData, OnePairGivesTheSixtyNineByteBody) {
+  String text;
+  BuildMultipartFormDataV(&text, "a", "1", nullptr);
+  const std::string body = "--AaB03x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--AaB03x--\r\n";
+  ASSERT_EQ(69u, body.size());
+  EXPECT_EQ("Content-Type: multipart/form-data; boundary=AaB03x\r\nContent-Length: 69\r\n\r\n" + body, Bytes(text));
+
+  const FormField fields[] = {{"a", "1"}, {nullptr, "never"}};
+  String fromArray;
+  BuildMultipartFormData(&fromArray, fields);
+  EXPECT_EQ(Bytes(text), Bytes(fromArray));
+}
+
+TEST_F(HttpClientTest, FormPostReachesTheServerWhole) {
+  String extra;
+  BuildMultipartFormDataV(&extra, "name", "value", "second", "two words", nullptr);
+  String body;
+  ASSERT_EQ(200, Run(Url("/method"), &body, kHttpPost, extra.TextA()));
+  std::string sent = Bytes(extra);
+  EXPECT_EQ("POST " + sent.substr(sent.find("\r\n\r\n") + 4), Bytes(body));
+}
+
+TEST(HttpStatus, SuccessIsTwoHundredToTwoNinetyNine) {
+  EXPECT_FALSE(IsSuccessStatus(199));
+  EXPECT_TRUE(IsSuccessStatus(200));
+  EXPECT_TRUE(IsSuccessStatus(299));
+  EXPECT_FALSE(IsSuccessStatus(300));
+  EXPECT_FALSE(IsSuccessStatus(kHttpReceiveFailed));
+}
+
+}  // namespace

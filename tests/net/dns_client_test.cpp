@@ -15,7 +15,6 @@
 
 namespace {
 
-std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
 
 // The answers as one line each: "A 127.0.0.9", "MX 10 mail.vq.test", "TXT text".
 std::string Describe(PtrVector<DNS_Response>& answers) {

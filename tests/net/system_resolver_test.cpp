@@ -16,7 +16,6 @@
 
 namespace {
 
-std::string Bytes(const String& s) { return std::string(s.TextA(), s.Length()); }
 
 const std::string kLong98 = std::string(48, 'n') + "." + std::string(41, 'm') + ".vq.test";
 const std::string kLong99 = std::string(49, 'n') + "." + std::string(41, 'm') + ".vq.test";

@@ -336,6 +336,11 @@ TEST_F(UninstallKeyTest, CustomValuesByType) {
       EXPECT_EQ(v.Dword(), rows[i].number) << "row " << i;
     }
   }
+  // Removing a value that is not there is no failure: a fresh key has none of them.
+  UninstallData absent;
+  absent.name = "Gone";
+  absent.type = 2;
+  ASSERT_TRUE(WriteCustomUninstallValue(key, absent));
   EXPECT_EQ(Wide(FailureText), L"");
   EXPECT_EQ(Registry2Text.Length(), 0);
 

@@ -50,6 +50,12 @@ StoredValue Query(HKEY root, const std::wstring& subkey, const wchar_t* name) {
   return out;
 }
 
+std::wstring ProgramPath() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::wstring(path, n);
+}
+
 void ResetRun() {
   Settings = InstallerSettings();
   ProductFlags = 0;
@@ -149,6 +155,7 @@ TEST_F(UninstallKeyTest, FullRunWritesEachValue) {
       {L"DesktopFolder", L"Tidewater"},
       {L"TaskbarText", L"Tidewater Setup"},
       {L"InstallLocation", folder_.Path()},
+      {L"InstallSource", ProgramPath()},
   };
   for (const TextRow& row : texts) {
     StoredValue v = Value(row.name);

@@ -178,13 +178,6 @@ String DefaultInstallFolder() {
   return folder;
 }
 
-StepEnd CannotCreate(const String& folder) {
-  String text = GetMessageText(FolderMessage::kCannotCreate);
-  text.AppendW(L"\r\n", folder);
-  text.AppendW(L"\r\n\r\n", LastErrorTextW());
-  return StepEnd::Refuse(text);
-}
-
 StepEnd ChosenDestination() {
   String folder = InstallDirW.LengthW() > 0 ? InstallDirW : DefaultInstallFolder();
   MakeFolderAbsolute(folder);
@@ -192,7 +185,7 @@ StepEnd ChosenDestination() {
   FolderRefusal refusal;
   if (CheckAutomaticFolder(folder, refusal) != 0) return StepEnd::Refuse(refusal.text);
   // Without a folder the data phase would fail file by file; say so once instead.
-  if (!CreateDirectoryTreeW(folder.TextW())) return CannotCreate(folder);
+  if (!CreateDirectoryTreeW(folder.TextW())) return StepEnd::Refuse(CannotCreateFolderText(folder, GetLastError()));
   InstallDirW = folder;
   return StepEnd::GoOn();
 }

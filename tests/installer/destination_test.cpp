@@ -345,7 +345,8 @@ TEST_F(Destination, TheSpaceAndConfirmationQuestionsSendThePageBack) {
   FolderRefusal refusal;
   EXPECT_EQ(CheckInstallFolder(String(L"S:\\Tidewater"), 2048, Answer, &answers, refusal), 19);
   EXPECT_EQ(answers.last, L"M19 2 KB S 1000 bytes");
-  EXPECT_EQ(CheckInstallFolder(String(L"S:\\Tidewater"), 1000, Answer, &answers, refusal), 25);  // room enough: no question
+  // Room enough: no question, and the folder's creation is what fails on a drive that is not there.
+  EXPECT_EQ(CheckInstallFolder(String(L"S:\\Tidewater"), 1000, Answer, &answers, refusal), 25);
   EXPECT_EQ(answers.asked, 1);
 
   ProductFlags = 0x80000000u;

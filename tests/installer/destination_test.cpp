@@ -239,6 +239,12 @@ TEST_F(Destination, TheCommandLineFolderIsMadeWholeAndChecked) {
       EXPECT_EQ(Wide(end.text), rows[i].expected) << "row " << i;
     }
   }
+  // A folder that cannot be made ends the run here rather than failing every file later.
+  ASSERT_TRUE(TestFolder::Write(folder_ / L"file", "x"));
+  InstallDirW = (folder_ / L"file\\sub").c_str();
+  StepEnd end = DecideDestination();
+  ASSERT_EQ(end.kind, StepEnd::kRefuse);
+  EXPECT_EQ(Wide(end.text).rfind(L"M25\r\n" + (folder_ / L"file\\sub") + L"\r\n\r\n", 0), 0u);
 }
 
 TEST_F(Destination, WithoutACommandLineFolderTheDefaultLiesInProgramFiles) {

@@ -154,3 +154,6 @@ bool ReadPayloadData() {
 // The texts and the variables read the run's settings record itself, so the settings are
 // read into it.
 const InstallerSettings& RunSettings() { return Settings; }
+
+const PodVector<uint32_t>& PayloadFileSizes() { return Payload().header.fileSizes; }
+int64_t UninstallerSize() { return Payload().uninstallerSize; }

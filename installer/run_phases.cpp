@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "installer/app_info.h"
 #include "installer/command_line_atoms.h"
+#include "installer/destination.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
 #include "installer/message_texts.h"
@@ -55,11 +56,18 @@ bool StartMenuRefusedForDrive() {
   const char drive[] = {char(letter), ':', '\\', 0};
   return IsRemovableDrive(drive);
 }
-bool WithStartMenuFolder() { return !AutomaticMode && HasFlagH(0x4) && !StartMenuRefusedForDrive(); }
 bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
 bool WithPassword() { return RunSettings().password.Length() > 0; }
 bool WithApplicationClosing() { return RunSettings().autoClose.count > 0; }
+// The Pre-Installation batch (with /b1:), the Upgrade and the Reinstall batch.
+bool WithInstallPhaseBatch() {
+  const InstallerSettings& settings = RunSettings();
+  for (int batch : {0, 5, 6}) {
+    if (!settings.batches[batch].IsBlankA()) return true;
+  }
+  return BatchAdditions[0].Length() > 0;
+}
 
 bool EmptyUninstallList() {
   ResetUninstallList();
@@ -96,12 +104,13 @@ const RunPhase kPhases[] = {
     {15, WithPassword, nullptr, L"the installation password"},
     {16, NotAutomatic, nullptr, L"the wizard pages"},
     {17, WithApplicationClosing, nullptr, L"the closing of running applications"},
-    {18, Always, nullptr, L"the destination choice"},
-    {19, WithStartMenuFolder, nullptr, L"the start-menu folder choice"},
-    {20, Always, nullptr, L"the progress dialog and the install log"},
+    {18, Always, ChooseDestination, nullptr},
+    // The start-menu name is settled in every run; the step itself decides whether its page is wanted.
+    {19, Always, ChooseStartMenuFolder, nullptr},
+    {20, Always, StartInstallation, nullptr},
     {21, WithRestorePoint, nullptr, L"system restore points"},
-    {22, Always, nullptr, L"the uninstall-data folder"},
-    {23, Always, nullptr, L"installer batches"},
+    {22, Always, CreateDataFolders, nullptr},
+    {23, WithInstallPhaseBatch, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
     {25, Always, nullptr, L"the registration of COM servers and type libraries"},
     {26, Always, nullptr, L"driver installation"},

@@ -35,6 +35,9 @@ String SharedDirW;
 String ExistingLocationW;
 String OldSharedFilesA;
 String OldStartMenuFolderW;
+String UninstallDataDirA;
+bool RemovableInstallDrive = false;
+int64_t RequiredSpace = -1;
 
 bool HasFlagL(uint32_t bits) { return (uint32_t(ProductFlags) & bits) != 0; }
 bool HasFlagH(uint32_t bits) { return (uint32_t(ProductFlags >> 32) & bits) != 0; }

@@ -86,3 +86,9 @@ extern String ExistingLocationW;
 // SharedFiles (8-bit) and ProductStartMenu (UTF-16) of the Uninstall key; empty when missing.
 extern String OldSharedFilesA;
 extern String OldStartMenuFolderW;
+// The uninstall-data folder as 8-bit path text.
+extern String UninstallDataDirA;
+// The install folder's drive is removable, a CD drive or a RAM disk.
+extern bool RemovableInstallDrive;
+// The bytes the installation needs on the install folder's drive; -1 until computed.
+extern int64_t RequiredSpace;

@@ -44,6 +44,8 @@ TEXT_COUNT = 115
 CHECK_TEXTS = {12: "Install %s first.", 61: "Not on %s.", 81: "Needs %d-bit Windows.", 91: "Already running.",
                112: "Needs version %s of %s."}
 LACKS_FOLDER = "C:\\vq-checks-lacks"
+# Runs that pass every check go on to create their folder: never the one the lacks runs must not leave.
+PASSING_FOLDER = "C:\\vq-checks-runs"
 
 
 def checked(flags=0, flags2=0, **settings):
@@ -56,17 +58,17 @@ def checked(flags=0, flags2=0, **settings):
 
 def described_checks():
     """(name, description, what happens to the attached file: None, "sign" or "sign-and-change")."""
-    mode2 = checked(integrity_mode=2)
+    mode2 = checked(integrity_mode=2, default_install_folder=PASSING_FOLDER)
     return [("Checked", checked(), None),
             ("SignatureUnsigned", mode2, None),
             ("SignatureSelfSigned", mode2, "sign"),
             ("SignatureChanged", mode2, "sign-and-change"),
-            ("Bitness64Only", checked(bitness=1), None),
-            ("Bitness32Only", checked(bitness=2), None),
-            ("NotUnderWine", checked(os_exclusion_mask=0x40000), None),
+            ("Bitness64Only", checked(bitness=1, default_install_folder=PASSING_FOLDER), None),
+            ("Bitness32Only", checked(bitness=2, default_install_folder=PASSING_FOLDER), None),
+            ("NotUnderWine", checked(os_exclusion_mask=0x40000, default_install_folder=PASSING_FOLDER), None),
             ("Master", checked(payload.L_MASTER, master_key="VqChecksMaster", master_name="Checks Master",
-                               master_min_version="2.0"), None),
-            ("SingleInstance", checked(L_SINGLE_INSTANCE), None),
+                               master_min_version="2.0", default_install_folder=PASSING_FOLDER), None),
+            ("SingleInstance", checked(L_SINGLE_INSTANCE, default_install_folder=PASSING_FOLDER), None),
             ("LacksPassword", checked(installation_password="secret"), None),
             ("LacksProgressDialog", checked(0x80000 << 32), None),
             ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "installer/fatal_errors.h"
+#include "system/directories.h"
 #include "system/os_version.h"
 #include "attached_runs.h"
 
@@ -19,7 +20,7 @@ std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW())
 
 // Where a run that passed every check ends in this build: the first phase after them that it
 // lacks.
-std::wstring PassedTheChecks() { return Wide(MissingPartText(L"the destination choice")); }
+std::wstring PassedTheChecks() { return Wide(MissingPartText(L"file installation")); }
 std::wstring Lacking(const wchar_t* words) { return Wide(MissingPartText(words)); }
 std::wstring Corrupt(int code, DWORD systemError = 0) {
   return Wide(FatalInstallerErrorText(code, String(), systemError != 0, systemError));
@@ -92,6 +93,8 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
                {"LacksAssociations", L"/a", L"file associations"},
                {"LacksPathExtension", L"/a", L"the PATH extension"},
                {"LacksUninstallerIcon", L"/a", L"an icon for an uninstaller without its payload"}};
+  // A folder left by an older build of these fixtures would hide what these runs leave.
+  DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(c.name, c.arguments), Lacking(c.words)) << c.name;
     EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << c.name;

@@ -9,6 +9,7 @@
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/payload_section.h"
+#include "installer/pending_operations.h"
 #include "installer/run_state.h"
 #include "installer/install_log.h"
 #include "installer/status_line.h"
@@ -375,6 +376,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   EndOnPayloadFailure(data.CheckAllConsumed());
   SetProgressPosition(91);
   ShowStatusMessage(kProcessingFilesMessage);
+  RemovePendingFileOperations(InstalledFileSet);
   SetProgressPosition(92);
   if (HasFlagL(kFlagsUninstallSupport) && !RemovableInstallDrive)
     IncrementSharedFileCounts(SharedFileList, SharedFiles, FailureText);

@@ -15,6 +15,7 @@
 #include "installer/fatal_errors.h"
 #include "installer/installed_file_write.h"
 #include "installer/payload_section.h"
+#include "installer/pending_operations.h"
 #include "installer/run_state.h"
 #include "installer/uninstall_list.h"
 #include "system/file_stamp.h"
@@ -23,23 +24,13 @@
 #include "system/system_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_variable.h"
+#include "file_test_support.h"
 #include "tests/system/test_folder.h"
 
 namespace {
 
 String W(const std::wstring& s) { return String(s.c_str()); }
 std::wstring Std(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
-
-DateTime Time(int year, int month, int day, int hour, int minute, int second) {
-  DateTime t;
-  t.SetDateExact(year, month, day);
-  t.time.hour = hour;
-  t.time.minute = minute;
-  t.time.second = second;
-  return t;
-}
-
-const DateTime kRecordTime = Time(2025, 6, 7, 8, 9, 10);
 
 FileRecord Record(const char* name, uint32_t kind, const std::string& data, uint32_t flags = 0,
                   const wchar_t* destination = L"") {
@@ -94,6 +85,8 @@ class FileInstallation : public ::testing::Test {
     SharedFiles.SetEmpty();
     ResetFileLists(16);
     ResetUninstallList();
+    // A pruned move's source would go to the Recycle Bin, outside the prefix.
+    SetPendingSourceDeleter([](const String&) { return true; });
   }
   ~FileInstallation() override {
     WriteRetryPause = [](DWORD milliseconds) { Sleep(milliseconds); };
@@ -414,7 +407,8 @@ private:
 };
 
 // Three files over three chunks, the first record split between two of them and the
-// second spanning one whole: each file whole, and nothing is left over.
+// second spanning one whole: each file whole, nothing left over, and the pending reboot
+// operations onto them dropped.
 TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
   DataArea area;
   area.AddFile("one.txt", "first file");
@@ -423,9 +417,17 @@ TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
   area.Cut(DataArea::kXz, 4 + 1 + 8 + 4 + 32 + 5 + 10 + 4 + 2);
   area.Cut(DataArea::kXz, 3000);
   area.Cut(DataArea::kXz);
+  // A move waiting for the reboot onto an installed file, in other letter case, would undo it.
+  std::wstring source = folder_ / L"pending.tmp";
+  ASSERT_TRUE(TestFolder::Write(source, "stale"));
+  ASSERT_TRUE(MoveFileExW(source.c_str(), In(L"ONE.TXT").c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   DataChunks data;
   ASSERT_TRUE(area.Open(data, 0x20));
   InstallFiles(data, area.Sizes());
+  bool stillPending = false;
+  for (const std::wstring& item : PendingRenames()) stillPending |= item.find(L"pending.tmp") != std::wstring::npos;
+  DropPendingRename(L"pending.tmp");
+  EXPECT_FALSE(stillPending);
   EXPECT_EQ(TestFolder::Read(In(L"one.txt")), "first file");
   EXPECT_EQ(TestFolder::Read(In(L"two.txt")), std::string(3000, 'b'));
   EXPECT_EQ(TestFolder::Read(In(L"three.txt")), "third");

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/code_pages.h"
 #include "core/crc32.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
+#include "installer/install_log.h"
 #include "installer/installed_file_write.h"
 #include "installer/payload_section.h"
 #include "installer/pending_operations.h"
@@ -210,6 +212,42 @@ TEST_F(FileInstallation, RulesDecideWhetherTheFileIsWritten) {
     EXPECT_EQ(InstalledFileSet.Find(W(lower)) != nullptr, row.written) << "row " << i;
     ++i;
   }
+}
+
+// The log says of each file why it was or was not written, in the order of the files.
+TEST_F(FileInstallation, TheLogGivesEachDecision) {
+  ASSERT_TRUE(InstallLog::Open());
+  ProductFlags = kFlagsLogEveryFile;
+  CreateDirectoryW(SharedDirW.TextW(), nullptr);
+  std::wstring shared = Std(SharedDirW) + L"\\same.dll";
+  ASSERT_TRUE(TestFolder::Write(In(L"there.txt"), "old"));
+  ASSERT_TRUE(TestFolder::Write(In(L"newer.txt"), "old"));
+  ASSERT_TRUE(SetLocalWriteTime(In(L"newer.txt"), Time(2026, 1, 1, 0, 0, 0)));
+  ASSERT_TRUE(TestFolder::Write(shared, "old"));
+  ASSERT_TRUE(SetLocalWriteTime(shared, kRecordTime));
+  ASSERT_TRUE(TestFolder::Write(In(L"older.dll"), "old"));
+  ASSERT_TRUE(SetLocalWriteTime(In(L"older.dll"), Time(2024, 2, 3, 4, 5, 6)));
+  ASSERT_TRUE(TestFolder::Write(In(L"plain.txt"), "old"));
+  InstallFileRecord(Record("absent.txt", 0, "n", kRuleOnlyIfExists));
+  InstallFileRecord(Record("there.txt", 0, "n", kRuleOnlyIfMissing));
+  InstallFileRecord(Record("newer.txt", 0, "n", kRuleUnlessExistingNewer));
+  InstallFileRecord(Record("same.dll", 1, "n"));
+  InstallFileRecord(Record("older.dll", 9, "n"));
+  InstallFileRecord(Record("plain.txt", 0, "n"));
+  String log;
+  InstallLog::Stream().ReadAll(log);
+  DeleteTempLog();
+  String wide;
+  MultiByteToUtf16(log.TextA(), log.Length(), wide, kCodePageUtf8);
+  std::wstring expected = In(L"absent.txt") + L" was not installed because it does not already exist.\r\n" +
+                          In(L"there.txt") + L" was not installed because it already exists.\r\n" +
+                          In(L"newer.txt") + L" was not installed because the existing file is newer.\r\n" +
+                          shared + L" is up to date.\r\n" + In(L"older.dll") +
+                          L" needs replacement because its date (2025/06/07 08:09:10) is newer than "
+                          L"2024/02/03 04:05:06\r\nolder.dll >>> " +
+                          In(L"older.dll") + L"\r\n" + In(L"plain.txt") +
+                          L" is out of date and will be replaced.\r\nplain.txt >>> " + In(L"plain.txt") + L"\r\n";
+  EXPECT_EQ(Std(wide), expected);
 }
 
 // Kind 1 writes only over an older file; kind 9 compares dates the same way, a file of

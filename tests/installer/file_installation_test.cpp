@@ -4,7 +4,6 @@
 #include "installer/file_installation.h"
 
 #include <gtest/gtest.h>
-
 #include <lzma.h>
 
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "core/code_pages.h"
 #include "core/crc32.h"
+#include "file_test_support.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
 #include "installer/install_log.h"
@@ -26,7 +26,6 @@
 #include "system/system_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_variable.h"
-#include "file_test_support.h"
 #include "tests/system/test_folder.h"
 
 namespace {
@@ -113,10 +112,20 @@ TEST(KindFolders, EachKindHasItsFolder) {
   const struct {
     uint32_t kind;
     String expected;
-  } rows[] = {{0, InstallDirW},  {1, SharedDirW},        {4, GetFontsDir()}, {5, InstallDirW},
-              {6, GetSystemDirectoryPath()}, {7, GetSystemDirectoryPath()}, {8, GetSystemDirectoryPath()},
-              {9, InstallDirW},  {10, InstallDirW},      {11, InstallDirW},  {12, InstallDirW},
-              {2, String()},     {3, String()},          {13, String()}};
+  } rows[] = {{0, InstallDirW},
+              {1, SharedDirW},
+              {4, GetFontsDir()},
+              {5, InstallDirW},
+              {6, GetSystemDirectoryPath()},
+              {7, GetSystemDirectoryPath()},
+              {8, GetSystemDirectoryPath()},
+              {9, InstallDirW},
+              {10, InstallDirW},
+              {11, InstallDirW},
+              {12, InstallDirW},
+              {2, String()},
+              {3, String()},
+              {13, String()}};
   for (const auto& row : rows) EXPECT_EQ(Std(KindFolderW(row.kind)), Std(row.expected)) << row.kind;
   SharedDirW.SetEmpty();
   EXPECT_EQ(Std(KindFolderW(1)), Std(InstallDirW)) << "without a shared folder";
@@ -127,19 +136,21 @@ TEST(SharedFileMarks, KindAndKeepFlagChooseTheMark) {
     uint32_t kind, flags;
     const char* mark;
   } rows[] = {{1, 0, ""}, {6, 0, " "}, {7, 0, "^"}, {8, 0, "\xA9"}, {1, 0x20, " "}, {7, 0x20, " "}, {8, 0x20, " "}};
-  for (const auto& row : rows) EXPECT_STREQ(SharedFileMark(row.kind, row.flags), row.mark) << row.kind << " " << row.flags;
+  for (const auto& row : rows)
+    EXPECT_STREQ(SharedFileMark(row.kind, row.flags), row.mark) << row.kind << " " << row.flags;
 }
 
 TEST(RecordNames, OnlyNamesThatStayInTheirFolderPass) {
   const struct {
     const wchar_t* name;
     bool contained;
-  } rows[] = {{L"a.txt", true},  {L"sub\\a.txt", true}, {L"sub/a.txt", true},  {L"a..b", true},
-              {L"..a", true},    {L"", false},          {L"..\\a", false},     {L"C:\\a", false},
-              {L"C:a", false},   {L"\\\\a", false},     {L"\\a", false},       {L"/a", false},
-              {L"a:b", false},   {L"s\\..\\..\\a", false}, {L"s\\.\\a", false}, {L"s\\\\a", false},
-              {L"s\\", false},   {L".", false},         {L"..", false},        {L"s/../a", false}};
-  for (const auto& row : rows) EXPECT_EQ(IsContainedRecordName(String(row.name)), row.contained) << Std(String(row.name));
+  } rows[] = {
+      {L"a.txt", true},   {L"sub\\a.txt", true}, {L"sub/a.txt", true}, {L"a..b", true},          {L"..a", true},
+      {L"", false},       {L"..\\a", false},     {L"C:\\a", false},    {L"C:a", false},          {L"\\\\a", false},
+      {L"\\a", false},    {L"/a", false},        {L"a:b", false},      {L"s\\..\\..\\a", false}, {L"s\\.\\a", false},
+      {L"s\\\\a", false}, {L"s\\", false},       {L".", false},        {L"..", false},           {L"s/../a", false}};
+  for (const auto& row : rows)
+    EXPECT_EQ(IsContainedRecordName(String(row.name)), row.contained) << Std(String(row.name));
 }
 
 // Each name ends the run with 70 before anything of its record exists, inside the test
@@ -148,8 +159,8 @@ TEST_F(FileInstallation, ANameThatLeavesItsFolderIsFatal70) {
   const struct {
     const char* name;
     const wchar_t* destination;
-  } rows[] = {{"..\\a", L""}, {"C:\\a", L""}, {"\\\\a", L""}, {"a:b", L""}, {"s\\..\\..\\a", L""},
-              {"ok.txt", L".."}, {"ok.txt", L"a:b"}, {"/a", L""}};
+  } rows[] = {{"..\\a", L""},        {"C:\\a", L""},    {"\\\\a", L""},     {"a:b", L""},
+              {"s\\..\\..\\a", L""}, {"ok.txt", L".."}, {"ok.txt", L"a:b"}, {"/a", L""}};
   if (InChildCase()) InstallFileRecord(Record(rows[ChildRow()].name, 0, "payload", 0, rows[ChildRow()].destination));
   for (int i = 0; i < int(std::size(rows)); ++i) {
     ChildOutcome r = RunInChild(i);
@@ -200,7 +211,8 @@ TEST_F(FileInstallation, RulesDecideWhetherTheFileIsWritten) {
     std::wstring path = In(name);
     if (row.existing != kMissing) {
       ASSERT_TRUE(TestFolder::Write(path, "old"));
-      ASSERT_TRUE(SetLocalWriteTime(path, row.existing == kOlder ? Time(2024, 1, 1, 0, 0, 0) : Time(2026, 1, 1, 0, 0, 0)));
+      ASSERT_TRUE(
+          SetLocalWriteTime(path, row.existing == kOlder ? Time(2024, 1, 1, 0, 0, 0) : Time(2026, 1, 1, 0, 0, 0)));
     }
     std::string narrow(name.begin(), name.end());
     InstallFileRecord(Record(narrow.c_str(), 0, "new", row.rule));
@@ -240,9 +252,9 @@ TEST_F(FileInstallation, TheLogGivesEachDecision) {
   String wide;
   MultiByteToUtf16(log.TextA(), log.Length(), wide, kCodePageUtf8);
   std::wstring expected = In(L"absent.txt") + L" was not installed because it does not already exist.\r\n" +
-                          In(L"there.txt") + L" was not installed because it already exists.\r\n" +
-                          In(L"newer.txt") + L" was not installed because the existing file is newer.\r\n" +
-                          shared + L" is up to date.\r\n" + In(L"older.dll") +
+                          In(L"there.txt") + L" was not installed because it already exists.\r\n" + In(L"newer.txt") +
+                          L" was not installed because the existing file is newer.\r\n" + shared +
+                          L" is up to date.\r\n" + In(L"older.dll") +
                           L" needs replacement because its date (2025/06/07 08:09:10) is newer than "
                           L"2024/02/03 04:05:06\r\nolder.dll >>> " +
                           In(L"older.dll") + L"\r\n" + In(L"plain.txt") +
@@ -308,11 +320,10 @@ TEST_F(FileInstallation, KindsJoinTheirListsWithTheirMarks) {
   ToNarrowPath(InstallDirW, narrowInstall, kNarrowPathAsciiOnly);
   String narrowShared;
   ToNarrowPath(shared, narrowShared, kNarrowPathAsciiOnly);
-  std::vector<std::string> expected = {std::string(narrowInstall.TextA()) + "\\com.dll^",
-                                       std::string(narrowInstall.TextA()) + "\\tlb.tlb\xA9",
-                                       std::string(narrowInstall.TextA()) + "\\sys.dll ",
-                                       std::string(narrowShared.TextA()) + "\\sh.dll",
-                                       std::string(narrowShared.TextA()) + "\\keep.dll "};
+  std::vector<std::string> expected = {
+      std::string(narrowInstall.TextA()) + "\\com.dll^", std::string(narrowInstall.TextA()) + "\\tlb.tlb\xA9",
+      std::string(narrowInstall.TextA()) + "\\sys.dll ", std::string(narrowShared.TextA()) + "\\sh.dll",
+      std::string(narrowShared.TextA()) + "\\keep.dll "};
   ASSERT_EQ(SharedFileList.count, int(expected.size()));
   for (int i = 0; i < SharedFileList.count; ++i) EXPECT_EQ(SharedFileList.At(i).TextA(), expected[i]) << i;
   ASSERT_EQ(ComServerList.count, 1);
@@ -374,7 +385,7 @@ TEST_F(FileInstallation, AVersionedRecordOverAnExistingFileIsLacking) {
 // A data area made here: records framed into xz chunks, or a chunk of bytes that do not
 // decompress (with their CRC all the same).
 class DataArea {
-public:
+ public:
   enum Store { kXz, kNotXz };
 
   void AddFile(const char* name, const std::string& data) {
@@ -384,10 +395,10 @@ public:
     Put32(r, 0xFFFFFFFF);
     const int32_t time[8] = {2460834, 6, 7, 2025, 7, 8, 9, 10};
     for (int32_t field : time) Put32(r, uint32_t(field));
-    r.append(1, '\0');          // version
-    r.append(1, '\0');          // arguments
-    r.append(2, '\0');          // destination
-    r.append(1, '\0');          // start-in
+    r.append(1, '\0');  // version
+    r.append(1, '\0');  // arguments
+    r.append(2, '\0');  // destination
+    r.append(1, '\0');  // start-in
     r += data;
     Put32(r, Crc32Of(data));
     Put32(stream_, uint32_t(r.size()));
@@ -419,7 +430,7 @@ public:
   }
   PodVector<uint32_t>& Sizes() { return header_.fileSizes; }
 
-private:
+ private:
   static void Put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(char(v >> (8 * i)));
   }
@@ -458,7 +469,8 @@ TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
   // A move waiting for the reboot onto an installed file, in other letter case, would undo it.
   std::wstring source = folder_ / L"pending.tmp";
   ASSERT_TRUE(TestFolder::Write(source, "stale"));
-  ASSERT_TRUE(MoveFileExW(source.c_str(), In(L"ONE.TXT").c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(
+      MoveFileExW(source.c_str(), In(L"ONE.TXT").c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   DataChunks data;
   ASSERT_TRUE(area.Open(data, 0x20));
   InstallFiles(data, area.Sizes());

@@ -62,4 +62,3 @@ inline void DropPendingRename(const std::wstring& sourceName) {
   }
   RegCloseKey(key);
 }
-

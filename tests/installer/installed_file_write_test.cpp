@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/code_pages.h"
+#include "file_test_support.h"
 #include "installer/install_log.h"
 #include "installer/run_state.h"
 #include "system/error_text.h"
 #include "system/file_ops.h"
 #include "system/paths.h"
 #include "system/registry_key.h"
-#include "file_test_support.h"
 #include "tests/system/test_folder.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string Std8(const String& wide) {
 
 // A handle that keeps everyone else from opening the file.
 class Lock {
-public:
+ public:
   explicit Lock(const std::wstring& path)
       : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
   ~Lock() { Release(); }
@@ -44,7 +44,7 @@ public:
     handle_ = INVALID_HANDLE_VALUE;
   }
 
-private:
+ private:
   HANDLE handle_;
 };
 
@@ -200,8 +200,10 @@ TEST_F(InstalledFileWrite, AnExistingFileInUseIsReplacedAtTheReboot) {
   std::string narrowPath(path.begin(), path.end()), narrowTemp(temp.begin(), temp.end());
   // Message 31 is empty here: the payload's text table is not loaded.
   EXPECT_EQ(std::string(log.TextA()), "\r\n " + narrowPath + "\r\n" + Std8(ErrorTextW(ERROR_SHARING_VIOLATION)) +
-                                          "\r\n\r\n\"" + narrowPath + "\" was successfully registered for replacement.\r\n"
-                                          "Temporary file is \"" + narrowTemp + "\"\r\nReboot will be required.\r\n\r\n");
+                                          "\r\n\r\n\"" + narrowPath +
+                                          "\" was successfully registered for replacement.\r\n"
+                                          "Temporary file is \"" +
+                                          narrowTemp + "\"\r\nReboot will be required.\r\n\r\n");
   std::vector<std::wstring> pending = PendingRenames();
   std::wstring shortTemp = Upper(Std(GetShortPathW(temp.c_str())));
   bool listed = false;

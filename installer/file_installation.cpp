@@ -370,6 +370,8 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
     EndOnDataFailure(data, data.NextRecord(bytes));
     FileRecord record;
     EndOnPayloadFailure(ParseFileRecord(bytes, fileSizes.At(i), record));
+    // The record holds its own copy of the data; the framed bytes need not stay beside it.
+    bytes.Free();
     MarkPageTime();
     // The progress call dispatches the window messages waiting meanwhile, once per file.
     SetProgressPosition(28 + int(62LL * i / count));

@@ -19,6 +19,7 @@
 #include "installer/payload_section.h"
 #include "installer/pending_operations.h"
 #include "installer/run_state.h"
+#include "installer/status_line.h"
 #include "installer/uninstall_list.h"
 #include "system/file_stamp.h"
 #include "system/paths.h"
@@ -192,6 +193,36 @@ TEST_F(FileInstallation, DestinationsPlaceAndRenameFiles) {
     EXPECT_EQ(TestFolder::Read(row.expected), row.name) << row.name;
   }
   EXPECT_EQ(Std(FailureText), L"");
+}
+
+// A file where the folder should be: the failure entry names the folder, why, and the file
+// that was not installed; the next file goes on.
+TEST_F(FileInstallation, AFolderThatCannotBeMadeSkipsItsFile) {
+  ASSERT_TRUE(TestFolder::Write(In(L"blocker"), "a file"));
+  InstallFileRecord(Record("blocker\\a.txt", 0, "a"));
+  InstallFileRecord(Record("b.txt", 0, "b"));
+  EXPECT_EQ(Std(FailureText), L" " + In(L"blocker") +
+                                  L"\r\nCannot create folder because there is a file with the same name.\r\n\r\n"
+                                  L"Not installed: " +
+                                  In(L"blocker\\a.txt") + L"\r\n\r\n");
+  EXPECT_EQ(TestFolder::Read(In(L"b.txt")), "b");
+}
+
+// The status line shows the target unless the settings or the builder's name hide it.
+TEST_F(FileInstallation, TheStatusLineShowsTheTargetUnlessHidden) {
+  const struct {
+    const char* name;
+    uint64_t flags;
+    std::wstring shown;
+  } rows[] = {{"shown.txt", 0, In(L"shown.txt")},
+              {"hidden.txt", uint64_t{kFlagsHidePathsInStatus} << 32, L""},
+              {"b/0@+", 0, L""}};
+  for (const auto& row : rows) {
+    ProductFlags = row.flags;
+    ShowStatusText(L"before");
+    InstallFileRecord(Record(row.name, 0, "x"));
+    EXPECT_EQ(Std(CurrentStatusText()), row.shown) << row.name;
+  }
 }
 
 // Rules 4, 8, 12 and 16 over a missing target, an older one and a newer one.

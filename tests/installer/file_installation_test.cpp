@@ -516,9 +516,11 @@ TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
 }
 
 // A chunk that does not decompress at the third file: the two before it complete, nothing
-// of the third or later; bytes behind the last record: every file, then 83.
+// of the third or later; record bytes behind the last record, or a chunk nobody asked for:
+// every file, then 83 or 80.
 TEST_F(FileInstallation, AChunkFaultStopsTheLoopAtItsFile) {
-  const int codes[] = {FatalCode::kChunkDoesNotDecompress, FatalCode::kRecordBytesAfterLastFile};
+  const int codes[] = {FatalCode::kChunkDoesNotDecompress, FatalCode::kRecordBytesAfterLastFile,
+                       FatalCode::kDataAfterLastFile};
   if (InChildCase()) {
     DataArea area;
     area.AddFile("one.txt", "1");
@@ -528,10 +530,14 @@ TEST_F(FileInstallation, AChunkFaultStopsTheLoopAtItsFile) {
     if (ChildRow() == 1) area.AddStreamTail("left");
     area.Cut(DataArea::kXz, 2 * (4 + 8 + 4 + 4 + 4 + 32 + 5 + 1 + 4));
     area.Cut(ChildRow() == 0 ? DataArea::kNotXz : DataArea::kXz);
+    if (ChildRow() == 2) {
+      area.AddStreamTail("more");
+      area.Cut(DataArea::kXz);
+    }
     DataChunks data;
     if (area.Open(data, 0x20)) InstallFiles(data, area.Sizes());
   }
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     ChildOutcome r = RunInChild(i);
     EXPECT_EQ(r.fatalTextW, Std(FatalInstallerErrorText(codes[i], String(), false, 0))) << i;
     EXPECT_EQ(TestFolder::Read(In(L"one.txt")), "1") << i;

@@ -27,6 +27,7 @@
 #include "system/system_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_variable.h"
+#include "tests/system/registry_sandbox.h"
 #include "tests/system/test_folder.h"
 
 namespace {
@@ -498,17 +499,22 @@ TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
   area.Cut(DataArea::kXz, 3000);
   area.Cut(DataArea::kXz);
   // A move waiting for the reboot onto an installed file, in other letter case, would undo it.
-  std::wstring source = folder_ / L"pending.tmp";
-  ASSERT_TRUE(TestFolder::Write(source, "stale"));
-  ASSERT_TRUE(
-      MoveFileExW(source.c_str(), In(L"ONE.TXT").c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  // The system's list is read from a sandbox standing in for HKLM.
+  RegistrySandbox sandbox;
+  RootOverride machine(HKEY_LOCAL_MACHINE, sandbox.Key());
+  ASSERT_TRUE(machine.Ok());
+  HKEY session = sandbox.Create(kSessionManager);
+  ASSERT_NE(session, nullptr);
+  std::wstring pending = L"\\??\\" + (folder_ / L"pending.tmp") + L'\0' + L"!\\??\\" + In(L"ONE.TXT") + L'\0' + L'\0';
+  RegSetValueExW(session, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                 reinterpret_cast<const BYTE*>(pending.data()), DWORD(pending.size() * 2));
   DataChunks data;
   ASSERT_TRUE(area.Open(data, 0x20));
   InstallFiles(data, area.Sizes());
-  bool stillPending = false;
-  for (const std::wstring& item : PendingRenames()) stillPending |= item.find(L"pending.tmp") != std::wstring::npos;
-  DropPendingRename(L"pending.tmp");
-  EXPECT_FALSE(stillPending);
+  DWORD size = 0;
+  LONG left = RegQueryValueExW(session, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  RegCloseKey(session);
+  EXPECT_TRUE(left != ERROR_SUCCESS || size <= 4) << size;
   EXPECT_EQ(TestFolder::Read(In(L"one.txt")), "first file");
   EXPECT_EQ(TestFolder::Read(In(L"two.txt")), std::string(3000, 'b'));
   EXPECT_EQ(TestFolder::Read(In(L"three.txt")), "third");

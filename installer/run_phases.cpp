@@ -49,14 +49,15 @@ bool WithSingleInstance() { return HasFlagL(0x100); }
 bool WithUninstallRecord() { return HasFlagL(0x4); }
 bool WithGreeting() { return !AutomaticMode && !HasFlagH(0x800); }
 
-// F 0x800 keeps start-menu entries off an installation on a removable drive.
-bool StartMenuRefusedForDrive() {
-  wchar_t letter = GetDriveLetterW(InstallDirW.TextW(), 0);
-  if (letter == 0 || letter > 0x7f || !HasFlagF(0x800)) return false;
-  const char drive[] = {char(letter), ':', '\\', 0};
-  return IsRemovableDrive(drive);
-}
-bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
+// A COM server or type library skipped by its rule is still listed, and still registered.
+bool WithRegistrations() { return ComServerList.count > 0 || TypeLibraryList.count > 0; }
+// The data phase ends the run at a driver's INF file, a shortcut record or a font before it is
+// written, and the settings check refuses every settings shortcut, pin, registry entry,
+// association and firewall entry: the INF and shortcut lists stay empty, and nothing is left
+// for phase 29.
+bool WithDrivers() { return false; }
+bool WithShortcuts() { return false; }
+bool WithRegistryEntries() { return false; }
 bool WithRestorePoint() { return HasFlagF(0x2); }
 bool WithPassword() { return RunSettings().password.Length() > 0; }
 bool WithApplicationClosing() { return RunSettings().autoClose.count > 0; }
@@ -112,11 +113,11 @@ const RunPhase kPhases[] = {
     {22, Always, CreateDataFolders, nullptr},
     {23, WithInstallPhaseBatch, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
-    {25, Always, nullptr, L"the registration of COM servers and type libraries"},
-    {26, Always, nullptr, L"driver installation"},
+    {25, WithRegistrations, nullptr, L"the registration of COM servers and type libraries"},
+    {26, WithDrivers, nullptr, L"driver installation"},
     {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, nullptr, L"shortcuts"},
-    {29, Always, nullptr, L"registry entries, associations and firewall entries"},
+    {29, WithRegistryEntries, nullptr, L"registry entries, associations and firewall entries"},
     {30, Always, nullptr, L"the uninstall record"},
     {31, Always, nullptr, L"the completion of an install run"},
     {32, Always, FinishRun, nullptr},

@@ -33,7 +33,6 @@ String UninstallDataDirW;
 String SharedDirW;
 
 String ExistingLocationW;
-String OldSharedFilesA;
 String OldStartMenuFolderW;
 String UninstallDataDirA;
 bool RemovableInstallDrive = false;

@@ -85,8 +85,8 @@ extern String SharedDirW;
 // InstallLocation of the product's Uninstall key, else the value the settings' install-folder
 // registry path names (UTF-16); empty when neither has one.
 extern String ExistingLocationW;
-// SharedFiles (8-bit) and ProductStartMenu (UTF-16) of the Uninstall key; empty when missing.
-extern String OldSharedFilesA;
+// ProductStartMenu (UTF-16) of the Uninstall key; empty when missing. Its SharedFiles value
+// goes into SharedFiles below, which the data phase extends.
 extern String OldStartMenuFolderW;
 // The uninstall-data folder as 8-bit path text.
 extern String UninstallDataDirA;

@@ -127,7 +127,7 @@ bool ReadExistingInstallation() {
     key.ReadStringW(ExistingLocationW, L"InstallLocation", String(), 0);
     key.ReadString(OldVersionA, "DisplayVersion", String(), 0);
     OldVersionW = AnsiToWide(OldVersionA);
-    key.ReadString(OldSharedFilesA, "SharedFiles", String(), 0);
+    key.ReadString(SharedFiles, "SharedFiles", String(), 0);
     key.ReadStringW(OldStartMenuFolderW, L"ProductStartMenu", String(), 0);
   }
   const String& folderValuePath = settings.installFolderRegistryPath;

@@ -20,7 +20,7 @@ std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW())
 
 // Where a run that passed every check ends in this build: the first phase after them that it
 // lacks.
-std::wstring PassedTheChecks() { return Wide(MissingPartText(L"file installation")); }
+std::wstring PassedTheChecks() { return Wide(MissingPartText(L"the uninstall record")); }
 std::wstring Lacking(const wchar_t* words) { return Wide(MissingPartText(words)); }
 std::wstring Corrupt(int code, DWORD systemError = 0) {
   return Wide(FatalInstallerErrorText(code, String(), systemError != 0, systemError));

@@ -32,9 +32,12 @@ print(" ".join(str(s.getsockname()[1]) for s in held))
 PY
 }
 
-# wait_for_port PORT: true once something listens there (at most 5 s).
+# wait_for_port PORT [PID]: true once something listens there (at most about 20 s: a machine running
+# the whole suite starts servers slowly).
 wait_for_port() {
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
+    # A server that has already ended (its port was taken) will not listen.
+    [ -z "${2:-}" ] || kill -0 "$2" 2>/dev/null || return 1
     /usr/bin/python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', int(sys.argv[1])), 1).close()" "$1" \
       2>/dev/null && return 0
     sleep 0.1
@@ -112,7 +115,7 @@ http {
 CONF
   nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" >"$work/nginx/out.log" 2>&1 &
   pids+=($!)
-  wait_for_port "$1" && still_running "$!"
+  wait_for_port "$1" "$!" && still_running "$!"
 }
 
 start_danted() {
@@ -130,46 +133,59 @@ socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }
 CONF
   danted -f "$work/danted.conf" -p "$work/danted.pid" -N 1 >"$work/danted.out" 2>&1 &
   pids+=($!)
-  wait_for_port "$1" && still_running "$!"
+  wait_for_port "$1" "$!" && still_running "$!"
 }
-
-started=0
-for _ in 1 2 3 4 5; do
-  read -r http socks socks_auth dante closed dns <<<"$(free_ports 6)"
-  if start_nginx "$http" && start_danted "$dante"; then started=1; break; fi
-  stop_servers; work=$(mktemp -d "${TMPDIR:-/tmp}/vq-net.XXXXXX") || exit 3; pids=()
-done
-[ $started -eq 1 ] || { echo "with_servers: the servers did not start" >&2; exit 3; }
 
 # On 127.0.0.1 dnsmasq holds vq.test's A, MX and TXT records (one TXT too long for a UDP
 # answer) and refuses other names; on 127.0.0.4 it is the authority of zone.test, where
 # a.zone.test has an A record only and other names do not exist.
-long_txt=$(printf '%0200d,' 1 2 3); long_txt=${long_txt%,}
-dnsmasq -k -C /dev/null --no-resolv --no-hosts --listen-address=127.0.0.1,127.0.0.4 --bind-interfaces \
-        --port="$dns" --host-record=vq.test,127.0.0.9 --pid-file="$work/dnsmasq.pid" \
-        --mx-host=vq.test,mail.vq.test,10 --txt-record=txt.vq.test,"first part","second part" \
-        --txt-record=long.vq.test,"$long_txt" --auth-server=ns.zone.test,127.0.0.4 --auth-zone=zone.test \
-        --host-record=a.zone.test,127.0.0.10 \
-        --log-facility="$work/dnsmasq.log" --log-queries >"$work/dnsmasq.out" 2>&1 &
-pids+=($!)
+start_dnsmasq() {
+  local long_txt
+  long_txt=$(printf '%0200d,' 1 2 3); long_txt=${long_txt%,}
+  dnsmasq -k -C /dev/null --no-resolv --no-hosts --listen-address=127.0.0.1,127.0.0.4 --bind-interfaces \
+          --port="$1" --host-record=vq.test,127.0.0.9 --pid-file="$work/dnsmasq.pid" \
+          --mx-host=vq.test,mail.vq.test,10 --txt-record=txt.vq.test,"first part","second part" \
+          --txt-record=long.vq.test,"$long_txt" --auth-server=ns.zone.test,127.0.0.4 --auth-zone=zone.test \
+          --host-record=a.zone.test,127.0.0.10 \
+          --log-facility="$work/dnsmasq.log" --log-queries >"$work/dnsmasq.out" 2>&1 &
+  pids+=($!)
+  wait_for_port "$1" "$!" && still_running "$!"
+}
+
+# start_microsocks PORT LOG [ARGS...]
+start_microsocks() {
+  local port=$1 log=$2; shift 2
+  microsocks -i 127.0.0.1 -p "$port" "$@" >"$work/$log" 2>&1 &
+  pids+=($!)
+  wait_for_port "$port" "$!" && still_running "$!"
+}
+
+# Every server on a port of its own starts in one attempt; a port taken meanwhile by another
+# run's server fails that attempt, and all of them start anew on other ports.
+started=0
+for _ in 1 2 3 4 5; do
+  read -r http socks socks_auth dante closed dns <<<"$(free_ports 6)"
+  if start_nginx "$http" && start_danted "$dante" && start_dnsmasq "$dns" &&
+     start_microsocks "$socks" microsocks.log &&
+     start_microsocks "$socks_auth" microsocks-auth.log -u vq-user -P vq-secret; then
+    started=1; break
+  fi
+  stop_servers; work=$(mktemp -d "${TMPDIR:-/tmp}/vq-net.XXXXXX") || exit 3; pids=()
+done
+[ $started -eq 1 ] || { echo "with_servers: the servers did not start" >&2; exit 3; }
+
 /usr/bin/python3 "$here/scripted_dns.py" "$work/scripted-dns.ports" &
-pids+=($!)
-microsocks -i 127.0.0.1 -p "$socks" >"$work/microsocks.log" 2>&1 &
-pids+=($!)
-microsocks -i 127.0.0.1 -p "$socks_auth" -u vq-user -P vq-secret >"$work/microsocks-auth.log" 2>&1 &
 pids+=($!)
 /usr/bin/python3 "$here/scripted_socks.py" "$work/scripted.ports" &
 pids+=($!)
 /usr/bin/python3 "$here/scripted_http.py" "$work/scripted-http.ports" &
 pids+=($!)
-for _ in $(seq 50); do [ -f "$work/scripted.ports" ] && break; sleep 0.1; done
-for _ in $(seq 50); do [ -f "$work/scripted-dns.ports" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -f "$work/scripted.ports" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -f "$work/scripted-dns.ports" ] && break; sleep 0.1; done
 [ -f "$work/scripted.ports" ] && [ -f "$work/scripted-dns.ports" ] ||
   { echo "with_servers: the scripted peers did not start" >&2; exit 3; }
-for _ in $(seq 50); do [ -f "$work/scripted-http.ports" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -f "$work/scripted-http.ports" ] && break; sleep 0.1; done
 [ -f "$work/scripted-http.ports" ] || { echo "with_servers: the scripted HTTP peers did not start" >&2; exit 3; }
-wait_for_port "$socks" && wait_for_port "$socks_auth" && wait_for_port "$dns" ||
-  { echo "with_servers: microsocks or dnsmasq did not start" >&2; exit 3; }
 
 export VQ_HTTP_PORT=$http VQ_SOCKS_PORT=$socks VQ_SOCKS_AUTH_PORT=$socks_auth VQ_DANTE_PORT=$dante
 export VQ_CLOSED_PORT=$closed VQ_DNS_PORT=$dns VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret

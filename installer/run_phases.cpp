@@ -13,6 +13,7 @@
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
+#include "installer/uninstall_list.h"
 #include "system/command_line.h"
 #include "system/directories.h"
 #include "system/paths.h"
@@ -55,9 +56,10 @@ bool WithStartMenuFolder() { return !AutomaticMode && HasFlagH(0x4) && !StartMen
 bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
 
-// Nothing can add to the uninstall list before this phase, so it is empty here already; the
-// list itself joins with the uninstall record.
-bool EmptyUninstallList() { return true; }
+bool EmptyUninstallList() {
+  ResetUninstallList();
+  return true;
+}
 
 bool FinishRun() { ExitInstaller(1); }
 

@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "core/string_buffer.h"
+#include "installer/install_log.h"
 #include "installer/message_texts.h"
 #include "installer/run_state.h"
 #include "system/outside_call.h"
@@ -41,8 +42,10 @@ void TearDown() {
 
 }  // namespace
 
-// The teardown calls window procedures and OLE: outside code that may fault.
+// The teardown calls window procedures and OLE: outside code that may fault. A run that
+// ended before its log was finished still leaves no temporary file behind.
 void ExitInstaller(int code) {
+  DeleteTempLog();
   if (!RunGuarded([](void*) { TearDown(); }, nullptr)) TerminateProcess(GetCurrentProcess(), UINT(code));
   ExitProcess(UINT(code));
 }

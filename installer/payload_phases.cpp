@@ -10,6 +10,7 @@
 #include "installer/fatal_errors.h"
 #include "installer/file_record.h"
 #include "installer/payload_section.h"
+#include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/uninstaller_image.h"
 #include "system/file_errors.h"
@@ -21,7 +22,8 @@ namespace {
 struct RunPayload {
   OwnPayload own;
   PayloadHeader header;
-  InstallerSettings settings;
+  // The run's one settings record, which the texts and every later phase read.
+  InstallerSettings& settings = Settings;
   String uninstallerImage;
   int64_t uninstallerSize = 0;
 };
@@ -151,3 +153,6 @@ bool ReadPayloadData() {
 }
 
 const InstallerSettings& RunSettings() { return Payload().settings; }
+
+const PodVector<uint32_t>& PayloadFileSizes() { return Payload().header.fileSizes; }
+int64_t UninstallerSize() { return Payload().uninstallerSize; }

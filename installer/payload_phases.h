@@ -1,6 +1,7 @@
 // The run's phases that read the payload: the ".setup" section with its header, the settings
 // block, the own file's head and the data area.
 #pragma once
+#include "core/pod_vector.h"
 #include "installer/settings_block.h"
 
 // Each returns true when the run goes on; every failure ends the run itself (FatalInstallerError
@@ -25,3 +26,8 @@ const InstallerSettings& RunSettings();
 // whole: the format's "%s" and "%d" marks take the values in turn, as they are (no value is
 // read as a format).
 String FillFatalText(const char* format, const String* const* values, int count);
+
+// What the payload tells about the installation's size: the header's file sizes, one per
+// file record, and the uninstaller's size (known once the file head was checked).
+const PodVector<uint32_t>& PayloadFileSizes();
+int64_t UninstallerSize();

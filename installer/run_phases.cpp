@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "installer/app_info.h"
 #include "installer/command_line_atoms.h"
+#include "installer/destination.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
 #include "installer/message_texts.h"
@@ -52,7 +53,6 @@ bool StartMenuRefusedForDrive() {
   const char drive[] = {char(letter), ':', '\\', 0};
   return IsRemovableDrive(drive);
 }
-bool WithStartMenuFolder() { return !AutomaticMode && HasFlagH(0x4) && !StartMenuRefusedForDrive(); }
 bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
 
@@ -84,11 +84,12 @@ const RunPhase kPhases[] = {
     {15, Always, nullptr, L"the installation password"},
     {16, NotAutomatic, nullptr, L"the wizard pages"},
     {17, Always, nullptr, L"the closing of running applications"},
-    {18, Always, nullptr, L"the destination choice"},
-    {19, WithStartMenuFolder, nullptr, L"the start-menu folder choice"},
-    {20, Always, nullptr, L"the progress dialog and the install log"},
+    {18, Always, ChooseDestination, nullptr},
+    // The start-menu name is settled in every run; the step itself decides whether its page is wanted.
+    {19, Always, ChooseStartMenuFolder, nullptr},
+    {20, Always, StartInstallation, nullptr},
     {21, WithRestorePoint, nullptr, L"system restore points"},
-    {22, Always, nullptr, L"the uninstall-data folder"},
+    {22, Always, CreateDataFolders, nullptr},
     {23, Always, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
     {25, Always, nullptr, L"the registration of COM servers and type libraries"},

@@ -32,6 +32,12 @@ String StartMenuFolder;
 String UninstallDataDirW;
 String SharedDirW;
 
+String ExistingLocationW;
+String OldStartMenuFolder;
+String UninstallDataDirA;
+bool RemovableInstallDrive = false;
+int64_t RequiredSpace = -1;
+
 bool HasFlagL(uint32_t bits) { return (uint32_t(ProductFlags) & bits) != 0; }
 bool HasFlagH(uint32_t bits) { return (uint32_t(ProductFlags >> 32) & bits) != 0; }
 bool HasFlagF(uint32_t bits) { return (ProductFlags2 & bits) != 0; }

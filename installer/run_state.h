@@ -78,3 +78,16 @@ extern String StartMenuFolder;
 // without uninstall support.
 extern String UninstallDataDirW;
 extern String SharedDirW;
+
+// The destination and what the steps before the data phase prepare.
+// The existing installation's folder: InstallLocation of the product's Uninstall key, else
+// the value named by the install-folder registry path (UTF-16).
+extern String ExistingLocationW;
+// The existing installation's ProductStartMenu value (UTF-16); empty when none.
+extern String OldStartMenuFolder;
+// The uninstall-data folder as 8-bit path text.
+extern String UninstallDataDirA;
+// The install folder's drive is removable, a CD drive or a RAM disk.
+extern bool RemovableInstallDrive;
+// The bytes the installation needs on the install folder's drive; -1 until computed.
+extern int64_t RequiredSpace;

@@ -156,3 +156,4 @@ const InstallerSettings& RunSettings() { return Payload().settings; }
 
 const PodVector<uint32_t>& PayloadFileSizes() { return Payload().header.fileSizes; }
 int64_t UninstallerSize() { return Payload().uninstallerSize; }
+const String& UninstallerImage() { return Payload().uninstallerImage; }

@@ -11,6 +11,7 @@
 #include "installer/destination.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
+#include "installer/install_completion.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
@@ -97,8 +98,8 @@ const RunPhase kPhases[] = {
     {27, WithUninstallRecord, nullptr, L"the uninstaller shortcuts"},
     {28, WithShortcuts, nullptr, L"shortcuts"},
     {29, Always, nullptr, L"registry entries, associations and firewall entries"},
-    {30, Always, nullptr, L"the uninstall record"},
-    {31, Always, nullptr, L"the completion of an install run"},
+    {30, Always, CompleteInstallRecord, nullptr},
+    {31, Always, CompleteInstallRun, nullptr},
     {32, Always, FinishRun, nullptr},
 };
 

@@ -178,13 +178,6 @@ String DefaultInstallFolder() {
   return folder;
 }
 
-StepEnd CannotCreate(const String& folder) {
-  String text = GetMessageText(FolderMessage::kCannotCreate);
-  text.AppendW(L"\r\n", folder);
-  text.AppendW(L"\r\n\r\n", LastErrorTextW());
-  return StepEnd::Refuse(text);
-}
-
 StepEnd ChosenDestination() {
   String folder = InstallDirW.LengthW() > 0 ? InstallDirW : DefaultInstallFolder();
   MakeFolderAbsolute(folder);
@@ -192,7 +185,7 @@ StepEnd ChosenDestination() {
   FolderRefusal refusal;
   if (CheckAutomaticFolder(folder, refusal) != 0) return StepEnd::Refuse(refusal.text);
   // Without a folder the data phase would fail file by file; say so once instead.
-  if (!CreateDirectoryTreeW(folder.TextW())) return CannotCreate(folder);
+  if (!CreateDirectoryTreeW(folder.TextW())) return StepEnd::Refuse(CannotCreateFolderText(folder, GetLastError()));
   InstallDirW = folder;
   return StepEnd::GoOn();
 }
@@ -209,12 +202,24 @@ bool StartMenuPageWanted() {
   return !AutomaticMode && HasFlagH(kStartMenuPageH) && !(RemovableInstallDrive && HasFlagF(kNoStartMenuOnRemovableF));
 }
 
+// A path of plain names below its base: no root or drive, no empty, "." or ".." step.
+bool IsPlainRelativePath(const String& path) {
+  const int units = path.LengthW();
+  if (units == 0) return false;
+  for (int start = 0; start <= units;) {
+    int end = path.FindCharW(L'\\', start, String::kTextLengthWhenAbsent);
+    String name = path.SubstrW(start, end - start);
+    if (name.EqualsW(L".") || name.EqualsW(L"..") || !IsValidFileNameW(name.TextW(), 0)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // Only a folder of the product's own inside a Programs folder: the start-menu text is the
 // builder's, and a grant on anything else would open a folder of the user's to everyone.
 void GrantStartMenuFolder() {
-  if (!HasFlagH(kGrantRightsH) || StartMenuFolder.IsBlankW()) return;
+  if (!HasFlagH(kGrantRightsH) || !IsPlainRelativePath(StartMenuFolder)) return;
   String path = GetStartMenuChosenPath();
-  CanonicalizePathW(path);
   if (!DirectoryExistsW(path.TextW())) return;
   for (String programs : {GetProgramsDir(), GetCommonProgramsDir()}) {
     if (programs.LengthW() > 0 && !SamePathW(programs.TextW(), path.TextW()) &&
@@ -229,7 +234,7 @@ void LogFolderFailure(const wchar_t* what, const String& folder, DWORD error) {
   String line(what);
   line.AppendW(folder.TextW(), L"\": ");
   line.AppendW(ErrorTextW(error).TextW(), L"\r\n");
-  WriteLogW(line);
+  InstallLog::WriteW(line);
 }
 
 void CreateUninstallDataFolder() {
@@ -325,9 +330,9 @@ StepEnd PrepareInstallStart() {
   CreateProgressDialog();
   // The "installing" notification: this build refuses every notification address, so there
   // is none to queue.
-  OpenTempInstallLog();
+  InstallLog::Open();
   GrantStartMenuFolder();
-  if (!Elevation()) WriteLogW(String(L"Warning: the installer does not have admin rights.\r\n\r\n"));
+  if (!Elevation()) InstallLog::WriteW(String(L"Warning: the installer does not have admin rights.\r\n\r\n"));
   return StepEnd::GoOn();
 }
 
@@ -354,14 +359,14 @@ void GrantDirectoryRights(const String& path) {
   if (!HasFlagH(kGrantRightsH) || path.LengthW() == 0) return;
   String line(L"Granting rights to directory \"");
   line.AppendW(path.TextW(), L"\"...");
-  WriteLogW(line);
+  InstallLog::WriteW(line);
   DWORD code = kSecurityCallRaised;
   CallGuarded([&] { code = GrantEveryoneFullAccessToFolder(path.TextW()); });
   if (code == 0) {
-    WriteLogW(String(L"OK\r\n"));
+    InstallLog::WriteW(String(L"OK\r\n"));
     return;
   }
-  WriteLogW(FormatMessageText(String(L"FAILED code %d: %s\r\n\r\n"), {int(code), ErrorTextW(code)}));
+  InstallLog::WriteW(FormatMessageText(String(L"FAILED code %d: %s\r\n\r\n"), {int(code), ErrorTextW(code)}));
 }
 
 void SetElevationQuery(ElevationQuery query) { Elevation = query != nullptr ? query : ProcessIsElevated; }

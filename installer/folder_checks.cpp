@@ -68,23 +68,24 @@ bool IsNetworkFolder(const String& folder, const char* drive) {
   return folder.StartsWithW(L"\\\\") || (drive[0] != 0 && (Drives.typeFlags(drive) & kDriveRemote) != 0);
 }
 
+bool IsRefusedDriveType(const char* drive) {
+  return (Drives.typeFlags(drive) & (kDriveRemovable | kDriveCdRom | kDriveRamDisk)) != 0;
+}
+
 // The space question: asked only when the drive letter and its free space are known.
 bool HasRoomOrGoesOn(const char* drive, wchar_t letter, int64_t requiredSpace, FolderQuestion ask, void* context) {
   if (drive[0] == 0) return true;
   int64_t freeBytes = Drives.freeSpace(drive);
   if (freeBytes < 0 || requiredSpace <= freeBytes) return true;
-  String text = GetFormattedMessage(FolderMessage::kNotEnoughSpace,
-                                    {ByteCountText(requiredSpace), MessageArgument::Letter(letter), ByteCountText(freeBytes)});
+  String text = GetFormattedMessage(
+      FolderMessage::kNotEnoughSpace,
+      {ByteCountText(requiredSpace), MessageArgument::Letter(letter), ByteCountText(freeBytes)});
   return ask != nullptr && ask(text, FolderMessage::kQuestionCaption, context);
 }
 
 int CreateOrRefuse(const String& folder, FolderRefusal& out) {
   if (DirectoryExistsW(folder.TextW()) || CreateDirectoryTreeW(folder.TextW())) return 0;
-  DWORD error = GetLastError();
-  String text = GetMessageText(FolderMessage::kCannotCreate);
-  text.AppendW(L"\r\n", folder);
-  text.AppendW(L"\r\n\r\n", ErrorTextW(error));
-  return Refuse(out, FolderMessage::kCannotCreate, text, true);
+  return Refuse(out, FolderMessage::kCannotCreate, CannotCreateFolderText(folder, GetLastError()), true);
 }
 
 bool TakesNewFile(const String& folder) {
@@ -95,6 +96,13 @@ bool TakesNewFile(const String& folder) {
 }
 
 }  // namespace
+
+String CannotCreateFolderText(const String& folder, uint32_t error) {
+  String text = GetMessageText(FolderMessage::kCannotCreate);
+  text.AppendW(L"\r\n", folder);
+  text.AppendW(L"\r\n\r\n", ErrorTextW(error));
+  return text;
+}
 
 int CheckInstallFolder(const String& folder, int64_t requiredSpace, FolderQuestion ask, void* context,
                        FolderRefusal& out) {
@@ -111,8 +119,7 @@ int CheckInstallFolder(const String& folder, int64_t requiredSpace, FolderQuesti
   String programFiles = SameProgramFilesFolder(folder);
   if (programFiles.LengthW() > 0) return RefuseFormatted(out, FolderMessage::kProgramFiles, {programFiles});
   // A folder without a drive letter (a network share) has no volume of its own to ask about.
-  const uint32_t removable = kDriveRemovable | kDriveCdRom | kDriveRamDisk;
-  if (letter != 0 && (Drives.readOnly(drive) || (HasFlagH(kRefuseRemovableH) && (Drives.typeFlags(drive) & removable))))
+  if (letter != 0 && (Drives.readOnly(drive) || (HasFlagH(kRefuseRemovableH) && IsRefusedDriveType(drive))))
     return RefuseFormatted(out, FolderMessage::kDriveRefused, {MessageArgument::Letter(letter)});
   if (HasFlagF(kAsciiOnlyF) && !folder.IsAsciiW())
     return Refuse(out, FolderMessage::kNotAscii, GetMessageText(FolderMessage::kNotAscii), false);

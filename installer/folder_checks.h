@@ -40,6 +40,10 @@ using FolderQuestion = bool (*)(const String& text, int captionId, void* context
 int CheckInstallFolder(const String& folder, int64_t requiredSpace, FolderQuestion ask, void* context,
                        FolderRefusal& out);
 
+// Message 25's text for a folder that could not be made: the message, the folder and the
+// Windows text of the error.
+String CannotCreateFolderText(const String& folder, uint32_t error);
+
 // What even a run without the folder page refuses, because the uninstaller may remove the
 // install folder with its content: a drive root (17), a Program Files folder itself (18),
 // a desktop, start-menu or profile folder itself (14). The folder is absolute.

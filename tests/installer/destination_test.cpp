@@ -74,7 +74,7 @@ protected:
   }
   void TearDown() override {
     SetCurrentDirectoryW(savedCurrent_);
-    CloseTempInstallLog();
+    DeleteTempLog();
     ResetRunState();
   }
 
@@ -322,9 +322,15 @@ TEST_F(Destination, FolderChecksGiveTheFailingMessage) {
     EXPECT_EQ(CheckInstallFolder(String(rows[i].folder.c_str()), 4096, nullptr, nullptr, refusal), rows[i].expected)
         << "row " << i;
     EXPECT_EQ(refusal.messageId, rows[i].expected) << "row " << i;
-    if (!rows[i].text.empty()) EXPECT_EQ(Wide(refusal.text), rows[i].text) << "row " << i;
-    if (rows[i].expected == 25) EXPECT_EQ(Wide(refusal.text).rfind(L"M25\r\n" + rows[i].folder + L"\r\n\r\n", 0), 0u);
-    EXPECT_EQ(DirectoryExistsW(rows[i].folder.c_str()), rows[i].expected == 0) << "row " << i;
+    if (!rows[i].text.empty()) {
+      EXPECT_EQ(Wide(refusal.text), rows[i].text) << "row " << i;
+    }
+    if (rows[i].expected == 25) {
+      EXPECT_EQ(Wide(refusal.text).rfind(L"M25\r\n" + rows[i].folder + L"\r\n\r\n", 0), 0u) << "row " << i;
+    }
+    if (rows[i].folder.rfind(folder_.Path(), 0) == 0) {
+      EXPECT_EQ(DirectoryExistsW(rows[i].folder.c_str()), rows[i].expected == 0) << "row " << i;
+    }
   }
   // Unrefused drives pass all the way to the folder's creation, which fails here.
   ProductFlags = ProductFlags2 = 0;
@@ -339,7 +345,8 @@ TEST_F(Destination, TheSpaceAndConfirmationQuestionsSendThePageBack) {
   FolderRefusal refusal;
   EXPECT_EQ(CheckInstallFolder(String(L"S:\\Tidewater"), 2048, Answer, &answers, refusal), 19);
   EXPECT_EQ(answers.last, L"M19 2 KB S 1000 bytes");
-  EXPECT_EQ(CheckInstallFolder(String(L"S:\\Tidewater"), 1000, Answer, &answers, refusal), 25);  // room enough: no question
+  // Room enough: no question, and the folder's creation is what fails on a drive that is not there.
+  EXPECT_EQ(CheckInstallFolder(String(L"S:\\Tidewater"), 1000, Answer, &answers, refusal), 25);
   EXPECT_EQ(answers.asked, 1);
 
   ProductFlags = 0x80000000u;
@@ -365,6 +372,117 @@ TEST_F(Destination, TheStartMenuFolderComesFromTheOldInstallationOrTheSettings) 
   AutomaticMode = false;  // the page is wanted only outside automatic mode, with H 0x4
   ProductFlags = uint64_t{0x4} << 32;
   EXPECT_EQ(DecideStartMenuFolder().kind, StepEnd::kLacks);
+}
+
+std::string LogBytes() {
+  String content;
+  if (InstallLog::Stream().ReadAll(content) != kFileOk) return "<unreadable>";
+  return std::string(content.TextA(), content.Length());
+}
+std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
+
+TEST_F(Destination, TheLogNotesMissingAdminRights) {
+  SetElevationQuery([] { return false; });
+  ASSERT_EQ(PrepareInstallStart().kind, StepEnd::kGoOn);
+  ASSERT_TRUE(InstallLog::IsOpen());
+  EXPECT_EQ(LogBytes(), "Warning: the installer does not have admin rights.\r\n\r\n");
+  DeleteTempLog();
+  SetElevationQuery([] { return true; });
+  ASSERT_EQ(PrepareInstallStart().kind, StepEnd::kGoOn);
+  EXPECT_EQ(LogBytes(), "");
+  EXPECT_EQ(ProgressDialog, nullptr);
+}
+
+TEST_F(Destination, OnlyTheProductsOwnStartMenuFolderIsGranted) {
+  SetElevationQuery([] { return true; });
+  const std::wstring name = L"vq-destination-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring own = Wide(GetProgramsDir()) + L"\\" + name;
+  ASSERT_TRUE(CreateDirectoryW(own.c_str(), nullptr));
+  struct Row {
+    std::wstring folder;
+    uint64_t flagsH;
+    std::string log;
+  };
+  const Row rows[] = {
+      {name, 0x40000, "Granting rights to directory \"" + Narrow(own) + "\"...OK\r\n"},
+      {name, 0, ""},
+      {L"", 0x40000, ""},                        // the Programs folder itself
+      {L".", 0x40000, ""},
+      {L"..", 0x40000, ""},                      // the start menu, outside Programs
+      {name + L"\\..\\..", 0x40000, ""},
+      {Wide(GetProgramsDir()) + L"\\" + name, 0x40000, ""},  // a start-menu folder is a name, never a path
+      {name + L"-missing", 0x40000, ""},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    ProductFlags = rows[i].flagsH << 32;
+    StartMenuFolder = rows[i].folder.c_str();
+    ASSERT_EQ(PrepareInstallStart().kind, StepEnd::kGoOn) << "row " << i;
+    EXPECT_EQ(LogBytes(), rows[i].log) << "row " << i;
+    DeleteTempLog();
+  }
+  RemoveDirectoryW(own.c_str());
+}
+
+TEST_F(Destination, TheDataFoldersAreMadeInsideTheInstallFolder) {
+  InstallDirW = folder_.Path().c_str();
+  Settings.uninstallSubdir = L"uninstall\\data";
+  Settings.sharedFolderName = (folder_ / L"shared").c_str();
+  Settings.extraSpace = 777;
+  ProductFlags = 0x4;
+  ASSERT_TRUE(InstallLog::Open());
+  ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
+  EXPECT_EQ(Wide(UninstallDataDirW), folder_ / L"uninstall\\data");
+  EXPECT_EQ(std::string(UninstallDataDirA.TextA()), Narrow(folder_ / L"uninstall\\data"));
+  EXPECT_TRUE(DirectoryExistsW(UninstallDataDirW.TextW()));
+  EXPECT_EQ(Wide(SharedDirW), folder_ / L"shared");
+  EXPECT_TRUE(DirectoryExistsW(SharedDirW.TextW()));
+  EXPECT_EQ(Wide(CurrentStatusText()), L"M113");
+  EXPECT_EQ(RequiredSpace, 777);
+  EXPECT_EQ(LogBytes(), "");
+  EXPECT_EQ(ProductFlags, 0x4u);
+}
+
+TEST_F(Destination, FoldersThatCannotBeMadeAreLogged) {
+  InstallDirW = folder_.Path().c_str();
+  ASSERT_TRUE(TestFolder::Write(folder_ / L"blocked", "x"));
+  Settings.uninstallSubdir = L"blocked\\data";
+  Settings.sharedFolderName = (folder_ / L"blocked\\shared").c_str();
+  ProductFlags = 0x4;
+  ASSERT_TRUE(InstallLog::Open());
+  ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
+  const std::string log = LogBytes();
+  const std::string first = "Failed to create uninstall data folder \"" + Narrow(folder_ / L"blocked\\data") + "\": ";
+  const std::string second = "Failed to create shared folder \"" + Narrow(folder_ / L"blocked\\shared") + "\": ";
+  ASSERT_EQ(log.rfind(first, 0), 0u) << log;
+  size_t next = log.find("\r\n") + 2;
+  EXPECT_GT(next, first.size() + 2);  // the Windows text of the failure
+  EXPECT_EQ(log.compare(next, second.size(), second), 0) << log;
+  EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+}
+
+TEST_F(Destination, TheSharedFolderFollowsTheInstallation) {
+  InstallDirW = folder_.Path().c_str();
+  Settings.sharedFolderName = L"Harbour Lane";
+  Settings.sharedFolderBase = 1;
+  Settings.portableSubpath = L"Portable Shared";
+  ASSERT_TRUE(InstallLog::Open());
+  ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
+  EXPECT_EQ(SharedDirW.LengthW(), 0);  // no uninstall support: no shared folder
+
+  ProductFlags = 0x4;
+  ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
+  EXPECT_EQ(Wide(SharedDirW), Wide(GetCommonAppDataDir()) + L"\\Harbour Lane");
+  EXPECT_TRUE(DirectoryExistsW(SharedDirW.TextW()));
+  RemoveDirectoryW(SharedDirW.TextW());
+
+  RemovableInstallDrive = true;
+  ProductFlags = 0x4 | (uint64_t{0x1000000 | 0x40000 | 0x40000000} << 32);
+  ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
+  EXPECT_EQ(Wide(SharedDirW), folder_ / L"Portable Shared");
+  EXPECT_TRUE(DirectoryExistsW(SharedDirW.TextW()));
+  EXPECT_FALSE(HasFlagL(0x4));  // a portable installation leaves no uninstall record
+  EXPECT_EQ(LogBytes(), "Granting rights to directory \"" + Narrow(folder_.Path()) + "\"...OK\r\n" +
+                            "Granting rights to directory \"" + Narrow(folder_ / L"Portable Shared") + "\"...OK\r\n");
 }
 
 TEST(RequiredSpace, FilesTakeWholeClusters) {

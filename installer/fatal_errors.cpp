@@ -4,6 +4,7 @@
 #include "core/code_pages.h"
 #include "core/fatal.h"
 #include "installer/exit.h"
+#include "installer/install_log.h"
 #include "installer/message_texts.h"
 #include "installer/run_state.h"
 #include "system/error_text.h"
@@ -50,6 +51,9 @@ void FatalInstallerError(int code, bool withSystemError) {
   String text = FatalInstallerErrorText(code, GetMessageText(kCorruptTextMessage), withSystemError, systemError);
   if (FailureText.LengthW() > 0) FailureText.AppendW(L"\r\n");
   FailureText.Append(text);
+  // Once the install phase has begun, files may already be written: Install.log keeps the
+  // run's lines and a summary that names the code, and the problem report goes out once.
+  if (InstallLog::IsOpen()) FinishInstallLog(FailureText, ExistingInstallation, false);
   FatalErrorW(text.TextW());
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/exit.h"
+#include "installer/fatal_errors.h"
 #include "installer/message_texts.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
@@ -377,6 +378,28 @@ TEST(InstallLogExit, ExitInstallerDeletesTheTemporaryLog) {
   std::wstring path(MultiByteToWideChar(CP_UTF8, 0, temporary.data(), int(temporary.size()), nullptr, 0), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, temporary.data(), int(temporary.size()), &path[0], int(path.size()));
   EXPECT_FALSE(TestFolder::Exists(path));
+}
+
+// A payload fault met after files were written still leaves Install.log with the run's lines
+// and a summary that names the code.
+TEST(InstallLogExit, AFatalErrorInTheInstallPhaseFinishesTheLog) {
+  if (InChildCase()) {
+    wchar_t folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"VQ_INSTALL_LOG_FOLDER", folder, MAX_PATH);
+    InstallDirW = folder;
+    SilentMode = AutomaticMode = true;
+    if (InstallLog::Open()) InstallLog::WriteCStringA("Copied readme.txt\r\n");
+    FatalInstallerError(FatalCode::kChunkDoesNotDecompress, false);
+  }
+  TestFolder folder(L"install-log-fatal");
+  SetEnvironmentVariableW(L"VQ_INSTALL_LOG_FOLDER", folder.Path().c_str());
+  ChildOutcome r = RunCaseInChild();
+  SetEnvironmentVariableW(L"VQ_INSTALL_LOG_FOLDER", nullptr);
+  EXPECT_EQ(r.handlerCalls, 1);
+  std::string log = TestFolder::Read(folder / L"Install.log");
+  EXPECT_NE(log.find("Copied readme.txt\r\n\r\n*** FAILURE SUMMARY ***\r\nThis installation program is corrupt."),
+            std::string::npos);
+  EXPECT_NE(log.find("Error code: 60"), std::string::npos);
 }
 
 }  // namespace

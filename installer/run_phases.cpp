@@ -16,6 +16,7 @@
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
 #include "installer/uninstall_list.h"
+#include "installer/uninstaller_shortcuts.h"
 #include "system/command_line.h"
 #include "system/directories.h"
 #include "system/paths.h"
@@ -95,7 +96,7 @@ const RunPhase kPhases[] = {
     {24, Always, ReadPayloadData, nullptr},
     {25, Always, nullptr, L"the registration of COM servers and type libraries"},
     {26, Always, nullptr, L"driver installation"},
-    {27, WithUninstallRecord, nullptr, L"the uninstaller shortcuts"},
+    {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, nullptr, L"shortcuts"},
     {29, Always, nullptr, L"registry entries, associations and firewall entries"},
     {30, Always, CompleteInstallRecord, nullptr},

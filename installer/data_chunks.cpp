@@ -6,7 +6,9 @@
 #include <zlib.h>
 
 #include "core/crc32.h"
+#include "core/fatal.h"
 #include "core/platform.h"
+#include "installer/fatal_errors.h"
 #include "installer/payload_cursor.h"
 #include "installer/payload_section.h"
 #include "installer/xz.h"
@@ -107,15 +109,18 @@ int DataChunks::ReadChunk() {
   return kPayloadOk;
 }
 
+bool DataChunks::NeedsChunk() const {
+  uint8_t lengthField[4];
+  if (!queue_.PeekBytes(lengthField, 4)) return true;
+  uint32_t length = LoadU32LE(lengthField);
+  return length > 0x7FFFFFFF || !queue_.HasAtLeast(4 + int64_t{length});
+}
+
 int DataChunks::NextRecord(String& record) {
   for (;;) {
-    uint8_t lengthField[4];
-    if (queue_.PeekBytes(lengthField, 4)) {
-      uint32_t length = LoadU32LE(lengthField);
-      if (length <= 0x7FFFFFFF && queue_.HasAtLeast(4 + int64_t{length})) {
-        queue_.ReadBlock(record);
-        return kPayloadOk;
-      }
+    if (!NeedsChunk()) {
+      queue_.ReadBlock(record);
+      return kPayloadOk;
     }
     int result = ReadChunk();
     if (result != kPayloadOk) return result;
@@ -125,4 +130,10 @@ int DataChunks::NextRecord(String& record) {
 int DataChunks::CheckAllConsumed() const {
   if (remaining_ > 0) return 80;
   return queue_.TotalLength() > 0 ? 83 : 0;
+}
+
+void EndOnDataFailure(const DataChunks& data, int code) {
+  if (code == kPayloadReadFailed)
+    FatalErrorF(kArchiveReadFailedFormat, int(data.FailedReadSize()), int(data.FailedReadPosition()));
+  EndOnPayloadFailure(code);
 }

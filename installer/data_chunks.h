@@ -6,6 +6,7 @@
 #include "core/string_queue.h"
 
 class FileStream;
+class DataChunks;
 struct OwnPayload;
 struct PayloadHeader;
 
@@ -33,6 +34,8 @@ public:
   // The next record's R bytes into record, restoring chunks as the queue needs them:
   // 0, 60, 61, 62, 63 or kPayloadReadFailed.
   int NextRecord(String& record);
+  // The queue cannot deliver the next record without reading a chunk.
+  bool NeedsChunk() const;
   // After the last file: 80 when data is left, 83 when record bytes are left, else 0.
   int CheckAllConsumed() const;
 
@@ -60,3 +63,7 @@ private:
   int64_t failedPosition_ = 0;
   StringQueue queue_;
 };
+
+// Ends the run for a failed data step: the archive-read text with the read's size and
+// position for kPayloadReadFailed, the fatal code for the others; 0 returns.
+void EndOnDataFailure(const DataChunks& data, int code);

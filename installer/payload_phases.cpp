@@ -8,7 +8,7 @@
 #include "core/streng.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
-#include "installer/file_record.h"
+#include "installer/file_installation.h"
 #include "installer/payload_section.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
@@ -127,29 +127,13 @@ bool CheckOwnFileHead() {
   return true;
 }
 
-namespace {
-
-void EndOnDataFailure(const DataChunks& data, int code) {
-  if (code == kPayloadReadFailed)
-    FatalErrorF(kArchiveReadFailedFormat, int(data.FailedReadSize()), int(data.FailedReadPosition()));
-  EndOnPayloadFailure(code);
-}
-
-}  // namespace
-
 bool ReadPayloadData() {
   RunPayload& p = Payload();
   DataChunks data;
   EndOnDataFailure(data, data.Open(p.own, p.header, p.settings.dataLocation, ProductFlags));
   EndOnDataFailure(data, data.CheckCrc());
-  for (int i = 0; i < p.header.fileCount; ++i) {
-    String record;
-    EndOnDataFailure(data, data.NextRecord(record));
-    FileRecord file;
-    EndOnPayloadFailure(ParseFileRecord(record, p.header.fileSizes.At(i), file));
-  }
-  EndOnPayloadFailure(data.CheckAllConsumed());
-  EndForMissingPart(L"file installation");
+  InstallFiles(data, p.header.fileSizes);
+  return true;
 }
 
 const InstallerSettings& RunSettings() { return Payload().settings; }

@@ -15,8 +15,7 @@ bool ReadSettingsBlock();
 // The file head read, checked in integrity mode 1, and the uninstaller image built from it
 // (or, with ProductFlags2 0x20, the own file's size noted as the uninstaller's).
 bool CheckOwnFileHead();
-// The data area checked whole and every file record restored, framed and checked; writing
-// the files is the file installation's, which this build lacks.
+// The data area checked whole, then the file loop over its records.
 bool ReadPayloadData();
 
 // The settings as phase 3 left them.

@@ -38,6 +38,13 @@ String UninstallDataDirA;
 bool RemovableInstallDrive = false;
 int64_t RequiredSpace = -1;
 
+PtrVector<String> SharedFileList;
+PtrVector<String> ComServerList;
+PtrVector<String> TypeLibraryList;
+HashTable<bool, String> InstalledFileSet;
+String FontList;
+String SharedFiles;
+
 bool HasFlagL(uint32_t bits) { return (uint32_t(ProductFlags) & bits) != 0; }
 bool HasFlagH(uint32_t bits) { return (uint32_t(ProductFlags >> 32) & bits) != 0; }
 bool HasFlagF(uint32_t bits) { return (ProductFlags2 & bits) != 0; }

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "core/hash_table.h"
 #include "core/platform.h"
+#include "core/ptr_vector.h"
 #include "core/string_buffer.h"
 
 // No wizard pages; every question takes its default.
@@ -91,3 +93,19 @@ extern String UninstallDataDirA;
 extern bool RemovableInstallDrive;
 // The bytes the installation needs on the install folder's drive; -1 until computed.
 extern int64_t RequiredSpace;
+
+// What the data phase leaves for the registrations, the uninstall record and the completion.
+// Narrow paths are in the 8-bit path form (ASCII as it is, else '|' and UTF-8).
+// Shared files with their marks: "" kind 1, " " kind 6 or never removed, "^" a COM server,
+// the byte 0xA9 a type library.
+extern PtrVector<String> SharedFileList;
+extern PtrVector<String> ComServerList;
+extern PtrVector<String> TypeLibraryList;
+// Every file written in place (not waiting for the reboot), keyed by its lower-cased UTF-16
+// target, so that the pending reboot operations naming one of them can be dropped.
+extern HashTable<bool, String> InstalledFileSet;
+// Per font: "\"display name\" \"file name\" " (UTF-16).
+extern String FontList;
+// The previous installation's SharedFiles value, then with this run's entries appended:
+// quoted narrow paths with their marks, separated by ';'.
+extern String SharedFiles;

@@ -16,6 +16,8 @@ NO_BACKGROUND_WINDOW = 0x20000000
 
 
 TWO_FILES = {"files": [{"name": "a.txt", "data": "hello"}, {"name": "b.txt", "data": "x" * 100}]}
+# In the order of the test's table (tests/installer/payload_run_test.cpp).
+ESCAPING_NAMES = ("..\\a", "C:\\a", "\\\\a", "a:b", "s\\..\\..\\a")
 INTEGRITY = dict(payload.ONE_FILE, settings={"integrity_mode": 1}, pe_checksum=True)
 
 
@@ -33,6 +35,15 @@ def described():
              ("probe", "ProbeIntegrityHeadChanged", INTEGRITY, True)]
     for code in (46, 55, 61, 62, 63, 100, 110):
         rows.append(("probe", "ProbeFatal%d" % code, payload.corrupt(code), False))
+    # The file loop: a chunk that does not decompress behind the first two files, and names
+    # that would leave the install folder, each behind a file that is installed first.
+    three = [{"name": name, "data": name * 3} for name in ("one.txt", "two.txt", "three.txt")]
+    behind_two = len(payload.record_stream(three[:2]))
+    rows.append(("probe", "ProbeChunkFault",
+                 dict(files=three, product_flags=payload.L_XZ_CHUNKS, chunks=[behind_two, {"xz": False}]), False))
+    for i, name in enumerate(ESCAPING_NAMES):
+        rows.append(("probe", "ProbeName%d" % i,
+                     {"files": [{"name": "ok.txt", "data": "ok"}, {"name": name, "data": "escaped"}]}, False))
     return rows
 
 

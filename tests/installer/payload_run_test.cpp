@@ -93,11 +93,52 @@ TEST_F(PayloadRuns, SilentRunsEndWithoutABox) {
   for (const char* name : names) EXPECT_TRUE(Run(name, L"/silent").boxes.empty()) << name;
 }
 
-// The program that runs the payload phases alone reaches the file head and the data.
+// The bytes of a file the run left; "<missing>" when there is none.
+std::string FileBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+// An install folder of one probe run, emptied of the files the payloads name afterwards.
+class ProbeFolder {
+public:
+  ProbeFolder(const std::wstring& parent, const char* name) : path_(parent + L"\\" + Wide(String(name))) {
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~ProbeFolder() {
+    for (const wchar_t* file : {L"a.txt", L"b.txt", L"one.txt", L"two.txt", L"three.txt", L"ok.txt"})
+      DeleteFileW((path_ + L"\\" + file).c_str());
+    RemoveDirectoryW(path_.c_str());
+  }
+  std::wstring Argument() const { return L"/d:\"" + path_ + L"\""; }
+  std::string Read(const wchar_t* name) const { return FileBytes(path_ + L"\\" + name); }
+  const std::wstring& Path() const { return path_; }
+
+private:
+  std::wstring path_;
+};
+
+// The program that runs the payload phases alone reaches the file head and the data, and
+// installs the files of an intact payload into the folder /d: names.
 TEST_F(PayloadRuns, TheDataAndTheFileHeadAreChecked) {
-  const std::wstring lacking = Wide(MissingPartText(L"file installation"));
-  const char* const intact[] = {"ProbeWellFormed", "ProbeDataInFile", "ProbeUninstallerImage", "ProbeIntegrity"};
-  for (const char* name : intact) EXPECT_EQ(OneErrorBox(name), lacking) << name;
+  {
+    ProbeFolder folder(folder_, "ProbeWellFormed");
+    EXPECT_TRUE(Run("ProbeWellFormed", folder.Argument()).boxes.empty());
+    EXPECT_EQ(folder.Read(L"a.txt"), "hello");
+    EXPECT_EQ(folder.Read(L"b.txt"), std::string(100, 'x'));
+  }
+  const char* const intact[] = {"ProbeDataInFile", "ProbeUninstallerImage", "ProbeIntegrity"};
+  for (const char* name : intact) {
+    ProbeFolder folder(folder_, name);
+    EXPECT_TRUE(Run(name, folder.Argument()).boxes.empty()) << name;
+    EXPECT_EQ(folder.Read(L"a.txt"), "hello") << name;
+  }
   const struct {
     const char* name;
     int code;
@@ -105,7 +146,33 @@ TEST_F(PayloadRuns, TheDataAndTheFileHeadAreChecked) {
                {"ProbeFatal61", 61}, {"ProbeFatal62", 62}, {"ProbeFatal63", 63}, {"ProbeFatal100", 100},
                {"ProbeFatal110", 110}};
   for (const auto& c : cases) {
-    EXPECT_EQ(OneErrorBox(c.name), Wide(FatalInstallerErrorText(c.code, String(), false, 0))) << c.name;
+    ProbeFolder folder(folder_, c.name);
+    EXPECT_EQ(OneErrorBox(c.name, folder.Argument()), Wide(FatalInstallerErrorText(c.code, String(), false, 0))) << c.name;
+    EXPECT_EQ(folder.Read(L"a.txt"), "<missing>") << c.name;
+  }
+}
+
+// A chunk that does not decompress behind two files: those two complete, none from the
+// third on.
+TEST_F(PayloadRuns, AChunkFaultKeepsTheFilesBeforeIt) {
+  ProbeFolder folder(folder_, "ProbeChunkFault");
+  EXPECT_EQ(OneErrorBox("ProbeChunkFault", folder.Argument()), Wide(FatalInstallerErrorText(60, String(), false, 0)));
+  EXPECT_EQ(folder.Read(L"one.txt"), "one.txtone.txtone.txt");
+  EXPECT_EQ(folder.Read(L"two.txt"), "two.txttwo.txttwo.txt");
+  EXPECT_EQ(folder.Read(L"three.txt"), "<missing>");
+}
+
+// Names that would leave the install folder end the run with 70; nothing lands outside it.
+TEST_F(PayloadRuns, ANameThatLeavesTheInstallFolderIsFatal70) {
+  for (int i = 0; i < 5; ++i) {
+    std::string name = "ProbeName" + std::to_string(i);
+    ProbeFolder folder(folder_, name.c_str());
+    // "a:b" would be a stream of a file "a" in the folder itself.
+    const std::wstring escaped[] = {folder_ + L"\\a", L"C:\\a", folder.Path() + L"\\a"};
+    EXPECT_EQ(OneErrorBox(name.c_str(), folder.Argument()), Wide(FatalInstallerErrorText(70, String(), false, 0)))
+        << name;
+    EXPECT_EQ(folder.Read(L"ok.txt"), "ok") << name;
+    for (const std::wstring& path : escaped) EXPECT_EQ(FileBytes(path), "<missing>") << name;
   }
 }
 

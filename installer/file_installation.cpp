@@ -1,0 +1,382 @@
+// The data phase: the file loop over the payload's records and what follows it.
+#include "installer/file_installation.h"
+
+#include "core/char_classes.h"
+#include "core/code_pages.h"
+#include "installer/data_chunks.h"
+#include "installer/fatal_errors.h"
+#include "installer/installed_file_write.h"
+#include "installer/message_texts.h"
+#include "installer/payload_phases.h"
+#include "installer/payload_section.h"
+#include "installer/run_state.h"
+#include "installer/install_log.h"
+#include "installer/status_line.h"
+#include "installer/shared_file_counts.h"
+#include "installer/uninstall_list.h"
+#include "installer/variables.h"
+#include "system/directories.h"
+#include "system/error_text.h"
+#include "system/file_find.h"
+#include "system/file_ops.h"
+#include "system/paths.h"
+#include "system/shell_folders.h"
+#include "system/system_folder.h"
+
+namespace {
+
+constexpr int kProcessingFilesMessage = 54;
+constexpr int kReadingChunkMessage = 29;
+constexpr int kFolderNotCreatedMessage = 25;
+// The builder's name of a file whose path is never shown.
+constexpr const char* kHiddenFileName = "b/0@+";
+
+enum FileKind : uint32_t {
+  kKindProgram = 0,
+  kKindShared = 1,
+  kKindFont = 4,
+  kKindStartup = 5,
+  kKindSystem = 6,
+  kKindComServer = 7,
+  kKindTypeLibrary = 8,
+  kKindVersioned = 9,
+  kKindInf = 10,
+  kKindMsi = 11,
+  kKindApplet = 12,
+};
+
+// Where one record goes, worked out before anything of it is done.
+struct FilePlacement {
+  String nameW;
+  String destination;
+  String targetW;
+  String targetA;
+  bool createFolder = false;
+  bool removable = false;
+};
+
+// Without uninstall support there is no shared folder; a shared file then stays with the
+// product rather than landing in whatever the current folder is.
+const String& SharedFolderW() { return SharedDirW.LengthW() > 0 ? SharedDirW : InstallDirW; }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+String ToNarrow(const String& wide) {
+  String narrow;
+  ToNarrowPath(wide, narrow, kNarrowPathAsciiOnly);
+  return narrow;
+}
+
+String Utf8ToWide(const String& text) {
+  String wide;
+  MultiByteToUtf16(text.TextA(), text.Length(), wide, kCodePageUtf8);
+  return wide;
+}
+
+bool IsKindChecked(uint32_t kind) { return kind >= kKindSystem && kind <= kKindVersioned; }
+bool CreatesKindFolder(uint32_t kind) { return kind == kKindProgram || kind == kKindStartup || kind >= kKindVersioned; }
+
+// Kind 1 on a removable drive keeps its files with the portable installation.
+void ApplyPortableSubpath(const FileRecord& record, FilePlacement& place) {
+  if (record.kind != kKindShared || !place.removable) return;
+  const String& subpath = RunSettings().portableSubpath;
+  if (subpath.LengthW() == 0) return;
+  String& destination = place.destination;
+  if (destination.ContainsCharW(L'\\') && !IsAbsolutePathW(destination.TextW()) && !destination.StartsWithCharW(L'%')) {
+    MakeAbsolutePathW(destination, subpath.TextW(), 0);
+  } else {
+    destination.SetEmpty();
+  }
+}
+
+void PlaceFile(const FileRecord& record, FilePlacement& place) {
+  place.removable = RemovableInstallDrive;
+  NarrowPathToWide(record.name, place.nameW, 0);
+  place.destination = record.destination;
+  if (place.destination.LengthW() > 0 && !place.destination.ContainsCharW(L'\\')) {
+    place.nameW.Take(place.destination);
+    place.destination.SetEmpty();
+  }
+  if (!IsContainedRecordName(place.nameW)) FatalInstallerError(FatalCode::kEmptyFileName, false);
+  ApplyPortableSubpath(record, place);
+  String& target = place.targetW;
+  if (place.destination.LengthW() > 0) {
+    target = place.destination;
+    ExpandVariables(target);
+    if (target.EndsWithW(L"\\\\")) target.RemoveLastW(1);
+    MakeAbsolutePathW(target, (record.kind == kKindShared ? SharedFolderW() : InstallDirW).TextW(), 0);
+    if (target.EndsWithCharW(L'\\')) target.Append(place.nameW);
+    place.createFolder = true;
+  } else if (record.flags & kRecordIntoUninstallData) {
+    target = JoinPathW(UninstallDataDirW, place.nameW);
+  } else {
+    target = JoinPathW(KindFolderW(record.kind), place.nameW);
+    place.createFolder = CreatesKindFolder(record.kind);
+  }
+  // One spelling of the target for the log, the uninstall list and the installed set.
+  CanonicalizePathW(target);
+  place.targetA = ToNarrow(target);
+}
+
+}  // namespace
+
+bool IsContainedRecordName(const String& nameW) {
+  int n = nameW.LengthW();
+  if (n == 0 || IsSeparator(nameW.CharAtW(0)) || nameW.ContainsCharW(L':')) return false;
+  int start = 0;
+  for (int i = 0; i <= n; ++i) {
+    if (i < n && !IsSeparator(nameW.CharAtW(i))) continue;
+    int length = i - start;
+    const wchar_t* part = nameW.TextW() + start;
+    if (length == 0 || (length == 1 && part[0] == L'.') || (length == 2 && part[0] == L'.' && part[1] == L'.'))
+      return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+String KindFolderW(uint32_t kind) {
+  switch (kind) {
+    case kKindProgram:
+    case kKindStartup:
+    case kKindVersioned:
+    case kKindInf:
+    case kKindMsi:
+    case kKindApplet:
+      return InstallDirW;
+    case kKindShared:
+      return SharedFolderW();
+    case kKindFont:
+      return GetFontsDir();
+    case kKindSystem:
+    case kKindComServer:
+    case kKindTypeLibrary:
+      return GetSystemDirectoryPath();
+    default:
+      return String();
+  }
+}
+
+const char* SharedFileMark(uint32_t kind, uint32_t flags) {
+  if (kind == kKindSystem || (flags & kRecordNotInUninstallList)) return " ";
+  if (kind == kKindComServer) return "^";
+  if (kind == kKindTypeLibrary) return "\xA9";
+  return "";
+}
+
+namespace {
+
+// The record's decision so far: whether its file is written, and the reason the log gives.
+struct FileDecision {
+  bool exists = false;
+  String reason;
+};
+
+bool MayEnterInUninstallList(const FileRecord& record, const FilePlacement& place) {
+  return !(record.flags & kRecordNotInUninstallList) && IsRemovedAtUninstall(int(record.kind), place.removable);
+}
+
+void LogTargetText(const FilePlacement& place, const wchar_t* text) {
+  InstallLog::WriteW(String::FromManyW(place.targetW.TextW(), text, nullptr));
+}
+
+// A font renamed by a bare-name destination still goes to the Fonts folder, so it is listed.
+void JoinRunLists(const FileRecord& record, const FilePlacement& place) {
+  bool shared = record.kind == kKindSystem || record.kind == kKindTypeLibrary ||
+                ((record.kind == kKindShared || record.kind == kKindComServer) && !place.removable);
+  if (shared) {
+    String entry = place.targetA;
+    entry.AppendBytes(SharedFileMark(record.kind, record.flags), int(strlen(SharedFileMark(record.kind, record.flags))));
+    SharedFileList.Add(entry);
+  }
+  if (record.kind == kKindComServer) ComServerList.Add(place.targetA);
+  if (record.kind == kKindTypeLibrary) TypeLibraryList.Add(place.targetA);
+  if (record.kind == kKindFont && place.destination.LengthW() == 0 && !(record.flags & kRecordNotInUninstallList)) {
+    FontList.AppendManyW(L"\"", Utf8ToWide(record.version).TextW(), L"\" \"", GetFileNameW(place.nameW.TextW()).TextW(),
+                         L"\" ", nullptr);
+  }
+}
+
+// False when the rule keeps the file from being written.
+bool RuleAllowsWrite(const FileRecord& record, const FilePlacement& place, const FileDecision& decision) {
+  switch (record.flags & kRecordRuleMask) {
+    case kRuleNever:
+    case kRuleNeverToo:
+      return false;
+    case kRuleOnlyIfExists:
+      if (decision.exists) return true;
+      LogTargetText(place, L" was not installed because it does not already exist.\r\n");
+      return false;
+    case kRuleOnlyIfMissing:
+      if (!decision.exists) return true;
+      if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);
+      LogTargetText(place, L" was not installed because it already exists.\r\n");
+      return false;
+    case kRuleUnlessExistingNewer: {
+      FileStamp existing;
+      if (!decision.exists || !RecordTimeHasDate(record.time) ||
+          !GetWriteStampW(place.targetW.TextW(), existing, kTimeLocal) ||
+          existing.Compare(StampOfRecordTime(record.time)) <= 0) {
+        return true;
+      }
+      if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);
+      LogTargetText(place, L" was not installed because the existing file is newer.\r\n");
+      return false;
+    }
+    default:
+      return true;
+  }
+}
+
+String StampText(const FileStamp& stamp) {
+  String narrow, wide;
+  stamp.Format(narrow);
+  wide.SetWidenedA(narrow);
+  return wide;
+}
+
+// Kinds 6 to 9: a record time not later than the existing file's keeps the file.
+bool DateAllowsWrite(const FileRecord& record, const FilePlacement& place, FileDecision& decision) {
+  FileStamp existing;
+  if (!GetWriteStampW(place.targetW.TextW(), existing, kTimeLocal)) return true;
+  FileStamp ours = StampOfRecordTime(record.time);
+  String oursText = StampText(ours), existingText = StampText(existing);
+  if (ours.Compare(existing) <= 0) {
+    String line;
+    line.FormatW(L"%s was not installed because its date (%s) is not newer than %s.\r\n", place.targetW.TextW(),
+                 oursText.TextW(), existingText.TextW());
+    InstallLog::WriteW(line);
+    if (record.kind == kKindVersioned && !(record.flags & kRecordNotInUninstallList)) AddUninstallEntryW(place.targetW, kUninstallFile);
+    return false;
+  }
+  if (decision.reason.LengthW() > 0) decision.reason.AppendW(L" and ");
+  decision.reason.AppendFormatW(L"its date (%s) is newer than %s", oursText.TextW(), existingText.TextW());
+  return true;
+}
+
+// Only an existing target is checked.
+bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileDecision& decision) {
+  if (!decision.exists) return true;
+  if (IsKindChecked(record.kind)) {
+    if (!record.version.IsBlankA()) EndForMissingPart(L"the version comparison with installed files");
+    if (!DateAllowsWrite(record, place, decision)) return false;
+  } else if ((record.kind == kKindShared || record.kind == kKindFont) && !IsNewerThanExistingW(place.targetW, record.time)) {
+    LogTargetText(place, L" is up to date.\r\n");
+    if (record.kind == kKindShared && place.removable && !(record.flags & kRecordNotInUninstallList))
+      AddUninstallEntryW(place.targetW, kUninstallFile);
+    return false;
+  }
+  if (decision.reason.LengthW() == 0) {
+    LogTargetText(place, L" is out of date and will be replaced.\r\n");
+  } else {
+    InstallLog::WriteW(String::FromManyW(place.targetW.TextW(), L" needs replacement because ", decision.reason.TextW(), L"\r\n",
+                                  nullptr));
+  }
+  return true;
+}
+
+// The pieces that come with their own registrations end the run here, before the file is
+// written, so that nothing is installed half.
+void EndForKindThisBuildLacks(const FileRecord& record) {
+  if ((record.kind == kKindProgram && (record.flags & (kRecordDesktopShortcut | kRecordStartMenuShortcut))) ||
+      record.kind == kKindStartup) {
+    EndForMissingPart(L"shortcuts to installed files");
+  }
+  switch (record.kind) {
+    case kKindFont: EndForMissingPart(L"font installation");
+    case kKindComServer: EndForMissingPart(L"the registration of COM servers");
+    case kKindTypeLibrary: EndForMissingPart(L"the registration of type libraries");
+    case kKindInf: EndForMissingPart(L"driver installation from INF files");
+    case kKindMsi: EndForMissingPart(L"MSI package installation");
+    case kKindApplet: EndForMissingPart(L"the registration of control-panel applets");
+    default: break;
+  }
+}
+
+// False when the folder could not be made; the failure entry names it.
+bool PrepareFolder(const FileRecord& record, const FilePlacement& place) {
+  if (!place.createFolder) return true;
+  String folder = GetDirectoryW(place.targetW);
+  if (folder.LengthW() == 0 || SamePathW(folder.TextW(), InstallDirW.TextW())) return true;
+  if (!CreateDirectoryTreeW(folder.TextW())) {
+    DWORD error = GetLastError();
+    String reason = FileExistsW(folder.TextW()) ? String(L"Cannot create folder because there is a file with the same name.")
+                                                : ErrorTextW(error);
+    FailureText.AppendFormatW(L"%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n",
+                              GetMessageText(kFolderNotCreatedMessage).TextW(), folder.TextW(), reason.TextW(),
+                              place.targetW.TextW());
+    return false;
+  }
+  if (!(record.flags & kRecordNotInUninstallList) &&
+      (IsRemovedAtUninstall(int(record.kind), place.removable) || record.kind == kKindShared)) {
+    AddUninstallEntryW(folder, kUninstallFolder);
+  }
+  return true;
+}
+
+String LowerCased(const String& wide) {
+  String lower = wide;
+  if (lower.LengthW() > 0) LowerW(lower.CharPtrW(0), lower.LengthW());
+  return lower;
+}
+
+void ShowFileStatus(const FileRecord& record, const FilePlacement& place) {
+  if (HasFlagH(kFlagsHidePathsInStatus) || record.name.EqualsA(kHiddenFileName)) ShowStatusMessage(kProcessingFilesMessage);
+  else ShowStatusPath(place.targetW.TextW());
+}
+
+}  // namespace
+
+void ResetFileLists(int count) {
+  SharedFileList.Clear();
+  ComServerList.Clear();
+  TypeLibraryList.Clear();
+  FontList.SetEmpty();
+  InstalledFileSet.Clear();
+  InstalledFileSet.SizeFor(count);
+}
+
+void InstallFileRecord(const FileRecord& record) {
+  FilePlacement place;
+  PlaceFile(record, place);
+  String logPrefix = String::FromManyW(place.nameW.TextW(), L" >>> ", place.targetW.TextW(), nullptr);
+  ShowFileStatus(record, place);
+  JoinRunLists(record, place);
+  FileDecision decision;
+  decision.exists = FileExistsW(place.targetW.TextW());
+  if (!RuleAllowsWrite(record, place, decision) || !KindAllowsWrite(record, place, decision)) return;
+  EndForKindThisBuildLacks(record);
+  if (!PrepareFolder(record, place)) return;
+  if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);
+  bool replacedAtReboot = false;
+  bool written = WriteInstalledFile(place.targetA, record.data, record.data.Length(), record.time, FailureText,
+                                    record.attributes, decision.exists, replacedAtReboot);
+  if (written && HasFlagL(kFlagsLogEveryFile)) InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
+  if (written) InstalledFileSet.Set(LowerCased(place.targetW), true);
+}
+
+void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
+  ShowStatusMessage(kProcessingFilesMessage);
+  SetProgressPosition(26);
+  SetProgressPosition(27);
+  int count = fileSizes.count;
+  ResetFileLists(count);
+  for (int i = 0; i < count; ++i) {
+    if (data.NeedsChunk()) ShowStatusMessage(kReadingChunkMessage);
+    String bytes;
+    EndOnDataFailure(data, data.NextRecord(bytes));
+    FileRecord record;
+    EndOnPayloadFailure(ParseFileRecord(bytes, fileSizes.At(i), record));
+    MarkPageTime();
+    // The progress call dispatches the window messages waiting meanwhile, once per file.
+    SetProgressPosition(28 + int(62LL * i / count));
+    InstallFileRecord(record);
+  }
+  EndOnPayloadFailure(data.CheckAllConsumed());
+  SetProgressPosition(91);
+  ShowStatusMessage(kProcessingFilesMessage);
+  SetProgressPosition(92);
+  if (HasFlagL(kFlagsUninstallSupport) && !RemovableInstallDrive)
+    IncrementSharedFileCounts(SharedFileList, SharedFiles, FailureText);
+  SetProgressPosition(93);
+}

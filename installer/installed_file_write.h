@@ -1,0 +1,48 @@
+// WriteInstalledFile and IsNewerThanExisting: one product file put in place with retries,
+// read-back, its time and attributes, or registered to replace the target at the next reboot.
+#pragma once
+#include <cstdint>
+
+#include "core/date_time.h"
+#include "core/platform.h"
+#include "core/string_buffer.h"
+#include "system/file_stamp.h"
+
+// Bits of the low word of ProductFlags that the write reads or sets.
+constexpr uint32_t kFlagsReplaceInUseAtReboot = 0x800;   // L 0x800
+constexpr uint32_t kFlagsRebootNeeded = 0x4000;          // L 0x4000, set here
+constexpr uint32_t kFlagsReadBackWrittenFiles = 0x40000;  // L 0x40000
+constexpr uint32_t kFlagsClearTargetAttributes = 0x80000;  // L 0x80000
+
+constexpr int kWriteAttempts = 3;
+constexpr DWORD kWriteRetryPauseMs = 50;
+
+// Writes size bytes of data as the target (8-bit path form) in up to kWriteAttempts
+// attempts, kWriteRetryPauseMs apart. Success sets the record time (local time, when it has
+// a date) as creation and modification time and, unless attributes is 0xFFFFFFFF, the
+// read-only, hidden, system, archive, temporary and offline bits: true.
+// Failure appends the file's entry (message 31, the target, the reason) to failureText and
+// gives false. A failed write that had already truncated or created the target deletes
+// what it left, so that no partial file looks installed, and the entry says so. With
+// L 0x800 and a target that existed before this run wrote it, the file is instead written
+// beside the target under a "VQT" name and registered to replace it at the next reboot:
+// then replacedAtReboot is set, L gains 0x4000, and the text goes to the install log
+// (false all the same: the target itself was not written). replacedAtReboot is false
+// after every other outcome. A negative size is fatal 5.
+bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
+                        String& failureText, uint32_t attributes, bool targetExisted, bool& replacedAtReboot);
+
+// True when the time has no date, when the file's modification time cannot be read, or
+// when that time (local) is earlier than the given local time; times less than two
+// seconds apart count as equal, as FAT keeps them.
+bool IsNewerThanExisting(const String& pathA, const DateTime& time);
+bool IsNewerThanExistingW(const String& pathW, const DateTime& time);
+
+// The record's local time as a stamp (no date when it has none).
+FileStamp StampOfRecordTime(const DateTime& time);
+bool RecordTimeHasDate(const DateTime& time);
+
+// Seams for tests, each a plain Windows call unless a test replaces it: the pause between
+// two attempts, and a call after each write that closed well, before the read-back.
+extern void (*WriteRetryPause)(DWORD milliseconds);
+extern void (*AfterInstalledFileWrite)(const String& targetW);

@@ -1,0 +1,298 @@
+// One product file written: retries around a file in use, the read-back, times and
+// attributes, the replacement at the next reboot, and the comparison with an existing file.
+#include "installer/installed_file_write.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "installer/run_state.h"
+#include "system/error_text.h"
+#include "system/file_ops.h"
+#include "system/paths.h"
+#include "system/registry_key.h"
+#include "tests/system/test_folder.h"
+
+namespace {
+
+DateTime Time(int year, int month, int day, int hour, int minute, int second) {
+  DateTime t;
+  t.SetDateExact(year, month, day);
+  t.time.hour = hour;
+  t.time.minute = minute;
+  t.time.second = second;
+  return t;
+}
+
+const DateTime kRecordTime = Time(2025, 6, 7, 8, 9, 10);
+
+String Narrow(const std::wstring& path) {
+  String narrow;
+  ToNarrowPath(String(path.c_str()), narrow, kNarrowPathAsciiOnly);
+  return narrow;
+}
+
+std::wstring Std(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
+
+// A handle that keeps everyone else from opening the file.
+class Lock {
+public:
+  explicit Lock(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~Lock() { Release(); }
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (Held()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+private:
+  HANDLE handle_;
+};
+
+// The seams' state for one case.
+Lock* lockToRelease = nullptr;
+int pauses = 0;
+int pausesBeforeRelease = 0;
+
+void CountPause(DWORD) {
+  if (++pauses == pausesBeforeRelease && lockToRelease != nullptr) lockToRelease->Release();
+}
+
+void SpoilWrittenFile(const String& target) { TestFolder::Write(Std(target), "spoiled"); }
+
+class InstalledFileWrite : public ::testing::Test {
+ protected:
+  InstalledFileWrite() : folder_(L"filewrite") {
+    ProductFlags = 0;
+    pauses = 0;
+    pausesBeforeRelease = 0;
+    lockToRelease = nullptr;
+    WriteRetryPause = CountPause;
+  }
+  ~InstalledFileWrite() override {
+    WriteRetryPause = [](DWORD milliseconds) { Sleep(milliseconds); };
+    AfterInstalledFileWrite = nullptr;
+  }
+
+  bool Write(const std::wstring& path, const std::string& bytes, bool existed, bool& replaced,
+             uint32_t attributes = 0xFFFFFFFF) {
+    String data;
+    data.AssignBytes(bytes.data(), int(bytes.size()));
+    return WriteInstalledFile(Narrow(path), data, data.Length(), kRecordTime, failure_, attributes, existed, replaced);
+  }
+
+  TestFolder folder_;
+  String failure_;
+};
+
+TEST_F(InstalledFileWrite, AWrittenFileGetsTheRecordTimeAndAttributes) {
+  std::wstring path = folder_ / L"sub\\a.txt";
+  bool replaced = true;
+  ASSERT_TRUE(Write(path, "hello", false, replaced, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | 0x10));
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(TestFolder::Read(path), "hello");
+  FileStamp stamp;
+  ASSERT_TRUE(GetWriteStampW(path.c_str(), stamp, 0));
+  EXPECT_EQ(stamp.Compare(StampOfRecordTime(kRecordTime)), 0);
+  EXPECT_EQ(stamp.hour, 8);
+  // Wine's Unix folders keep only the read-only bit (hidden comes from a leading dot, archive
+  // is always reported), so that bit stands for the others; the folder bit is not one a
+  // file can be given.
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY), DWORD(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(Std(failure_), L"");
+}
+
+// Free on the third attempt: written after two pauses, nothing reported.
+TEST_F(InstalledFileWrite, AFileInUseForTwoAttemptsIsWrittenOnTheThird) {
+  std::wstring path = folder_ / L"busy.dll";
+  ASSERT_TRUE(TestFolder::Write(path, "old"));
+  Lock lock(path);
+  ASSERT_TRUE(lock.Held());
+  lockToRelease = &lock;
+  pausesBeforeRelease = 2;
+  bool replaced = true;
+  EXPECT_TRUE(Write(path, "new", true, replaced));
+  EXPECT_EQ(pauses, 2);
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(TestFolder::Read(path), "new");
+  EXPECT_EQ(Std(failure_), L"");
+}
+
+// Without L 0x800 the file in use stays as it was and its entry names it with the
+// sharing error.
+TEST_F(InstalledFileWrite, AFileInUseIsReportedWithoutReplacement) {
+  std::wstring path = folder_ / L"held.dll";
+  ASSERT_TRUE(TestFolder::Write(path, "old"));
+  Lock lock(path);
+  bool replaced = true;
+  EXPECT_FALSE(Write(path, "new", true, replaced));
+  EXPECT_FALSE(replaced);
+  lock.Release();
+  EXPECT_EQ(TestFolder::Read(path), "old");
+  std::wstring entry = Std(failure_);
+  EXPECT_NE(entry.find(path), std::wstring::npos) << entry;
+  EXPECT_NE(entry.find(Std(ErrorTextW(ERROR_SHARING_VIOLATION))), std::wstring::npos) << entry;
+  EXPECT_EQ(ProductFlags & kFlagsRebootNeeded, 0u);
+}
+
+// L 0x800 replaces only a file that was there before: a new file's failure is reported.
+TEST_F(InstalledFileWrite, ReplacementAtRebootNeedsAnExistingTarget) {
+  ProductFlags = kFlagsReplaceInUseAtReboot;
+  std::wstring path = folder_ / L"new.dll";
+  ASSERT_TRUE(TestFolder::Write(path, "old"));
+  Lock lock(path);
+  bool replaced = true;
+  EXPECT_FALSE(Write(path, "new", false, replaced));
+  EXPECT_FALSE(replaced);
+  EXPECT_NE(Std(failure_).find(path), std::wstring::npos);
+  EXPECT_EQ(ProductFlags & kFlagsRebootNeeded, 0u);
+}
+
+// Bytes that do not read back as written are not left in place.
+TEST_F(InstalledFileWrite, AReadBackMismatchFailsAndRemovesTheFile) {
+  ProductFlags = kFlagsReadBackWrittenFiles;
+  AfterInstalledFileWrite = SpoilWrittenFile;
+  std::wstring path = folder_ / L"check.bin";
+  bool replaced = true;
+  EXPECT_FALSE(Write(path, "payload", false, replaced));
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(TestFolder::Exists(path));
+  std::wstring entry = Std(failure_);
+  EXPECT_NE(entry.find(path), std::wstring::npos) << entry;
+  EXPECT_NE(entry.find(L"incomplete file"), std::wstring::npos) << entry;
+  EXPECT_EQ(pauses, 0);
+}
+
+TEST_F(InstalledFileWrite, ReadBackThatMatchesKeepsTheFile) {
+  ProductFlags = kFlagsReadBackWrittenFiles;
+  std::wstring path = folder_ / L"good.bin";
+  bool replaced = true;
+  EXPECT_TRUE(Write(path, "payload", false, replaced));
+  EXPECT_EQ(TestFolder::Read(path), "payload");
+}
+
+// The system's pending renames as their strings, in order.
+const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+std::vector<std::wstring> PendingRenames() {
+  std::vector<std::wstring> items;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return items;
+  DWORD size = 0, type = 0;
+  std::wstring text;
+  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      type == REG_MULTI_SZ) {
+    text.resize(size / 2 + 1);
+    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &size);
+    text.resize(size / 2);
+  }
+  RegCloseKey(key);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(L'\0', at);
+    if (end == std::wstring::npos) end = text.size();
+    items.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  while (!items.empty() && items.back().empty()) items.pop_back();
+  return items;
+}
+
+// Drops the pair whose source names the file, leaving every other pair as it was.
+void DropPendingRename(const std::wstring& sourceName) {
+  std::vector<std::wstring> items = PendingRenames();
+  std::wstring kept;
+  for (size_t i = 0; i + 1 < items.size(); i += 2) {
+    if (items[i].find(sourceName) != std::wstring::npos) continue;
+    kept += items[i] + L'\0' + items[i + 1] + L'\0';
+  }
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  if (kept.empty()) {
+    RegDeleteValueW(key, L"PendingFileRenameOperations");
+  } else {
+    kept += L'\0';
+    RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                   DWORD(kept.size() * 2));
+  }
+  RegCloseKey(key);
+}
+
+std::wstring Upper(std::wstring s) {
+  CharUpperBuffW(&s[0], DWORD(s.size()));
+  return s;
+}
+
+// With L 0x800 a file in use that was there before is written beside it and moved over it
+// at the next reboot: the short temporary path first, the target second.
+TEST_F(InstalledFileWrite, AnExistingFileInUseIsReplacedAtTheReboot) {
+  ProductFlags = kFlagsReplaceInUseAtReboot;
+  std::wstring path = folder_ / L"in use.dll";
+  ASSERT_TRUE(TestFolder::Write(path, "old"));
+  Lock lock(path);
+  bool replaced = false;
+  EXPECT_FALSE(Write(path, "new", true, replaced));
+  lock.Release();
+  EXPECT_TRUE(replaced);
+  EXPECT_NE(ProductFlags & kFlagsRebootNeeded, 0u);
+  EXPECT_EQ(Std(failure_), L"");
+  EXPECT_EQ(TestFolder::Read(path), "old");
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder_ / L"VQT*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  std::wstring temp = folder_ / found.cFileName;
+  EXPECT_EQ(TestFolder::Read(temp), "new");
+  std::vector<std::wstring> pending = PendingRenames();
+  std::wstring shortTemp = Upper(Std(GetShortPathW(temp.c_str())));
+  bool listed = false;
+  for (size_t i = 0; i + 1 < pending.size(); i += 2) {
+    if (Upper(pending[i]).find(shortTemp) == std::wstring::npos) continue;
+    listed = true;
+    EXPECT_NE(Upper(pending[i + 1]).find(Upper(path)), std::wstring::npos) << pending[i + 1];
+  }
+  EXPECT_TRUE(listed) << shortTemp;
+  DropPendingRename(found.cFileName);
+  DropPendingRename(Std(GetFileNameW(GetShortPathW(temp.c_str()).TextW())));
+}
+
+TEST_F(InstalledFileWrite, AMissingDriveIsNamed) {
+  std::wstring path;
+  for (wchar_t letter = L'Z'; letter > L'D' && path.empty(); --letter) {
+    wchar_t root[] = {letter, L':', L'\\', 0};
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) path = std::wstring(root) + L"a.txt";
+  }
+  if (path.empty()) GTEST_SKIP() << "every drive letter is taken";
+  bool replaced = true;
+  EXPECT_FALSE(Write(path, "x", true, replaced));
+  std::wstring expected = L"Drive " + path.substr(0, 1) + L": is not present.\r\n";
+  EXPECT_NE(Std(failure_).find(expected), std::wstring::npos) << Std(failure_);
+}
+
+TEST(IsNewerThanExisting, ComparesWithTheExistingModificationTime) {
+  TestFolder folder(L"newer");
+  std::wstring path = folder / L"f.txt";
+  String narrow = Narrow(path);
+  DateTime noDate;
+  EXPECT_TRUE(IsNewerThanExisting(narrow, kRecordTime)) << "missing file";
+  ASSERT_TRUE(TestFolder::Write(path, "x"));
+  String data("x");
+  String failure;
+  bool replaced = false;
+  ASSERT_TRUE(WriteInstalledFile(narrow, data, 1, kRecordTime, failure, 0xFFFFFFFF, false, replaced));
+  const struct {
+    DateTime time;
+    bool newer;
+  } rows[] = {{noDate, true},
+              {Time(2025, 6, 7, 8, 9, 12), true},
+              {Time(2025, 6, 7, 8, 9, 11), false},  // within FAT's two seconds
+              {kRecordTime, false},
+              {Time(2025, 6, 7, 8, 9, 0), false},
+              {Time(2024, 12, 31, 23, 59, 59), false},
+              {Time(2025, 6, 8, 0, 0, 0), true}};
+  int i = 0;
+  for (const auto& row : rows) EXPECT_EQ(IsNewerThanExisting(narrow, row.time), row.newer) << "row " << i++;
+}
+
+}  // namespace

@@ -87,6 +87,8 @@ bool CompleteInstallRecord() {
     WriteUninstaller();
     UninstallKeyInputs inputs;
     inputs.requiredSpace = RequiredSpace > 0 ? uint64_t(RequiredSpace) : 0;
+    Utf16ToUtf8Replacing(FontList.TextW(), FontList.LengthW(), inputs.productFonts);
+    inputs.sharedFiles = SharedFiles;
     WriteUninstallKey(inputs);
   }
   return true;

@@ -55,8 +55,19 @@ bool StartMenuRefusedForDrive() {
   const char drive[] = {char(letter), ':', '\\', 0};
   return IsRemovableDrive(drive);
 }
-bool WithShortcuts() { return !StartMenuRefusedForDrive(); }
+bool WithShortcuts() { return RunSettings().shortcuts.count > 0 && !StartMenuRefusedForDrive(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
+
+// The phases after the data phase run only when the settings or the data phase gave them
+// something to do. Records of drivers (kind 10) and records with shortcuts end the run in
+// the data phase before their file is written, so this build has no INF list yet.
+bool WithComRegistrations() { return ComServerList.count > 0 || TypeLibraryList.count > 0; }
+bool WithDrivers() { return false; }
+bool WithRegistryEntries() {
+  const InstallerSettings& s = RunSettings();
+  return !s.productRegistry.IsBlankW() || s.registry2Entries.Length() > 0 || s.regFile.Length() > 0 ||
+         s.appPathsProgram.LengthW() > 0 || s.associations.count > 0 || s.firewallEntries.Length() > 0;
+}
 
 bool EmptyUninstallList() {
   ResetUninstallList();
@@ -94,11 +105,11 @@ const RunPhase kPhases[] = {
     {22, Always, CreateDataFolders, nullptr},
     {23, Always, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
-    {25, Always, nullptr, L"the registration of COM servers and type libraries"},
-    {26, Always, nullptr, L"driver installation"},
+    {25, WithComRegistrations, nullptr, L"the registration of COM servers and type libraries"},
+    {26, WithDrivers, nullptr, L"driver installation"},
     {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, nullptr, L"shortcuts"},
-    {29, Always, nullptr, L"registry entries, associations and firewall entries"},
+    {29, WithRegistryEntries, nullptr, L"registry entries, associations and firewall entries"},
     {30, Always, CompleteInstallRecord, nullptr},
     {31, Always, CompleteInstallRun, nullptr},
     {32, Always, FinishRun, nullptr},

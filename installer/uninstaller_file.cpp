@@ -2,7 +2,7 @@
 #include "installer/uninstaller_file.h"
 
 #include "installer/install_log.h"
-#include "installer/fatal_errors.h"
+#include "installer/installed_file_write.h"
 #include "installer/payload_phases.h"
 #include "installer/payload_section.h"
 #include "installer/run_state.h"
@@ -16,8 +16,20 @@
 namespace {
 
 constexpr uint32_t kFlagsRebootNeeded = 0x4000;  // L 0x4000
+constexpr uint32_t kKeepAttributes = 0xFFFFFFFF;
 
 void LogWritten(const String& path) { InstallLog::WriteManyW(L"Uninstaller >>> ", path.TextW(), L"\r\n", nullptr); }
+
+void WriteImage(const String& path) {
+  String pathA;
+  if (!ToNarrowPath(path, pathA, 0)) return;
+  const String& image = UninstallerImage();
+  bool replacedAtReboot = false;
+  if (WriteInstalledFile(pathA, image, image.Length(), RunSettings().uninstallerTime, FailureText, kKeepAttributes,
+                         FileExistsW(path.TextW()), replacedAtReboot)) {
+    LogWritten(path);
+  }
+}
 
 void AppendNoTemporaryFile(const String& path, const String& error) {
   FailureText.AppendFormatW(
@@ -72,6 +84,6 @@ String UninstallerPath() { return GetUninstallFolderFile(RunSettings().uninstall
 
 void WriteUninstaller() {
   String path = UninstallerPath();
-  if (HasFlagF(kFlags2UninstallerWithoutSection)) EndForMissingPart(L"the uninstaller image writer");
-  CopyRunningProgram(path);
+  if (HasFlagF(kFlags2UninstallerWithoutSection)) WriteImage(path);
+  else CopyRunningProgram(path);
 }

@@ -73,3 +73,8 @@ String MissingPartText(const wchar_t* what) {
 }
 
 void EndForMissingPart(const wchar_t* what) { FatalErrorW(MissingPartText(what).TextW()); }
+
+void EndWithRefusal(const String& textW) {
+  if (!SilentMode && (!AutomaticMode || HasFlagH(0x8))) ShowFatalBox(textW.TextW());
+  ExitInstaller(1);
+}

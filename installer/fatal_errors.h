@@ -89,3 +89,7 @@ void FatalErrorExitW(const wchar_t* text);
 [[noreturn]] void EndForMissingPart(const wchar_t* what);
 // The text of it.
 String MissingPartText(const wchar_t* what);
+
+// Refusals of the start-up checks: the text in the error box unless automatic (with H 0x8
+// also when automatic; never when silent), then ExitInstaller with 1.
+[[noreturn]] void EndWithRefusal(const String& textW);

@@ -12,6 +12,7 @@
 #include "installer/payload_section.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
+#include "installer/signature_check.h"
 #include "installer/uninstaller_image.h"
 #include "system/file_errors.h"
 #include "system/file_stream.h"
@@ -22,8 +23,6 @@ namespace {
 struct RunPayload {
   OwnPayload own;
   PayloadHeader header;
-  // The run's one settings record, which the texts and every later phase read.
-  InstallerSettings& settings = Settings;
   String uninstallerImage;
   int64_t uninstallerSize = 0;
 };
@@ -105,9 +104,9 @@ bool ReadSettingsBlock() {
   run.settingsCrc = p.header.settingsCrc;
   run.afterTitleFields = TakeStartFields;
   run.context = &run;
-  EndOnPayloadFailure(ReadSettingsBlock(block, run, p.settings));
-  TakeStartFields(p.settings, &run);
-  ProductName.Assign(p.settings.productName);
+  EndOnPayloadFailure(ReadSettingsBlock(block, run, Settings));
+  TakeStartFields(Settings, &run);
+  ProductName.Assign(Settings.productName);
   return true;
 }
 
@@ -115,8 +114,8 @@ bool CheckOwnFileHead() {
   RunPayload& p = Payload();
   String head;
   EndOnPayloadFailure(ReadFileHead(*p.own.file, p.own.section, head));
-  if (p.settings.integrityMode == 1) EndOnPayloadFailure(CheckFileHeadCrc(head, p.own.section.peOffset, p.header.fileHeadCrc));
-  if (p.settings.integrityMode == 2) EndForMissingPart(L"the signature check of integrity mode 2");
+  if (Settings.integrityMode == 1) EndOnPayloadFailure(CheckFileHeadCrc(head, p.own.section.peOffset, p.header.fileHeadCrc));
+  if (Settings.integrityMode == 2) CheckOwnSignature(p.own.path);
   if (HasFlagF(kFlags2UninstallerWithoutSection)) {
     EndOnPayloadFailure(
         BuildUninstallerImage(head, *p.own.file, p.own.fileSize, p.own.section, p.uninstallerImage));
@@ -130,13 +129,15 @@ bool CheckOwnFileHead() {
 bool ReadPayloadData() {
   RunPayload& p = Payload();
   DataChunks data;
-  EndOnDataFailure(data, data.Open(p.own, p.header, p.settings.dataLocation, ProductFlags));
+  EndOnDataFailure(data, data.Open(p.own, p.header, Settings.dataLocation, ProductFlags));
   EndOnDataFailure(data, data.CheckCrc());
   InstallFiles(data, p.header.fileSizes);
   return true;
 }
 
-const InstallerSettings& RunSettings() { return Payload().settings; }
+// The texts and the variables read the run's settings record itself, so the settings are
+// read into it.
+const InstallerSettings& RunSettings() { return Settings; }
 
 const PodVector<uint32_t>& PayloadFileSizes() { return Payload().header.fileSizes; }
 int64_t UninstallerSize() { return Payload().uninstallerSize; }

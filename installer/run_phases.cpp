@@ -15,6 +15,8 @@
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
+#include "installer/settings_check.h"
+#include "installer/startup_checks.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstaller_shortcuts.h"
 #include "system/command_line.h"
@@ -76,22 +78,29 @@ bool EmptyUninstallList() {
 
 bool FinishRun() { ExitInstaller(1); }
 
+// The settings check refused every notification address, so the start has nothing to send
+// and the network library is not needed yet.
+bool StartRun() {
+  ReplaceTitleTags();
+  return true;
+}
+
 // Conditions that read settings of the pieces this build lacks (language count, sound,
 // password, AutoClose, INF and COM lists, shortcut list) test what they can; the rest joins
 // with those pieces, and until then such a phase is reached and says what is missing.
 const RunPhase kPhases[] = {
     {1, Always, EmptyUninstallList, nullptr},
     {2, Always, ReadPayloadSection, nullptr},
-    {3, Always, ReadSettingsBlock, nullptr},
+    {3, Always, ReadAndCheckSettings, nullptr},
     {4, WithBackgroundWindow, nullptr, L"the background window"},
-    {5, Always, nullptr, L"installer texts, the network library and notifications"},
+    {5, Always, StartRun, nullptr},
     {6, Always, CheckOwnFileHead, nullptr},
     {7, NotAutomatic, nullptr, L"the language choice"},
     {8, Always, TakeTitleFromLanguage, nullptr},
-    {9, Always, nullptr, L"the bitness and Windows version checks"},
-    {10, WithMasterProductCheck, nullptr, L"the master-product check"},
-    {11, WithSingleInstance, nullptr, L"the single-instance check"},
-    {12, WithUninstallRecord, nullptr, L"the check for an existing installation"},
+    {9, Always, CheckBitnessAndOs, nullptr},
+    {10, WithMasterProductCheck, CheckMasterProduct, nullptr},
+    {11, WithSingleInstance, CheckSingleInstance, nullptr},
+    {12, WithUninstallRecord, ReadExistingInstallation, nullptr},
     {13, NotAutomatic, nullptr, L"the greeting sound"},
     {14, WithGreeting, nullptr, L"the wizard pages"},
     {15, Always, nullptr, L"the installation password"},

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""make_installers.py INSTALLER.exe PROBE.exe OBJCOPY OUTDIR: attaches the payloads of the
+"""make_installers.py INSTALLER.exe PROBE.exe OBJCOPY OUTDIR [SET]: attaches the payloads of the
 end-to-end runs to the built installer and to the payload phase probe (debug sections dropped
 first, the programs are the same) and writes
 OUTDIR/attached_installers.bin (the programs one after another) and attached_installers.h
-(where each lies)."""
+(where each lies). SET "payload" (the default) holds the payload reader's runs, "checks" those
+of the start-up checks, some of them signed with a key and certificate made for the run."""
 
+import datetime
 import os
 import subprocess
 import sys
@@ -47,6 +49,93 @@ def described():
     return rows
 
 
+H_ERROR_BOXES = 0x8 << 32
+L_SINGLE_INSTANCE = 0x100
+TEXT_COUNT = 115
+CHECK_TEXTS = {12: "Install %s first.", 61: "Not on %s.", 81: "Needs %d-bit Windows.", 91: "Already running.",
+               112: "Needs version %s of %s."}
+LACKS_FOLDER = "C:\\vq-checks-lacks"
+
+
+def checked(flags=0, flags2=0, **settings):
+    """A one-file payload for automatic runs that show their refusals, with the checks' texts."""
+    texts = [CHECK_TEXTS.get(i, "") for i in range(TEXT_COUNT)]
+    values = dict({"texts": texts, "default_install_folder": LACKS_FOLDER}, **settings)
+    return dict(payload.ONE_FILE, product_flags=NO_BACKGROUND_WINDOW | H_ERROR_BOXES | flags,
+                product_flags2=flags2, settings=values)
+
+
+def described_checks():
+    """(name, description, what happens to the attached file: None, "sign" or "sign-and-change")."""
+    mode2 = checked(integrity_mode=2)
+    return [("Checked", checked(), None),
+            ("SignatureUnsigned", mode2, None),
+            ("SignatureSelfSigned", mode2, "sign"),
+            ("SignatureChanged", mode2, "sign-and-change"),
+            ("Bitness64Only", checked(bitness=1), None),
+            ("Bitness32Only", checked(bitness=2), None),
+            ("NotUnderWine", checked(os_exclusion_mask=0x40000), None),
+            ("Master", checked(payload.L_MASTER, master_key="VqChecksMaster", master_name="Checks Master",
+                               master_min_version="2.0"), None),
+            ("SingleInstance", checked(L_SINGLE_INSTANCE), None),
+            ("LacksPassword", checked(installation_password="secret"), None),
+            ("LacksProgressDialog", checked(0x80000 << 32), None),
+            ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
+            ("LacksBatches", checked(pre_install_batch="echo one"), None),
+            ("LacksShortcuts", checked(shortcuts=[{"target": "%installdir%\\a.txt", "name": "A"}]), None),
+            ("LacksAssociations", checked(file_associations=[{"extension": ".vqx", "progid": "Vq.X"}]), None),
+            ("LacksPathExtension", checked(0x1000, add_to_path_subfolder="bin"), None),
+            ("LacksUninstallerIcon", checked(payload.L_UNINSTALL, 0x20, uninstaller_icon={"hex": "00000100"}), None),
+            ("UninstallSubdirOutside", checked(uninstall_subdir="..\\x"), None),
+            ("UninstallerNameOutside", checked(uninstaller_file_name="a\\..\\u.exe"), None)]
+
+
+class Signer:
+    """A key and a self-signed code-signing certificate made for this build, and osslsigncode."""
+
+    def __init__(self, folder):
+        from cryptography import x509
+        from cryptography.hazmat.primitives import hashes, serialization
+        from cryptography.hazmat.primitives.asymmetric import rsa
+        from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
+        key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+        name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Vexamo Test Signer")])
+        now = datetime.datetime.now(datetime.timezone.utc)
+        cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
+                .serial_number(x509.random_serial_number()).not_valid_before(now - datetime.timedelta(days=1))
+                .not_valid_after(now + datetime.timedelta(days=30))
+                .add_extension(x509.ExtendedKeyUsage([ExtendedKeyUsageOID.CODE_SIGNING]), critical=False)
+                .sign(key, hashes.SHA256()))
+        self.key = os.path.join(folder, "signer.key")
+        self.cert = os.path.join(folder, "signer.pem")
+        with open(self.key, "wb") as f:
+            f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.TraditionalOpenSSL,
+                                      serialization.NoEncryption()))
+        with open(self.cert, "wb") as f:
+            f.write(cert.public_bytes(serialization.Encoding.PEM))
+
+    def sign(self, path):
+        signed = path + ".signed"
+        subprocess.run(["osslsigncode", "sign", "-certs", self.cert, "-key", self.key, "-h", "sha256",
+                        "-in", path, "-out", signed], check=True, stdout=subprocess.DEVNULL)
+        os.replace(signed, path)
+
+    def remove(self):
+        os.remove(self.key)
+        os.remove(self.cert)
+
+
+def change_setup_byte(path):
+    """The last byte of the ".setup" raw data changed: covered by the signature, read by no check
+    before it."""
+    with open(path, "rb") as f:
+        image = bytearray(f.read())
+    _, _, _, rsize, rptr, _, _ = payload.PeImage(image).section(".setup")
+    image[rptr + rsize - 1] ^= 0x5A
+    with open(path, "wb") as f:
+        f.write(bytes(image))
+
+
 def change_head_byte(path):
     """One byte of the covered head, the last before the section's raw data, changed."""
     with open(path, "rb") as f:
@@ -57,8 +146,17 @@ def change_head_byte(path):
         f.write(bytes(image))
 
 
+def rows_of_set(name):
+    """(program, name, description, head changed, signing) of the set."""
+    if name == "checks":
+        return [("installer", n, desc, False, signing) for n, desc, signing in described_checks()]
+    return [(program, n, desc, head_changed, None) for program, n, desc, head_changed in described()]
+
+
 def main():
     installer, probe, objcopy, out = sys.argv[1:5]
+    chosen = rows_of_set(sys.argv[5] if len(sys.argv) > 5 else "payload")
+    signer = Signer(out) if any(row[4] for row in chosen) else None
     stripped = {}
     for program, path in (("installer", installer), ("probe", probe)):
         stripped[program] = os.path.join(out, program + "_stripped.exe")
@@ -67,16 +165,22 @@ def main():
     attached = os.path.join(out, "attached.exe")
     blob = bytearray()
     rows = []
-    for program, name, desc, head_changed in described():
+    for program, name, desc, head_changed, signing in chosen:
         payload.attach(stripped[program], payload.build(desc), attached, scratch, objcopy)
         if head_changed:
             change_head_byte(attached)
+        if signing:
+            signer.sign(attached)
+        if signing == "sign-and-change":
+            change_setup_byte(attached)
         with open(attached, "rb") as f:
             program = f.read()
         rows.append('  {"%s", %d, %d},\n' % (name, len(blob), len(program)))
         blob += program
     for name in list(stripped.values()) + [scratch, attached]:
         os.remove(name)
+    if signer:
+        signer.remove()
     with open(os.path.join(out, "attached_installers.bin"), "wb") as f:
         f.write(blob)
     header = ["// Generated by tests/installer/make_installers.py.\n#pragma once\n\n",

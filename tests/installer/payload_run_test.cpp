@@ -80,12 +80,11 @@ TEST_F(PayloadRuns, AnotherPayloadVersionIsNamed) {
             L"Close all applications and reinstall Demo %s \u03A9.");
 }
 
-// Phases 1 to 3 pass; the run ends at the first phase this build lacks, which the payload's
-// flags choose: the background window, or behind it the texts of phase 5.
+// Phases 1 to 3 pass; the settings check then names what the payload's flags ask for that
+// this build lacks: the background window, or without it the wizard pages.
 TEST_F(PayloadRuns, AWellFormedPayloadRunsUntilThisBuildEnds) {
   EXPECT_EQ(OneErrorBox("WellFormed"), Wide(MissingPartText(L"the background window")));
-  EXPECT_EQ(OneErrorBox("WithoutBackgroundWindow"),
-            Wide(MissingPartText(L"installer texts, the network library and notifications")));
+  EXPECT_EQ(OneErrorBox("WithoutBackgroundWindow"), Wide(MissingPartText(L"the wizard pages")));
 }
 
 TEST_F(PayloadRuns, SilentRunsEndWithoutABox) {

@@ -1,0 +1,158 @@
+// The settings check of an installation run: one table of what this build lacks, one loop.
+#include "installer/settings_check.h"
+
+#include <iterator>
+
+#include "installer/fatal_errors.h"
+#include "installer/payload_phases.h"
+#include "installer/run_state.h"
+#include "system/paths.h"
+
+namespace {
+
+using Input = SettingsCheckInput;
+
+constexpr uint64_t H(uint32_t bits) { return uint64_t{bits} << 32; }
+bool Has(const Input& in, uint64_t bits) { return (in.productFlags & bits) != 0; }
+bool HasF(const Input& in, uint32_t bits) { return (in.productFlags2 & bits) != 0; }
+const InstallerSettings& S(const Input& in) { return *in.settings; }
+bool NotBlank(const String& text) { return !text.IsBlankA(); }
+bool NotBlankW(const String& text) { return !text.IsBlankW(); }
+
+// The summary and link slots that are not notification addresses.
+constexpr int kFirstStartUrl = 3;
+constexpr int kGreetingLinkSlot = 10;
+constexpr int kUrlSlots = 13;
+// Pre-Installation, Post-Installation, Installation-Exit, Upgrade, Reinstall: the uninstall
+// batches run only in the uninstaller.
+constexpr int kInstallBatches[] = {0, 1, 2, 5, 6};
+constexpr uint8_t kDeletionAtInstall = 0x4;
+
+bool WizardPages(const Input& in) { return !in.automatic; }
+bool Password(const Input& in) { return S(in).password.Length() > 0; }
+bool BackgroundWindow(const Input& in) { return !Has(in, 0x20000000); }
+bool ProgressDialog(const Input& in) { return Has(in, H(0x80000)); }
+bool AutomaticQuestions(const Input& in) { return Has(in, H(0x1000)) || (Has(in, H(0x200)) && !in.silent); }
+
+bool Notifications(const Input& in) {
+  for (int i = kFirstStartUrl; i < kUrlSlots; ++i) {
+    if (i != kGreetingLinkSlot && NotBlank(S(in).summaryAndUrls[i])) return true;
+  }
+  return false;
+}
+
+bool ApplicationClosing(const Input& in) { return S(in).autoClose.count > 0; }
+bool RestorePoint(const Input& in) { return HasF(in, 0x2); }
+
+bool Batches(const Input& in) {
+  for (int i : kInstallBatches) {
+    if (NotBlank(S(in).batches[i])) return true;
+  }
+  return in.batchAdditions;
+}
+
+bool InstallPhaseDeletions(const Input& in) {
+  const PtrVector<FileDeletion>& rules = S(in).fileDeletions;
+  for (int i = 0; i < rules.count; ++i) {
+    if (const_cast<PtrVector<FileDeletion>&>(rules).At(i).flags & kDeletionAtInstall) return true;
+  }
+  return false;
+}
+
+// The uninstaller's shortcuts are made only where there is an uninstaller.
+bool Shortcuts(const Input& in) {
+  const InstallerSettings& s = S(in);
+  bool uninstallerShortcuts = Has(in, kFlagsUninstallSupport) &&
+                              (Has(in, 0x2) || Has(in, H(0x2)) || Has(in, H(0x40)) || HasF(in, 0x200000) ||
+                               Has(in, H(0x8000000)));
+  return s.shortcuts.count > 0 || uninstallerShortcuts || NotBlank(s.rootShortcutTarget) ||
+         NotBlankW(s.taskbarPinTarget);
+}
+
+bool ProductKey(const Input& in) { return NotBlankW(S(in).productRegistry); }
+bool RegistryEntries(const Input& in) { return NotBlank(S(in).registry2Entries); }
+bool RegFile(const Input& in) { return NotBlank(S(in).regFile); }
+bool AppPaths(const Input& in) { return NotBlankW(S(in).appPathsProgram); }
+bool Associations(const Input& in) { return S(in).associations.count > 0; }
+bool Firewall(const Input& in) { return NotBlank(S(in).firewallEntries); }
+bool PathExtension(const Input& in) { return Has(in, 0x1000); }
+bool KeptBackgroundPicture(const Input& in) { return Has(in, 0x8000) && S(in).backgroundPicture.Length() > 0; }
+// An uninstaller made from the own file without its payload gets its icon by updating its
+// resources.
+bool UninstallerIcon(const Input& in) { return HasF(in, 0x20) && S(in).uninstallerIcon.Length() > 0; }
+
+struct LackingRow {
+  bool (*asks)(const Input&);
+  const wchar_t* words;
+};
+
+const LackingRow kLackingRows[] = {
+    {BackgroundWindow, L"the background window"},
+    {WizardPages, L"the wizard pages"},
+    {Password, L"the installation password"},
+    {ProgressDialog, L"the progress dialog"},
+    {AutomaticQuestions, L"questions in automatic mode"},
+    {Notifications, L"notifications"},
+    {ApplicationClosing, L"the closing of running applications"},
+    {RestorePoint, L"system restore points"},
+    {Batches, L"installer batches"},
+    {InstallPhaseDeletions, L"conditional file deletions"},
+    {Shortcuts, L"shortcuts"},
+    {ProductKey, L"the product registry key"},
+    {RegistryEntries, L"registry entries"},
+    {RegFile, L"the import of .reg files"},
+    {AppPaths, L"App Paths entries"},
+    {Associations, L"file associations"},
+    {Firewall, L"firewall exceptions"},
+    {PathExtension, L"the PATH extension"},
+    {KeptBackgroundPicture, L"keeping the background picture"},
+    {UninstallerIcon, L"an icon for an uninstaller without its payload"},
+};
+
+bool IsPlainName(const String& name) {
+  if (!IsValidFileNameW(name.TextW(), 0)) return false;
+  return !(name.EqualsW(L".") || name.EqualsW(L".."));
+}
+
+}  // namespace
+
+const wchar_t* FindLackingFeature(const SettingsCheckInput& input) {
+  for (const LackingRow& row : kLackingRows) {
+    if (row.asks(input)) return row.words;
+  }
+  return nullptr;
+}
+
+bool IsPlainRelativePath(const String& textW, bool oneName) {
+  const wchar_t* text = textW.TextW();
+  int n = textW.LengthW();
+  // A folder may be written with its closing '\'.
+  if (!oneName && n > 1 && text[n - 1] == L'\\') --n;
+  int start = 0, names = 0;
+  for (int i = 0; i <= n; ++i) {
+    if (i < n && text[i] != L'\\') continue;
+    if (!IsPlainName(String(text + start, (i - start) * 2))) return n == 0;
+    ++names;
+    start = i + 1;
+  }
+  return !oneName || names == 1;
+}
+
+bool UninstallNamesStayInside(const InstallerSettings& settings) {
+  return IsPlainRelativePath(settings.uninstallSubdir, false) && IsPlainRelativePath(settings.uninstallerFileName, true);
+}
+
+bool ReadAndCheckSettings() {
+  ReadSettingsBlock();
+  const InstallerSettings& settings = RunSettings();
+  if (!UninstallNamesStayInside(settings)) FatalInstallerError(FatalCode::kEmptyFileName, false);
+  SettingsCheckInput input;
+  input.settings = &settings;
+  input.productFlags = ProductFlags;
+  input.productFlags2 = ProductFlags2;
+  input.automatic = AutomaticMode;
+  input.silent = SilentMode;
+  for (const String& addition : BatchAdditions) input.batchAdditions |= addition.Length() > 0;
+  if (const wchar_t* lacking = FindLackingFeature(input)) EndForMissingPart(lacking);
+  return true;
+}

@@ -1,0 +1,36 @@
+// The check right after the settings are read: what this build cannot do ends the run before
+// anything outside the process has changed, and uninstall names that would leave the install
+// folder are refused as a corrupt payload.
+#pragma once
+#include <cstdint>
+
+#include "core/string_buffer.h"
+#include "installer/settings_block.h"
+
+// What the check reads besides the settings: the option words and modes after the settings
+// applied theirs, and whether the command line added to a batch.
+struct SettingsCheckInput {
+  const InstallerSettings* settings = nullptr;
+  uint64_t productFlags = 0;
+  uint32_t productFlags2 = 0;
+  bool automatic = false;
+  bool silent = false;
+  bool batchAdditions = false;
+};
+
+// The feature the settings or the command line ask for that this build lacks, in plain
+// words for "This installer build lacks ..."; null when the run can go on.
+const wchar_t* FindLackingFeature(const SettingsCheckInput& input);
+
+// A relative path of plain names joined by '\' (no drive, no leading '\', no empty, "." or
+// ".." name, no character a file name cannot hold); with oneName it must be a single name.
+// The empty text is plain (it names the folder itself).
+bool IsPlainRelativePath(const String& textW, bool oneName);
+
+// The uninstall sub-folder and the uninstaller's file name become paths inside the install
+// folder, and the uninstaller later deletes there: true when both stay inside it.
+bool UninstallNamesStayInside(const InstallerSettings& settings);
+
+// Phase 3: the settings read (payload_phases.h), then both checks over the run state; a
+// name leaving the folder is FatalCode::kEmptyFileName, a lacking feature EndForMissingPart.
+bool ReadAndCheckSettings();

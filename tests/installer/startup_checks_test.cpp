@@ -1,0 +1,375 @@
+// Tests of the start-up checks' own logic: the table of what this build lacks, the uninstall
+// names that must stay inside the install folder, the signature classes and pass rules, the
+// bitness and master-product rules, and the Uninstall entry in both registry views.
+#include "installer/settings_check.h"
+
+#include <gtest/gtest.h>
+#include <wintrust.h>
+
+#include <functional>
+#include <string>
+
+#include "installer/run_settings.h"
+#include "installer/run_state.h"
+#include "installer/signature_check.h"
+#include "installer/startup_checks.h"
+#include "installer/uninstall_list.h"
+#include "system/file_errors.h"
+
+namespace {
+
+std::wstring Wide(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(L"(none)"); }
+
+constexpr uint64_t H(uint32_t bits) { return uint64_t{bits} << 32; }
+constexpr uint64_t kNoBackground = 0x20000000;
+
+// An automatic run of settings that ask for nothing this build lacks, changed by one row.
+struct LackingCase {
+  const char* what;
+  std::function<void(SettingsCheckInput&, InstallerSettings&)> change;
+  const wchar_t* words;
+};
+
+TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
+  auto flags = [](uint64_t bits) { return [bits](SettingsCheckInput& in, InstallerSettings&) { in.productFlags |= bits; }; };
+  auto flags2 = [](uint32_t bits) { return [bits](SettingsCheckInput& in, InstallerSettings&) { in.productFlags2 |= bits; }; };
+  auto uninstallerShortcut = [](uint64_t bits) {
+    return [bits](SettingsCheckInput& in, InstallerSettings&) { in.productFlags |= bits | 0x4; };
+  };
+  const LackingCase cases[] = {
+      {"nothing", [](SettingsCheckInput&, InstallerSettings&) {}, nullptr},
+      {"not automatic", [](SettingsCheckInput& in, InstallerSettings&) { in.automatic = false; }, L"the wizard pages"},
+      {"password", [](SettingsCheckInput&, InstallerSettings& s) { s.password = "pw"; }, L"the installation password"},
+      {"background", [](SettingsCheckInput& in, InstallerSettings&) { in.productFlags &= ~kNoBackground; },
+       L"the background window"},
+      {"progress", flags(H(0x80000)), L"the progress dialog"},
+      {"old-version question", flags(H(0x1000)), L"questions in automatic mode"},
+      {"reboot question", flags(H(0x200)), L"questions in automatic mode"},
+      {"reboot question, silent", [](SettingsCheckInput& in, InstallerSettings&) { in.silent = true; in.productFlags |= H(0x200); },
+       nullptr},
+      {"start URL", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[3] = "http://x/"; }, L"notifications"},
+      {"problem URL", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[12] = "http://x/"; }, L"notifications"},
+      {"greeting link", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[10] = "http://x/"; }, nullptr},
+      {"summary program", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[0] = "a.exe"; }, nullptr},
+      {"blank URL", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[4] = " \r\n"; }, nullptr},
+      {"AutoClose", [](SettingsCheckInput&, InstallerSettings& s) { s.autoClose.AppendDefault(); },
+       L"the closing of running applications"},
+      {"restore point", flags2(0x2), L"system restore points"},
+      {"pre batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[0] = "echo"; }, L"installer batches"},
+      {"reinstall batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[6] = "echo"; }, L"installer batches"},
+      {"blank batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[1] = "\r\n "; }, nullptr},
+      {"uninstall batches", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[3] = s.batches[4] = "echo"; }, nullptr},
+      {"/b2:", [](SettingsCheckInput& in, InstallerSettings&) { in.batchAdditions = true; }, L"installer batches"},
+      {"install-phase deletion",
+       [](SettingsCheckInput&, InstallerSettings& s) { s.fileDeletions.AppendDefault()->flags = 0x8; s.fileDeletions.AppendDefault()->flags = 0x4; },
+       L"conditional file deletions"},
+      {"uninstall-phase deletion", [](SettingsCheckInput&, InstallerSettings& s) { s.fileDeletions.AppendDefault()->flags = 0x8; },
+       nullptr},
+      {"shortcut record", [](SettingsCheckInput&, InstallerSettings& s) { s.shortcuts.AppendDefault(); }, L"shortcuts"},
+      {"uninstaller in the start menu", uninstallerShortcut(0x2), L"shortcuts"},
+      {"uninstaller on the desktop", uninstallerShortcut(H(0x2)), L"shortcuts"},
+      {"uninstaller in its folder", uninstallerShortcut(H(0x40)), L"shortcuts"},
+      {"Install.log shortcut", uninstallerShortcut(H(0x8000000)), L"shortcuts"},
+      {"uninstaller in the install folder",
+       [](SettingsCheckInput& in, InstallerSettings&) { in.productFlags |= 0x4; in.productFlags2 |= 0x200000; }, L"shortcuts"},
+      {"uninstaller shortcut bits without an uninstaller", flags(0x2 | H(0x2) | H(0x40) | H(0x8000000)), nullptr},
+      {"root shortcut", [](SettingsCheckInput&, InstallerSettings& s) { s.rootShortcutTarget = "a.exe"; }, L"shortcuts"},
+      {"taskbar pin", [](SettingsCheckInput&, InstallerSettings& s) { s.taskbarPinTarget = L"a.exe"; }, L"shortcuts"},
+      {"product key", [](SettingsCheckInput&, InstallerSettings& s) { s.productRegistry = L"Vexamo"; },
+       L"the product registry key"},
+      {"[Registry2]", [](SettingsCheckInput&, InstallerSettings& s) { s.registry2Entries = "HKLM,a,b"; }, L"registry entries"},
+      {".reg", [](SettingsCheckInput&, InstallerSettings& s) { s.regFile = "REGEDIT4"; }, L"the import of .reg files"},
+      {"App Paths", [](SettingsCheckInput&, InstallerSettings& s) { s.appPathsProgram = L"a.exe"; }, L"App Paths entries"},
+      {"association", [](SettingsCheckInput&, InstallerSettings& s) { s.associations.AppendDefault(); }, L"file associations"},
+      {"firewall", [](SettingsCheckInput&, InstallerSettings& s) { s.firewallEntries = "a;b;c;d"; }, L"firewall exceptions"},
+      {"PATH", flags(0x1000), L"the PATH extension"},
+      {"kept picture", [](SettingsCheckInput& in, InstallerSettings& s) { in.productFlags |= 0x8000; s.backgroundPicture = "BM"; },
+       L"keeping the background picture"},
+      {"keep bit without a picture", flags(0x8000), nullptr},
+      {"uninstaller icon, uninstaller without payload",
+       [](SettingsCheckInput& in, InstallerSettings& s) { in.productFlags2 |= 0x20; s.uninstallerIcon = "ico"; },
+       L"an icon for an uninstaller without its payload"},
+      {"uninstaller icon on a copy of the whole file", [](SettingsCheckInput&, InstallerSettings& s) { s.uninstallerIcon = "ico"; },
+       nullptr},
+  };
+  for (const LackingCase& c : cases) {
+    InstallerSettings settings;
+    SettingsCheckInput input;
+    input.settings = &settings;
+    input.productFlags = kNoBackground;
+    input.automatic = true;
+    c.change(input, settings);
+    EXPECT_EQ(Wide(FindLackingFeature(input)), Wide(c.words)) << c.what;
+  }
+}
+
+TEST(SettingsCheck, UninstallNamesMustStayInsideTheInstallFolder) {
+  const struct {
+    const wchar_t* text;
+    bool asFolder;
+    bool asName;
+  } cases[] = {
+      {L"", true, true},          {L"Uninstall", true, true},    {L"Data\\Uninstall", true, false},
+      {L"Data\\", true, false},   {L"u.exe", true, true},        {L"..\\x", false, false},
+      {L"..", false, false},      {L".", false, false},          {L"a\\..\\u.exe", false, false},
+      {L"a\\.\\b", false, false}, {L"\\x", false, false},        {L"C:\\x", false, false},
+      {L"C:x", false, false},     {L"\\\\srv\\x", false, false}, {L"a\\\\b", false, false},
+      {L"a/../b", false, false},  {L"a:b", false, false},        {L"\\", false, false},
+      {L"a*", false, false},      {L" a", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPlainRelativePath(String(c.text), false), c.asFolder) << Wide(c.text);
+    EXPECT_EQ(IsPlainRelativePath(String(c.text), true), c.asName) << Wide(c.text);
+  }
+  InstallerSettings settings;
+  settings.uninstallSubdir = L"Data\\Uninstall";
+  settings.uninstallerFileName = L"uninstall.exe";
+  EXPECT_TRUE(UninstallNamesStayInside(settings));
+  settings.uninstallerFileName = L"..\\uninstall.exe";
+  EXPECT_FALSE(UninstallNamesStayInside(settings));
+  settings.uninstallerFileName = L"uninstall.exe";
+  settings.uninstallSubdir = L"..\\..\\Windows";
+  EXPECT_FALSE(UninstallNamesStayInside(settings));
+}
+
+TEST(SignatureCheck, OpenFailuresAndTrustResultsHaveTheirClasses) {
+  const struct {
+    int fileError;
+    int expected;
+  } opens[] = {{kFileInvalidName, 7}, {kFileNotFound, 7},      {kFileNoDirectory, 7}, {kFileNetworkPath, 7},
+               {kFileNotReady, 7},    {kFileNoDrive, 7},       {kFileLocked, 8},      {kFileAccessDenied, 8},
+               {kFileIsFolder, 14},   {kFileInvalidParameter, 14}, {kFileTooManyOpen, 6}, {kFileUnknown, 6}};
+  for (const auto& c : opens) EXPECT_EQ(SignatureClassOfOpenError(c.fileError), c.expected) << c.fileError;
+
+  const struct {
+    HRESULT result;
+    DWORD lastError;
+    int expected;
+  } results[] = {{0, 0, 0},
+                 {TRUST_E_NOSIGNATURE, DWORD(TRUST_E_NOSIGNATURE), 1},
+                 {TRUST_E_NOSIGNATURE, 0, 6},
+                 {TRUST_E_EXPLICIT_DISTRUST, 0, 2},
+                 {TRUST_E_BAD_DIGEST, 0, 3},
+                 {TRUST_E_SUBJECT_NOT_TRUSTED, 0, 3},
+                 {CERT_E_UNTRUSTEDROOT, 0, 3},
+                 {CRYPT_E_SECURITY_SETTINGS, 0, 4},
+                 {E_FAIL, 0, 6},
+                 {TRUST_E_SUBJECT_FORM_UNKNOWN, 0, 9},
+                 {CERT_E_REVOKED, 0, 10},
+                 {CERT_E_EXPIRED, 0, 11},
+                 {TRUST_E_TIME_STAMP, 0, 12},
+                 {TRUST_E_CERT_SIGNATURE, 0, 13},
+                 {TRUST_E_PROVIDER_UNKNOWN, 0, 16},
+                 {CERT_E_CHAINING, 0, 17}};
+  for (const auto& c : results) {
+    EXPECT_EQ(SignatureClassOfTrustResult(LONG(c.result), c.lastError), c.expected) << std::hex << c.result;
+  }
+}
+
+TEST(SignatureCheck, PassRules) {
+  for (int signatureClass = 0; signatureClass <= 17; ++signatureClass) {
+    bool listed = signatureClass == 0 || (signatureClass >= 4 && signatureClass <= 11) || signatureClass == 13 ||
+                  signatureClass == 17;
+    EXPECT_EQ(SignatureClassPasses(signatureClass, 0), listed) << signatureClass;
+    EXPECT_EQ(SignatureClassPasses(signatureClass, DWORD(TRUST_E_NOSIGNATURE)), listed) << signatureClass;
+    EXPECT_TRUE(SignatureClassPasses(signatureClass, DWORD(CERT_E_CHAINING))) << signatureClass;
+  }
+}
+
+std::wstring TempFolder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return temp;
+}
+
+TEST(SignatureCheck, FilesThatCannotBeCheckedAndAMissingWinVerifyTrust) {
+  std::wstring folder = TempFolder() + L"vq-signature-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_EQ(VerifyFileSignature(String((folder + L"\\missing.exe").c_str())), SignatureClass::kCannotOpen);
+  EXPECT_EQ(VerifyFileSignature(String((folder + L"\\no\\such.exe").c_str())), SignatureClass::kCannotOpen);
+  EXPECT_EQ(VerifyFileSignature(String(folder.c_str())), SignatureClass::kBadParameter);
+
+  std::wstring plain = folder + L"\\plain.txt";
+  HANDLE h = CreateFileW(plain.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(h, "not a program", 13, &written, nullptr);
+  // Held without read sharing: the file cannot be looked at.
+  EXPECT_EQ(VerifyFileSignature(String(plain.c_str())), SignatureClass::kLockedOrDenied);
+  CloseHandle(h);
+
+  CryptoApiFunctions& api = CryptoApi();
+  EXPECT_NE(api.winVerifyTrust, nullptr);
+  auto bound = api.winVerifyTrust;
+  api.winVerifyTrust = nullptr;
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(VerifyFileSignature(String(plain.c_str())), SignatureClass::kNoWinVerifyTrust);
+  EXPECT_EQ(GetLastError(), kNoWinVerifyTrustError);
+  api.winVerifyTrust = bound;
+
+  DeleteFileW(plain.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+TEST(StartupChecks, BitnessRefusals) {
+  const struct {
+    int bitness;
+    bool windows64;
+    int refused;
+  } cases[] = {{0, false, 0}, {0, true, 0}, {1, true, 0}, {1, false, 64}, {2, false, 0}, {2, true, 32}, {3, true, 0}};
+  for (const auto& c : cases) EXPECT_EQ(RefusedBitness(c.bitness, c.windows64), c.refused) << c.bitness << c.windows64;
+}
+
+TEST(StartupChecks, MasterProductRules) {
+  const struct {
+    bool found;
+    const wchar_t* location;
+    const char* version;
+    const char* minimum;
+    bool folderIsMaster;
+    int message;
+  } cases[] = {{false, L"", "", "", false, 12},         {true, L"", "1.0", "", false, 0},
+               {true, L"", "1.0", "", true, 12},         {true, L"C:\\M", "1.0", "", true, 0},
+               {true, L"C:\\M", "1.9", "2.0", false, 112}, {true, L"C:\\M", "2.0", "2.0", false, 0},
+               {true, L"C:\\M", "2.0.1", "2.0", false, 0}, {true, L"C:\\M", "", "2.0", false, 112},
+               {false, L"", "", "2.0", false, 12}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MasterProductMessage(c.found, String(c.location), String(c.version), String(c.minimum), c.folderIsMaster),
+              c.message)
+        << c.found << " " << c.version << " " << c.minimum << " " << c.folderIsMaster;
+  }
+  EXPECT_TRUE(IsMasterFolder(String(L"<Master>")));
+  EXPECT_FALSE(IsMasterFolder(String(L"<master>\\x")));
+}
+
+// A product's Uninstall key written in one registry view, removed afterwards.
+class UninstallEntry : public ::testing::Test {
+protected:
+  static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VqChecksEntry";
+  void TearDown() override {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kKey, view, 0);
+  }
+  static void Write(REGSAM view, const wchar_t* valueName) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto put = [key](const wchar_t* name, const wchar_t* text) {
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(2 * (wcslen(text) + 1)));
+    };
+    put(valueName, L"C:\\u.exe /u");
+    put(L"InstallLocation", L"C:\\Master \u00e9");
+    put(L"DisplayVersion", L"2.5");
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(UninstallEntry, IsFoundInEitherViewByEitherCommand) {
+  String location, version;
+  location = L"primed";
+  version = "primed";
+  EXPECT_FALSE(FindUninstallEntry(String(L"VqChecksEntry"), location, version));
+  EXPECT_EQ(location.LengthW(), 0);
+  EXPECT_EQ(version.Length(), 0);
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    for (const wchar_t* command : {L"UninstallString", L"QuietUninstallString"}) {
+      Write(view, command);
+      EXPECT_TRUE(FindUninstallEntry(String(L"VqChecksEntry"), location, version)) << view;
+      EXPECT_EQ(std::wstring(location.TextW()), L"C:\\Master \u00e9");
+      EXPECT_EQ(std::string(version.TextA()), "2.5");
+      TearDown();
+    }
+  }
+  // A key without either command is no installation.
+  Write(KEY_WOW64_32KEY, L"Other");
+  EXPECT_FALSE(FindUninstallEntry(String(L"VqChecksEntry"), location, version));
+}
+
+// The product's Uninstall key of an earlier installation and the settings' install-folder
+// value, over a run state that the test resets.
+class ExistingInstallationRead : public ::testing::Test {
+protected:
+  static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VqChecksExisting";
+  static constexpr const wchar_t* kFolderValueKey = L"Software\\VqChecksExisting";
+
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"vq-existing-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    Settings.uninstallKeyName = L"VqChecksExisting";
+    // The form the run's end writes the install folder back to.
+    Settings.installFolderRegistryPath = "\\HKCU\\Software\\VqChecksExisting\\Folder";
+    ResetUninstallList();
+  }
+  void TearDown() override {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kFolderValueKey);
+    RemoveDirectoryW(folder_.c_str());
+    Settings = InstallerSettings();
+    ProductFlags2 = 0;
+    ExistingInstallation = false;
+    for (String* s : {&ExistingLocationW, &OldVersionA, &OldVersionW, &SharedFiles, &OldStartMenuFolder}) s->Free();
+    ResetUninstallList();
+  }
+  static void Put(HKEY root, const wchar_t* subkey, const wchar_t* name, const std::wstring& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, subkey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
+    RegCloseKey(key);
+  }
+  std::wstring folder_;
+};
+
+TEST_F(ExistingInstallationRead, TakesTheValuesOfTheUninstallKey) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_);
+  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"1.5 \u00e9");
+  Put(HKEY_LOCAL_MACHINE, kKey, L"SharedFiles", L"C:\\s\\a.dll");
+  Put(HKEY_LOCAL_MACHINE, kKey, L"ProductStartMenu", L"Vexamo \u03A9");
+  Put(HKEY_CURRENT_USER, kFolderValueKey, L"Folder", L"C:\\elsewhere");
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_TRUE(ExistingInstallation);
+  EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_);
+  EXPECT_EQ(std::string(OldVersionA.TextA()), "1.5 \xe9");
+  EXPECT_EQ(std::wstring(OldVersionW.TextW()), L"1.5 \u00e9");
+  EXPECT_EQ(std::string(SharedFiles.TextA()), "C:\\s\\a.dll");
+  EXPECT_EQ(std::wstring(OldStartMenuFolder.TextW()), L"Vexamo \u03A9");
+  EXPECT_EQ(UninstallList.Length(), 0);
+}
+
+TEST_F(ExistingInstallationRead, WithoutALocationTheInstallFolderValueStandsIn) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"1.5");
+  Put(HKEY_CURRENT_USER, kFolderValueKey, L"Folder", folder_);
+  ProductFlags2 = 0x2000;
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_TRUE(ExistingInstallation);
+  EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_);
+  // The uninstaller removes the value it was read from.
+  EXPECT_EQ(std::string(UninstallList.TextA()), "!\\HKCU\\Software\\VqChecksExisting\\Folder\r\n");
+}
+
+TEST_F(ExistingInstallationRead, AFolderThatIsGoneIsNoInstallation) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_ + L"\\gone");
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_FALSE(ExistingInstallation);
+  EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_ + L"\\gone");
+  EXPECT_EQ(OldVersionA.Length(), 0);
+  TearDown();
+  SetUp();
+  EXPECT_TRUE(ReadExistingInstallation());
+  EXPECT_FALSE(ExistingInstallation);
+  EXPECT_EQ(ExistingLocationW.LengthW(), 0);
+}
+
+// With the "<master>" default folder, the master's location becomes the default folder.
+TEST_F(ExistingInstallationRead, TheMasterProductGivesItsFolder) {
+  Put(HKEY_LOCAL_MACHINE, kKey, L"UninstallString", L"C:\\u.exe");
+  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_);
+  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"3.1");
+  Settings.masterKey = "VqChecksExisting";
+  Settings.masterMinimumVersion = "3.0";
+  Settings.defaultInstallFolder = L"<MASTER>";
+  EXPECT_TRUE(CheckMasterProduct());
+  EXPECT_EQ(std::wstring(Settings.defaultInstallFolder.TextW()), folder_);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// End-to-end runs of the start-up checks over attached payloads: the settings check of what
+// this build lacks, the uninstall names, the signature of the own file, bitness, OS
+// exclusion, the master product and the single instance.
+#include "core/platform.h"
+
+#include <gtest/gtest.h>
+#include <wintrust.h>
+
+#include <cstring>
+#include <string>
+
+#include "installer/fatal_errors.h"
+#include "system/os_version.h"
+#include "attached_installers.h"
+#include "installer_launch.h"
+
+extern "C" const char binary_attached_installers_bin_start[];
+
+namespace {
+
+std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
+
+// Where a run that passed every check ends in this build: the first phase after them that it
+// lacks.
+std::wstring PassedTheChecks() { return Wide(MissingPartText(L"the installation password")); }
+std::wstring Lacking(const wchar_t* words) { return Wide(MissingPartText(words)); }
+std::wstring Corrupt(int code, DWORD systemError = 0) {
+  return Wide(FatalInstallerErrorText(code, String(), systemError != 0, systemError));
+}
+
+// The payloads' default install folder (tests/installer/make_installers.py).
+constexpr wchar_t kLacksFolder[] = L"C:\\vq-checks-lacks";
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VqChecksMaster";
+
+bool Is64BitWindowsHere() {
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  return wow64 != FALSE;
+}
+
+class StartupRuns : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"vq-startup-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+  }
+  static void TearDownTestSuite() { RemoveDirectoryW(folder_.c_str()); }
+
+  static InstallerRun Run(const char* name, const std::wstring& arguments) {
+    for (const AttachedInstaller& a : kAttachedInstallers) {
+      if (strcmp(a.name, name) != 0) continue;
+      std::wstring exe = folder_ + L"\\" + std::wstring(name, name + strlen(name)) + L".exe";
+      InstallerRun run;
+      if (!WriteProgramFile(exe, binary_attached_installers_bin_start + a.offset, a.size)) {
+        ADD_FAILURE() << "cannot write " << name;
+        return run;
+      }
+      run = RunInstallerWith(exe, arguments);
+      DeleteFileW(exe.c_str());
+      EXPECT_TRUE(run.started) << name;
+      EXPECT_FALSE(run.timedOut) << name;
+      EXPECT_EQ(run.exitCode, 1u) << name;
+      return run;
+    }
+    ADD_FAILURE() << "no installer " << name;
+    return InstallerRun();
+  }
+
+  // The text of the one box an automatic run showed; empty when it showed none.
+  static std::wstring Shown(const char* name, const std::wstring& arguments = L"/a") {
+    InstallerRun run = Run(name, arguments);
+    if (run.boxes.empty()) return std::wstring();
+    EXPECT_EQ(run.boxes.size(), 1u) << name;
+    EXPECT_EQ(run.boxes[0].caption, L"Error") << name;
+    return run.boxes[0].text;
+  }
+
+  // Only the master product's case writes the key (cases run side by side).
+  static void RemoveMaster() {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, view, 0);
+  }
+  static void WriteMaster(REGSAM view, const wchar_t* version) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    auto put = [key](const wchar_t* name, const wchar_t* text) {
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(2 * (wcslen(text) + 1)));
+    };
+    put(L"UninstallString", L"C:\\master\\uninstall.exe");
+    put(L"InstallLocation", L"C:\\master");
+    put(L"DisplayVersion", version);
+    RegCloseKey(key);
+  }
+
+  static std::wstring folder_;
+};
+
+std::wstring StartupRuns::folder_;
+
+// Each run ends at the settings check, before anything outside the process changed.
+TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
+  const struct {
+    const char* name;
+    const wchar_t* arguments;
+    const wchar_t* words;
+  } cases[] = {{"Checked", L"", L"the wizard pages"},
+               {"Checked", L"/a /b1:\"echo one\"", L"installer batches"},
+               {"LacksPassword", L"/a", L"the installation password"},
+               {"LacksProgressDialog", L"/a", L"the progress dialog"},
+               {"LacksNotifications", L"/a", L"notifications"},
+               {"LacksBatches", L"/a", L"installer batches"},
+               {"LacksShortcuts", L"/a", L"shortcuts"},
+               {"LacksAssociations", L"/a", L"file associations"},
+               {"LacksPathExtension", L"/a", L"the PATH extension"},
+               {"LacksUninstallerIcon", L"/a", L"an icon for an uninstaller without its payload"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Shown(c.name, c.arguments), Lacking(c.words)) << c.name;
+    EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << c.name;
+    EXPECT_EQ(GetFileAttributesW((std::wstring(kLacksFolder) + L"\\Install.log").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  // The progress dialog is no lack of a silent run: silent mode drops it.
+  EXPECT_TRUE(Run("LacksProgressDialog", L"/silent").boxes.empty());
+}
+
+TEST_F(StartupRuns, UninstallNamesLeavingTheInstallFolderAreACorruptPayload) {
+  for (const char* name : {"UninstallSubdirOutside", "UninstallerNameOutside"}) {
+    EXPECT_EQ(Shown(name), Corrupt(FatalCode::kEmptyFileName)) << name;
+    EXPECT_TRUE(Run(name, L"/silent").boxes.empty()) << name;
+  }
+}
+
+TEST_F(StartupRuns, TheOwnFileMustCarryAnIntactSignature) {
+  EXPECT_EQ(Shown("SignatureUnsigned"), Corrupt(1001, DWORD(TRUST_E_NOSIGNATURE)));
+  EXPECT_EQ(Shown("SignatureSelfSigned"), PassedTheChecks());
+  EXPECT_EQ(Shown("SignatureChanged"), Corrupt(1003, DWORD(TRUST_E_BAD_DIGEST)));
+  for (const char* name : {"SignatureUnsigned", "SignatureChanged"}) {
+    EXPECT_TRUE(Run(name, L"/silent").boxes.empty()) << name;
+  }
+}
+
+// A mismatch ends an automatic run without a word, even with error boxes asked for.
+TEST_F(StartupRuns, AProductOfTheOtherBitnessIsRefused) {
+  const char* refused = Is64BitWindowsHere() ? "Bitness32Only" : "Bitness64Only";
+  const char* runs = Is64BitWindowsHere() ? "Bitness64Only" : "Bitness32Only";
+  EXPECT_EQ(Shown(refused), std::wstring());
+  EXPECT_EQ(Shown(runs), PassedTheChecks());
+}
+
+TEST_F(StartupRuns, AnOsExclusionOfWineRefusesTheRun) {
+  EXPECT_EQ(Shown("NotUnderWine"), L"Not on " + Wide(GetOsNameW(kOsNameNoServicePack | kOsNameShort)) + L".");
+  EXPECT_TRUE(Run("NotUnderWine", L"/silent").boxes.empty());
+}
+
+TEST_F(StartupRuns, TheMasterProductMustBeInstalledAndNewEnough) {
+  RemoveMaster();
+  EXPECT_EQ(Shown("Master"), L"Install Checks Master first.");
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    WriteMaster(view, L"1.9");
+    EXPECT_EQ(Shown("Master"), L"Needs version 2.0 of Checks Master.") << view;
+    WriteMaster(view, L"2.0");
+    EXPECT_EQ(Shown("Master"), PassedTheChecks()) << view;
+    RemoveMaster();
+  }
+}
+
+TEST_F(StartupRuns, ASecondInstallerWaitsForTheFirst) {
+  HANDLE first = CreateMutexA(nullptr, TRUE, "Tarrowind RKV");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Shown("SingleInstance"), L"Already running.");
+  ReleaseMutex(first);
+  CloseHandle(first);
+  EXPECT_EQ(Shown("SingleInstance"), PassedTheChecks());
+}
+
+}  // namespace

@@ -63,6 +63,16 @@ bool WithRestorePoint() { return HasFlagF(0x2); }
 // The phases after the data phase run only when the settings or the data phase gave them
 // something to do. Records of drivers (kind 10) and records with shortcuts end the run in
 // the data phase before their file is written, so this build has no INF list yet.
+bool WithPassword() { return RunSettings().password.Length() > 0; }
+bool WithAutoClose() { return RunSettings().autoClose.count > 0; }
+// The Pre-Installation batch with its /b1: text, the Upgrade batch of an upgrade, the
+// Reinstall batch of an existing installation of the same version (or without F 0x1).
+bool WithBatches() {
+  const InstallerSettings& s = RunSettings();
+  bool reinstall = ExistingInstallation && (InstallType == kInstallTypeSame || !HasFlagF(0x1));
+  return !s.batches[0].IsBlankA() || BatchAdditions[0].Length() > 0 ||
+         (InstallType == kInstallTypeUpgrade && !s.batches[5].IsBlankA()) || (reinstall && !s.batches[6].IsBlankA());
+}
 bool WithComRegistrations() { return ComServerList.count > 0 || TypeLibraryList.count > 0; }
 bool WithDrivers() { return false; }
 bool WithRegistryEntries() {
@@ -103,16 +113,16 @@ const RunPhase kPhases[] = {
     {12, WithUninstallRecord, ReadExistingInstallation, nullptr},
     {13, NotAutomatic, nullptr, L"the greeting sound"},
     {14, WithGreeting, nullptr, L"the wizard pages"},
-    {15, Always, nullptr, L"the installation password"},
+    {15, WithPassword, nullptr, L"the installation password"},
     {16, NotAutomatic, nullptr, L"the wizard pages"},
-    {17, Always, nullptr, L"the closing of running applications"},
+    {17, WithAutoClose, nullptr, L"the closing of running applications"},
     {18, Always, ChooseDestination, nullptr},
     // The start-menu name is settled in every run; the step itself decides whether its page is wanted.
     {19, Always, ChooseStartMenuFolder, nullptr},
     {20, Always, StartInstallation, nullptr},
     {21, WithRestorePoint, nullptr, L"system restore points"},
     {22, Always, CreateDataFolders, nullptr},
-    {23, Always, nullptr, L"installer batches"},
+    {23, WithBatches, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
     {25, WithComRegistrations, nullptr, L"the registration of COM servers and type libraries"},
     {26, WithDrivers, nullptr, L"driver installation"},

@@ -152,7 +152,7 @@ L_LOG_ALWAYS = 0x40
 L_REPLACE_IN_USE = 0x800
 L_LOG_EVERY_FILE = 0x100000
 SILENT_SETTINGS = {"product_name": "Vexamo E2E", "version": "2.5", "publisher": "Vexamo Publisher",
-                   "uninstall_key_name": "Vexamo E2E", "uninstall_subdir": "Uninstall",
+                   "uninstall_subdir": "Uninstall",
                    "uninstaller_file_name": "uninstall.exe",
                    "texts": {31: "Not installed:", 43: "Installation complete."}}
 # The files of the silent installation, in the order of tests/installer/silent_install_test.cpp.
@@ -167,18 +167,22 @@ SILENT_FILES = [
 ]
 
 
+def silent_settings(key):
+    """The product of the silent runs under an Uninstall key of its own: cases run side by side."""
+    return dict(SILENT_SETTINGS, uninstall_key_name="Vexamo E2E " + key)
+
+
 def described_silent():
     """(program, name, description): complete silent installations; "recording" is the build
     that records its restart instead of making it."""
     flags = payload.L_UNINSTALL | L_LOG_ALWAYS | L_LOG_EVERY_FILE | payload.L_XZ_CHUNKS
+    two = [{"name": "free.txt", "data": "free"}, {"name": "held.txt", "data": "new bytes"}]
     return [("installer", "SilentInstall",
-             {"product_flags": flags, "settings": SILENT_SETTINGS, "files": SILENT_FILES, "chunk_size": 700}),
+             {"product_flags": flags, "settings": silent_settings("Fresh"), "files": SILENT_FILES, "chunk_size": 700}),
             ("recording", "SilentReboot",
-             {"product_flags": flags | L_REPLACE_IN_USE, "settings": SILENT_SETTINGS,
-              "files": [{"name": "free.txt", "data": "free"}, {"name": "held.txt", "data": "new bytes"}]}),
-            ("installer", "SilentHeldFile",
-             {"product_flags": flags, "settings": SILENT_SETTINGS,
-              "files": [{"name": "free.txt", "data": "free"}, {"name": "held.txt", "data": "new bytes"}]})]
+             {"product_flags": flags | L_REPLACE_IN_USE, "settings": silent_settings("Reboot"), "files": two}),
+            ("installer", "SilentHeldFile", {"product_flags": flags, "settings": silent_settings("Held"), "files": two}),
+            ("installer", "SilentLaunch", {"product_flags": flags, "settings": silent_settings("Launch"), "files": two})]
 
 
 def rows_of_set(name):

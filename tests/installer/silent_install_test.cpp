@@ -17,7 +17,11 @@ extern "C" const char binary_attached_installers_bin_start[];
 
 namespace {
 
-const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexamo E2E";
+const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// Each case installs a product of its own ("Vexamo E2E " and the case's word, as
+// tests/installer/make_installers.py names them), since the cases run side by side.
+std::wstring ProductKeyName = L"Vexamo E2E";
+std::wstring ProductKeyPath() { return std::wstring(kUninstallRoot) + L"\\" + ProductKeyName; }
 const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
 const wchar_t kPendingValue[] = L"PendingFileRenameOperations";
 // L 0x4 uninstall support, 0x40 Install.log always, 0x100000 a line per file, 0x20 xz chunks.
@@ -33,7 +37,7 @@ std::wstring Lower(std::wstring s) {
 // A value of the product's Uninstall key, read in the 32-bit view; false when missing.
 bool ReadUninstallValue(const wchar_t* name, DWORD wantedType, void* data, DWORD size) {
   HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProductKeyPath().c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
     return false;
   DWORD type = 0;
   bool ok = RegQueryValueExW(key, name, nullptr, &type, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS &&
@@ -56,7 +60,7 @@ DWORD UninstallNumber(const wchar_t* name) {
 
 bool UninstallKeyExists() {
   HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProductKeyPath().c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
     return false;
   RegCloseKey(key);
   return true;
@@ -64,10 +68,9 @@ bool UninstallKeyExists() {
 
 void DeleteUninstallKey() {
   HKEY parent;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                    KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) != ERROR_SUCCESS)
     return;
-  RegDeleteKeyExW(parent, L"Vexamo E2E", KEY_WOW64_32KEY, 0);
+  RegDeleteKeyExW(parent, ProductKeyName.c_str(), KEY_WOW64_32KEY, 0);
   RegCloseKey(parent);
 }
 
@@ -132,8 +135,13 @@ std::string Today() {
 // Each test owns a folder, the product's Uninstall key and the installers it writes there.
 class SilentInstall : public ::testing::Test {
 protected:
-  void SetUp() override { DeleteUninstallKey(); }
   void TearDown() override { DeleteUninstallKey(); }
+
+  // The case's product: its Uninstall key starts absent.
+  void UseProduct(const wchar_t* word) {
+    ProductKeyName = std::wstring(L"Vexamo E2E ") + word;
+    DeleteUninstallKey();
+  }
 
   std::wstring Exe(const char* name) { return folder_ / (std::wstring(name, name + strlen(name)) + L".exe"); }
 
@@ -162,6 +170,7 @@ protected:
 };
 
 TEST_F(SilentInstall, AFreshInstallationLeavesItsFilesLogAndUninstallRecord) {
+  UseProduct(L"Fresh");
   std::wstring exe = Write("SilentInstall");
   std::wstring dir = folder_ / L"first";
   std::wstring launched = folder_ / L"launched.txt";
@@ -203,8 +212,8 @@ TEST_F(SilentInstall, AFreshInstallationLeavesItsFilesLogAndUninstallRecord) {
 
   // The Uninstall key in the 32-bit view.
   std::wstring uninstaller = L"\"" + dir + L"\\Uninstall\\uninstall.exe\"";
-  EXPECT_EQ(UninstallText(L"UninstallString"), uninstaller + L" /u:\"Vexamo E2E\"");
-  EXPECT_EQ(UninstallText(L"QuietUninstallString"), uninstaller + L" /a /u:\"Vexamo E2E\"");
+  EXPECT_EQ(UninstallText(L"UninstallString"), uninstaller + L" /u:\"" + ProductKeyName + L"\"");
+  EXPECT_EQ(UninstallText(L"QuietUninstallString"), uninstaller + L" /a /u:\"" + ProductKeyName + L"\"");
   EXPECT_EQ(UninstallText(L"InstallLocation"), dir);
   std::string today = Today();
   EXPECT_EQ(UninstallText(L"InstallDate"), std::wstring(today.begin(), today.end()));
@@ -259,6 +268,7 @@ TEST_F(SilentInstall, AFreshInstallationLeavesItsFilesLogAndUninstallRecord) {
 // A file held open by another program: with L 0x800 the new bytes wait for the next start of
 // Windows, and the run restarts it (recorded by this build) instead of starting the /r: program.
 TEST_F(SilentInstall, AFileInUseIsReplacedAtTheRebootThatTheRunAsksFor) {
+  UseProduct(L"Reboot");
   std::wstring exe = Write("SilentReboot");
   std::wstring dir = folder_ / L"product";
   std::wstring held = dir + L"\\held.txt";
@@ -291,6 +301,7 @@ TEST_F(SilentInstall, AFileInUseIsReplacedAtTheRebootThatTheRunAsksFor) {
 // With L 0x800 clear the held file is a failure the summary names; the rest installs, and
 // the uninstall record is still written.
 TEST_F(SilentInstall, AFileInUseWithoutReplacementIsNamedInTheSummary) {
+  UseProduct(L"Held");
   std::wstring exe = Write("SilentHeldFile");
   std::wstring dir = folder_ / L"product";
   std::wstring held = dir + L"\\held.txt";
@@ -319,7 +330,8 @@ TEST_F(SilentInstall, AFileInUseWithoutReplacementIsNamedInTheSummary) {
 
 // A /r: program that cannot be started is named at the end of the finished Install.log.
 TEST_F(SilentInstall, AProgramThatDoesNotStartIsNamedInTheLog) {
-  std::wstring exe = Write("SilentHeldFile");
+  UseProduct(L"Launch");
+  std::wstring exe = Write("SilentLaunch");
   std::wstring dir = folder_ / L"product";
   std::wstring missing = folder_ / L"missing.exe";
   Run(exe, L"/silent /d:\"" + dir + L"\" /r:\"" + missing + L"\"");

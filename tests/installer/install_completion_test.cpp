@@ -16,6 +16,7 @@
 #include "installer/uninstaller_file.h"
 #include "system/file_stream.h"
 #include "tests/support/child_process.h"
+#include "tests/installer/pending_operations_value.h"
 #include "tests/system/test_folder.h"
 
 namespace {
@@ -134,38 +135,8 @@ TEST_F(Completion, TheRunningProgramIsCopiedAsTheUninstaller) {
   EXPECT_EQ(Wide(FailureText), L"");
 }
 
-const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
-const wchar_t kPendingValue[] = L"PendingFileRenameOperations";
 
 // The pending-operations value's raw bytes; empty when it is absent.
-std::wstring PendingOperations() {
-  HKEY key;
-  std::wstring out;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return out;
-  DWORD size = 0;
-  if (RegQueryValueExW(key, kPendingValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size > 0) {
-    out.resize(size / 2 + 1);
-    RegQueryValueExW(key, kPendingValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&out[0]), &size);
-    out.resize(size / 2);
-  }
-  RegCloseKey(key);
-  return out;
-}
-
-void RestorePendingOperations(const std::wstring& saved) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  if (saved.empty()) RegDeleteValueW(key, kPendingValue);
-  else RegSetValueExW(key, kPendingValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(saved.data()),
-                      DWORD(saved.size() * 2));
-  RegCloseKey(key);
-}
-
-std::wstring Lower(std::wstring s) {
-  for (wchar_t& c : s) c = towlower(c);
-  return s;
-}
-
 // An uninstaller of an earlier installation that is running cannot be overwritten: its
 // copy waits beside it, registered to replace it when Windows restarts.
 TEST_F(Completion, AnUninstallerInUseIsReplacedAtTheNextReboot) {
@@ -187,7 +158,7 @@ TEST_F(Completion, AnUninstallerInUseIsReplacedAtTheNextReboot) {
   EXPECT_EQ(log.substr(head.size() + temporary.size()), "\"\r\nReboot will be required.\r\n\r\n");
   EXPECT_EQ(TestFolder::Read(std::wstring(temporary.begin(), temporary.end())).substr(0, 2), "MZ");
   EXPECT_EQ(TestFolder::Read(target), "old");
-  EXPECT_NE(Lower(pending).find(Lower(target)), std::wstring::npos);
+  EXPECT_NE(LowerCase(pending).find(LowerCase(target)), std::wstring::npos);
 }
 
 }  // namespace

@@ -182,7 +182,9 @@ def described_silent():
             ("recording", "SilentReboot",
              {"product_flags": flags | L_REPLACE_IN_USE, "settings": silent_settings("Reboot"), "files": two}),
             ("installer", "SilentHeldFile", {"product_flags": flags, "settings": silent_settings("Held"), "files": two}),
-            ("installer", "SilentLaunch", {"product_flags": flags, "settings": silent_settings("Launch"), "files": two})]
+            ("installer", "SilentLaunch", {"product_flags": flags, "settings": silent_settings("Launch"), "files": two}),
+            ("installer", "SilentImage",
+             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})]
 
 
 def rows_of_set(name):

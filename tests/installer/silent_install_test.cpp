@@ -11,6 +11,7 @@
 #include "installer/run_state.h"
 #include "attached_installers.h"
 #include "installer_launch.h"
+#include "tests/installer/pending_operations_value.h"
 #include "tests/system/test_folder.h"
 
 extern "C" const char binary_attached_installers_bin_start[];
@@ -22,17 +23,10 @@ const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\
 // tests/installer/make_installers.py names them), since the cases run side by side.
 std::wstring ProductKeyName = L"Vexamo E2E";
 std::wstring ProductKeyPath() { return std::wstring(kUninstallRoot) + L"\\" + ProductKeyName; }
-const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
-const wchar_t kPendingValue[] = L"PendingFileRenameOperations";
 // L 0x4 uninstall support, 0x40 Install.log always, 0x100000 a line per file, 0x20 xz chunks.
 constexpr uint64_t kPayloadFlags = 0x4 | 0x40 | 0x100000 | 0x20;
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-std::wstring Lower(std::wstring s) {
-  for (wchar_t& c : s) c = towlower(c);
-  return s;
-}
 
 // A value of the product's Uninstall key, read in the 32-bit view; false when missing.
 bool ReadUninstallValue(const wchar_t* name, DWORD wantedType, void* data, DWORD size) {
@@ -74,29 +68,6 @@ void DeleteUninstallKey() {
   RegCloseKey(parent);
 }
 
-std::wstring PendingOperations() {
-  HKEY key;
-  std::wstring out;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return out;
-  DWORD size = 0;
-  if (RegQueryValueExW(key, kPendingValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size > 0) {
-    out.resize(size / 2 + 1);
-    RegQueryValueExW(key, kPendingValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&out[0]), &size);
-    out.resize(size / 2);
-  }
-  RegCloseKey(key);
-  return out;
-}
-
-void RestorePendingOperations(const std::wstring& saved) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  if (saved.empty()) RegDeleteValueW(key, kPendingValue);
-  else RegSetValueExW(key, kPendingValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(saved.data()),
-                      DWORD(saved.size() * 2));
-  RegCloseKey(key);
-}
-
 // The file's last-write time in the local time of that date, as the user sees it.
 std::string LocalWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -122,6 +93,17 @@ std::string SystemErrorText(DWORD code) {
   std::string out(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
   return out;
+}
+
+// The names of a PE image's sections in table order, each followed by a blank.
+std::string SectionNames(const std::string& image) {
+  auto u16 = [&image](size_t at) { return at + 2 <= image.size() ? unsigned(uint8_t(image[at]) | uint8_t(image[at + 1]) << 8) : 0u; };
+  size_t pe = u16(0x3C);
+  size_t table = pe + 24 + u16(pe + 20);
+  std::string names;
+  for (unsigned i = 0; i < u16(pe + 6) && table + 40 * (i + 1) <= image.size(); ++i)
+    names += std::string(image.c_str() + table + 40 * i, strnlen(image.c_str() + table + 40 * i, 8)) + " ";
+  return names;
 }
 
 std::string Today() {
@@ -164,6 +146,18 @@ protected:
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_TRUE(run.boxes.empty());
     return run;
+  }
+
+  // A silent run into dir with a /r: program that leaves the file launched, while an
+  // existing held file in dir is open without sharing.
+  void RunWhileHeld(const std::wstring& exe, const std::wstring& dir, const std::wstring& held,
+                    const std::wstring& launched) {
+    CreateDirectoryW(dir.c_str(), nullptr);
+    ASSERT_TRUE(TestFolder::Write(held, "old bytes"));
+    HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    Run(exe, L"/silent /d:\"" + dir + L"\" /r:\"C:\\windows\\system32\\cmd.exe /c echo started>" + launched + L"\"");
+    CloseHandle(holder);
   }
 
   TestFolder folder_{L"silent"};
@@ -272,20 +266,15 @@ TEST_F(SilentInstall, AFileInUseIsReplacedAtTheRebootThatTheRunAsksFor) {
   std::wstring exe = Write("SilentReboot");
   std::wstring dir = folder_ / L"product";
   std::wstring held = dir + L"\\held.txt";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  ASSERT_TRUE(TestFolder::Write(held, "old bytes"));
   std::wstring saved = PendingOperations();
-  HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   std::wstring launched = folder_ / L"launched.txt";
-  Run(exe, L"/silent /d:\"" + dir + L"\" /r:\"C:\\windows\\system32\\cmd.exe /c echo started>" + launched + L"\"");
-  CloseHandle(holder);
+  RunWhileHeld(exe, dir, held, launched);
   std::wstring pending = PendingOperations();
   RestorePendingOperations(saved);
 
   EXPECT_EQ(TestFolder::Read(dir + L"\\free.txt"), "free");
   EXPECT_EQ(TestFolder::Read(held), "old bytes");
-  EXPECT_NE(Lower(pending).find(Lower(held)), std::wstring::npos);
+  EXPECT_NE(LowerCase(pending).find(LowerCase(held)), std::wstring::npos);
   EXPECT_EQ(TestFolder::Read(folder_ / L"restart-request.txt"), "kind=2 options=0 reason=0x80040002\r\n");
   std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
   EXPECT_NE(log.find("\"" + Narrow(held) + "\" was successfully registered for replacement.\r\nTemporary file is \""),
@@ -305,13 +294,8 @@ TEST_F(SilentInstall, AFileInUseWithoutReplacementIsNamedInTheSummary) {
   std::wstring exe = Write("SilentHeldFile");
   std::wstring dir = folder_ / L"product";
   std::wstring held = dir + L"\\held.txt";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  ASSERT_TRUE(TestFolder::Write(held, "old bytes"));
-  HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   std::wstring launched = folder_ / L"launched.txt";
-  Run(exe, L"/silent /d:\"" + dir + L"\" /r:\"C:\\windows\\system32\\cmd.exe /c echo started>" + launched + L"\"");
-  CloseHandle(holder);
+  RunWhileHeld(exe, dir, held, launched);
 
   EXPECT_EQ(TestFolder::Read(dir + L"\\free.txt"), "free");
   EXPECT_EQ(TestFolder::Read(held), "old bytes");
@@ -339,6 +323,21 @@ TEST_F(SilentInstall, AProgramThatDoesNotStartIsNamedInTheLog) {
   std::string line = "\r\nInstallation complete.\r\nFailed to launch command: " + Narrow(missing) + "\r\n" +
                      SystemErrorText(ERROR_FILE_NOT_FOUND) + "\r\n";
   EXPECT_TRUE(EndsWith(log, line)) << log;
+}
+
+// With F 0x20 the uninstaller is the installer's own image with its payload section cut out.
+TEST_F(SilentInstall, TheImageUninstallerLeavesThePayloadBehind) {
+  UseProduct(L"Image");
+  std::wstring exe = Write("SilentImage");
+  std::wstring dir = folder_ / L"product";
+  Run(exe, L"/silent /d:\"" + dir + L"\"");
+  std::string uninstaller = TestFolder::Read(dir + L"\\Uninstall\\uninstall.exe");
+  std::string installer = TestFolder::Read(exe);
+  ASSERT_EQ(uninstaller.substr(0, 2), "MZ");
+  EXPECT_LT(uninstaller.size(), installer.size());
+  EXPECT_EQ(SectionNames(installer), SectionNames(uninstaller) + ".setup ");
+  std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
+  EXPECT_NE(log.find("\r\nUninstaller >>> " + Narrow(dir) + "\\Uninstall\\uninstall.exe\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

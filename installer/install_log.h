@@ -68,3 +68,5 @@ void FinishInstallLog(String failure, bool earlierInstallation, bool interactive
 
 // Opens Install.log with its associated program, else in Notepad from the system folder.
 void ViewInstallLog();
+// The Notepad command of that fallback: Notepad's full path and the log's, each quoted.
+String InstallLogNotepadCommand();

@@ -186,10 +186,8 @@ void FinishLogging(const String& failure, bool earlierInstallation, bool interac
   const String logPath = GetInstallLogPath();
   const bool failed = failure.Length() > 0;
   bool viewRequest = false;
-  if (failed && Settings.summaryAndUrls[kProblemReportUrl].Length() > 0 &&
-      !Settings.summaryAndUrls[kProblemReportUrl].IsBlankA()) {
-    InstallLogSeams.queueProblemReport(Settings.summaryAndUrls[kProblemReportUrl]);
-  }
+  const String& problemReportUrl = Settings.summaryAndUrls[kProblemReportUrl];
+  if (failed && !problemReportUrl.IsBlankA()) InstallLogSeams.queueProblemReport(problemReportUrl);
   if (interactive && !AutomaticMode) viewRequest = ShowClosingDialog(failed, logPath);
   if (!failed && !HasFlagL(kAlwaysWriteLog)) return;
   if (!AppendRunSection(logPath, failure, earlierInstallation)) return;
@@ -220,8 +218,12 @@ void ViewInstallLog() {
     result = ShellExecuteW(nullptr, nullptr, logPath.TextW(), nullptr, folder.TextW(), SW_SHOWNORMAL);
   });
   if (returned && reinterpret_cast<INT_PTR>(result) > 32) return;
+  RunProcess(InstallLogNotepadCommand().TextW(), 0, nullptr, nullptr);
+}
+
+String InstallLogNotepadCommand() {
   String command(L"\"", GetSystemProgramPathW(L"notepad.exe"));
-  command.AppendW(L"\" \"", logPath);
+  command.AppendW(L"\" \"", GetInstallLogPath());
   command.AppendW(L"\"");
-  RunProcess(command.TextW(), 0, nullptr, nullptr);
+  return command;
 }

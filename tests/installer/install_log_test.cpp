@@ -201,6 +201,15 @@ TEST_F(InstallLogTest, UninstallFilesLieInTheSubfolderOfTheInstallationFolder) {
   }
 }
 
+// Notepad is started by its full path, never looked for beside the installer.
+TEST_F(InstallLogTest, TheNotepadFallbackNamesBothFullPaths) {
+  wchar_t system[MAX_PATH] = {};
+  UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  InstallDirW = L"C:\\Program Files\\Tide Notes";
+  EXPECT_EQ(Wide(InstallLogNotepadCommand()), L"\"" + std::wstring(system, n) +
+                                                  L"\\notepad.exe\" \"C:\\Program Files\\Tide Notes\\uninstall\\Install.log\"");
+}
+
 // The header between the start and the body, with the date checked and replaced by "<date>".
 std::string HeaderWithoutDate(const std::string& section, size_t start) {
   const std::string label = "Install date: ";
@@ -347,11 +356,13 @@ TEST_F(InstallLogTest, TheClosingDialogFollowsTheModeAndTheOffers) {
 // Without its folder the log cannot be written: the viewer is not started even when asked for.
 TEST_F(InstallLogTest, ALogThatCannotBeOpenedIsSkippedQuietly) {
   Settings.uninstallSubdir = L"missing";
+  Settings.summaryAndUrls[12] = " \t";
   Observed().answerYes = true;
   Run(L"Could not install a.dll\r\n");
   EXPECT_FALSE(TestFolder::Exists(folder_ / L"missing\\Install.log"));
   EXPECT_EQ(Observed().dialogs.size(), 1u);
   EXPECT_EQ(Observed().viewerCalls, 0);
+  EXPECT_TRUE(Observed().reports.empty()) << "a blank report address queues nothing";
 }
 
 // A run that ends before its log is finished leaves no temporary file either.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/install_log.h"
+#include "installer/run_state.h"
 #include "tests/system/registry_sandbox.h"
 
 namespace {
@@ -37,7 +39,16 @@ protected:
     for (const wchar_t* path : {L"c:\\tidewater\\notes.exe", L"c:\\tidewater\\readme.txt", L"c:\\tidewater\\\u00e9t\u00e9.txt"})
       installed_.Set(String(path), true);
   }
-  void TearDown() override { SetPendingSourceDeleter(nullptr); }
+  void TearDown() override {
+    SetPendingSourceDeleter(nullptr);
+    DeleteTempLog();
+    UninstallMode = false;
+  }
+  static std::string LogText() {
+    String content;
+    if (InstallLog::Stream().ReadAll(content) != 0) return "<unreadable>";
+    return std::string(content.TextA(), content.Length());
+  }
 
   void Store(const std::wstring& data) {
     HKEY key = sandbox_.Create(kSessionManager);
@@ -75,7 +86,12 @@ TEST_F(PendingOperationsTest, PairsOfTheInstalledSetGo) {
       // An unrelated deletion stays.
       L"\\??\\C:\\Other\\gone.txt", L"",
   }));
+  ASSERT_TRUE(InstallLog::Open());
   RemovePendingFileOperations(installed_);
+  // The empty deletion goes without a line of its own.
+  EXPECT_EQ(LogText(),
+            "\r\nFile \"c:\\tidewater\\notes.exe\" was removed from the list of pending moves.\r\n"
+            "File \"c:\\tidewater\\\xc3\xa9t\xc3\xa9.txt\" was removed from the list of pending deletions.\r\n");
   EXPECT_EQ(Stored(), MultiString({L"\\??\\C:\\Other\\new.dll", L"!\\??\\C:\\Other\\old.dll",
                                    L"\\??\\C:\\Other\\gone.txt", L""}));
   // The source of the removed move would otherwise stay behind.
@@ -83,9 +99,13 @@ TEST_F(PendingOperationsTest, PairsOfTheInstalledSetGo) {
 }
 
 // The last item without a partner is a deletion; here of an installed file.
+// The uninstaller prunes the same way and logs nothing.
 TEST_F(PendingOperationsTest, OddItemCountEndsInADeletion) {
   Store(MultiString({L"\\??\\C:\\Other\\a.tmp", L"\\??\\C:\\Other\\a.dll", L"\\??\\C:\\Tidewater\\readme.txt"}));
+  ASSERT_TRUE(InstallLog::Open());
+  UninstallMode = true;
   RemovePendingFileOperations(installed_);
+  EXPECT_EQ(LogText(), "");
   EXPECT_EQ(Stored(), MultiString({L"\\??\\C:\\Other\\a.tmp", L"\\??\\C:\\Other\\a.dll"}));
   EXPECT_TRUE(deletedSources.empty());
 }

@@ -50,6 +50,12 @@ StoredValue Query(HKEY root, const std::wstring& subkey, const wchar_t* name) {
   return out;
 }
 
+std::wstring ProgramPath() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::wstring(path, n);
+}
+
 void ResetRun() {
   Settings = InstallerSettings();
   ProductFlags = 0;
@@ -149,6 +155,7 @@ TEST_F(UninstallKeyTest, FullRunWritesEachValue) {
       {L"DesktopFolder", L"Tidewater"},
       {L"TaskbarText", L"Tidewater Setup"},
       {L"InstallLocation", folder_.Path()},
+      {L"InstallSource", ProgramPath()},
   };
   for (const TextRow& row : texts) {
     StoredValue v = Value(row.name);
@@ -336,6 +343,11 @@ TEST_F(UninstallKeyTest, CustomValuesByType) {
       EXPECT_EQ(v.Dword(), rows[i].number) << "row " << i;
     }
   }
+  // Removing a value that is not there is no failure: a fresh key has none of them.
+  UninstallData absent;
+  absent.name = "Gone";
+  absent.type = 2;
+  ASSERT_TRUE(WriteCustomUninstallValue(key, absent));
   EXPECT_EQ(Wide(FailureText), L"");
   EXPECT_EQ(Registry2Text.Length(), 0);
 

@@ -1,18 +1,21 @@
 // The data phase: the file loop over the payload's records and what follows it.
 #include "installer/file_installation.h"
 
+#include <cstring>
+
 #include "core/char_classes.h"
 #include "core/code_pages.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
+#include "installer/install_log.h"
 #include "installer/installed_file_write.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/payload_section.h"
+#include "installer/pending_operations.h"
 #include "installer/run_state.h"
-#include "installer/install_log.h"
-#include "installer/status_line.h"
 #include "installer/shared_file_counts.h"
+#include "installer/status_line.h"
 #include "installer/uninstall_list.h"
 #include "installer/variables.h"
 #include "system/directories.h"
@@ -142,18 +145,13 @@ String KindFolderW(uint32_t kind) {
     case kKindVersioned:
     case kKindInf:
     case kKindMsi:
-    case kKindApplet:
-      return InstallDirW;
-    case kKindShared:
-      return SharedFolderW();
-    case kKindFont:
-      return GetFontsDir();
+    case kKindApplet: return InstallDirW;
+    case kKindShared: return SharedFolderW();
+    case kKindFont: return GetFontsDir();
     case kKindSystem:
     case kKindComServer:
-    case kKindTypeLibrary:
-      return GetSystemDirectoryPath();
-    default:
-      return String();
+    case kKindTypeLibrary: return GetSystemDirectoryPath();
+    default: return String();
   }
 }
 
@@ -186,7 +184,8 @@ void JoinRunLists(const FileRecord& record, const FilePlacement& place) {
                 ((record.kind == kKindShared || record.kind == kKindComServer) && !place.removable);
   if (shared) {
     String entry = place.targetA;
-    entry.AppendBytes(SharedFileMark(record.kind, record.flags), int(strlen(SharedFileMark(record.kind, record.flags))));
+    const char* mark = SharedFileMark(record.kind, record.flags);
+    entry.AppendBytes(mark, int(strlen(mark)));
     SharedFileList.Add(entry);
   }
   if (record.kind == kKindComServer) ComServerList.Add(place.targetA);
@@ -201,8 +200,7 @@ void JoinRunLists(const FileRecord& record, const FilePlacement& place) {
 bool RuleAllowsWrite(const FileRecord& record, const FilePlacement& place, const FileDecision& decision) {
   switch (record.flags & kRecordRuleMask) {
     case kRuleNever:
-    case kRuleNeverToo:
-      return false;
+    case kRuleNeverToo: return false;
     case kRuleOnlyIfExists:
       if (decision.exists) return true;
       LogTargetText(place, L" was not installed because it does not already exist.\r\n");
@@ -223,8 +221,7 @@ bool RuleAllowsWrite(const FileRecord& record, const FilePlacement& place, const
       LogTargetText(place, L" was not installed because the existing file is newer.\r\n");
       return false;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -246,7 +243,8 @@ bool DateAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
     line.FormatW(L"%s was not installed because its date (%s) is not newer than %s.\r\n", place.targetW.TextW(),
                  oursText.TextW(), existingText.TextW());
     InstallLog::WriteW(line);
-    if (record.kind == kKindVersioned && !(record.flags & kRecordNotInUninstallList)) AddUninstallEntryW(place.targetW, kUninstallFile);
+    if (record.kind == kKindVersioned && !(record.flags & kRecordNotInUninstallList))
+      AddUninstallEntryW(place.targetW, kUninstallFile);
     return false;
   }
   if (decision.reason.LengthW() > 0) decision.reason.AppendW(L" and ");
@@ -260,7 +258,8 @@ bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
   if (IsKindChecked(record.kind)) {
     if (!record.version.IsBlankA()) EndForMissingPart(L"the version comparison with installed files");
     if (!DateAllowsWrite(record, place, decision)) return false;
-  } else if ((record.kind == kKindShared || record.kind == kKindFont) && !IsNewerThanExistingW(place.targetW, record.time)) {
+  } else if ((record.kind == kKindShared || record.kind == kKindFont) &&
+             !IsNewerThanExistingW(place.targetW, record.time)) {
     LogTargetText(place, L" is up to date.\r\n");
     if (record.kind == kKindShared && place.removable && !(record.flags & kRecordNotInUninstallList))
       AddUninstallEntryW(place.targetW, kUninstallFile);
@@ -269,8 +268,8 @@ bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
   if (decision.reason.LengthW() == 0) {
     LogTargetText(place, L" is out of date and will be replaced.\r\n");
   } else {
-    InstallLog::WriteW(String::FromManyW(place.targetW.TextW(), L" needs replacement because ", decision.reason.TextW(), L"\r\n",
-                                  nullptr));
+    InstallLog::WriteW(String::FromManyW(place.targetW.TextW(), L" needs replacement because ", decision.reason.TextW(),
+                                         L"\r\n", nullptr));
   }
   return true;
 }
@@ -300,8 +299,9 @@ bool PrepareFolder(const FileRecord& record, const FilePlacement& place) {
   if (folder.LengthW() == 0 || SamePathW(folder.TextW(), InstallDirW.TextW())) return true;
   if (!CreateDirectoryTreeW(folder.TextW())) {
     DWORD error = GetLastError();
-    String reason = FileExistsW(folder.TextW()) ? String(L"Cannot create folder because there is a file with the same name.")
-                                                : ErrorTextW(error);
+    String reason = FileExistsW(folder.TextW())
+                        ? String(L"Cannot create folder because there is a file with the same name.")
+                        : ErrorTextW(error);
     FailureText.AppendFormatW(L"%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n",
                               GetMessageText(kFolderNotCreatedMessage).TextW(), folder.TextW(), reason.TextW(),
                               place.targetW.TextW());
@@ -321,8 +321,10 @@ String LowerCased(const String& wide) {
 }
 
 void ShowFileStatus(const FileRecord& record, const FilePlacement& place) {
-  if (HasFlagH(kFlagsHidePathsInStatus) || record.name.EqualsA(kHiddenFileName)) ShowStatusMessage(kProcessingFilesMessage);
-  else ShowStatusPath(place.targetW.TextW());
+  if (HasFlagH(kFlagsHidePathsInStatus) || record.name.EqualsA(kHiddenFileName))
+    ShowStatusMessage(kProcessingFilesMessage);
+  else
+    ShowStatusPath(place.targetW.TextW());
 }
 
 }  // namespace
@@ -351,7 +353,8 @@ void InstallFileRecord(const FileRecord& record) {
   bool replacedAtReboot = false;
   bool written = WriteInstalledFile(place.targetA, record.data, record.data.Length(), record.time, FailureText,
                                     record.attributes, decision.exists, replacedAtReboot);
-  if (written && HasFlagL(kFlagsLogEveryFile)) InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
+  if (written && HasFlagL(kFlagsLogEveryFile))
+    InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
   if (written) InstalledFileSet.Set(LowerCased(place.targetW), true);
 }
 
@@ -367,6 +370,8 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
     EndOnDataFailure(data, data.NextRecord(bytes));
     FileRecord record;
     EndOnPayloadFailure(ParseFileRecord(bytes, fileSizes.At(i), record));
+    // The record holds its own copy of the data; the framed bytes need not stay beside it.
+    bytes.Free();
     MarkPageTime();
     // The progress call dispatches the window messages waiting meanwhile, once per file.
     SetProgressPosition(28 + int(62LL * i / count));
@@ -375,6 +380,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   EndOnPayloadFailure(data.CheckAllConsumed());
   SetProgressPosition(91);
   ShowStatusMessage(kProcessingFilesMessage);
+  RemovePendingFileOperations(InstalledFileSet);
   SetProgressPosition(92);
   if (HasFlagL(kFlagsUninstallSupport) && !RemovableInstallDrive)
     IncrementSharedFileCounts(SharedFileList, SharedFiles, FailureText);

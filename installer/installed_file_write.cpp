@@ -2,9 +2,9 @@
 #include "installer/installed_file_write.h"
 
 #include "installer/fatal_errors.h"
+#include "installer/install_log.h"
 #include "installer/message_texts.h"
 #include "installer/run_state.h"
-#include "installer/install_log.h"
 #include "system/directories.h"
 #include "system/error_text.h"
 #include "system/file_find.h"
@@ -69,15 +69,16 @@ String NotWrittenEntry(const String& targetW) {
 void DeletePartialFile(const String& targetW, String& entry) {
   DWORD error = GetLastError();
   SetFileAttributesW(targetW.TextW(), FILE_ATTRIBUTE_NORMAL);
-  if (DeleteFileW(targetW.TextW())) entry.AppendW(L"The incomplete file that the failed write left was deleted.\r\n");
-  else entry.AppendW(L"The incomplete file that the failed write left could not be deleted.\r\n");
+  if (DeleteFileW(targetW.TextW()))
+    entry.AppendW(L"The incomplete file that the failed write left was deleted.\r\n");
+  else
+    entry.AppendW(L"The incomplete file that the failed write left could not be deleted.\r\n");
   SetLastError(error);
 }
 
 // Written beside the target, so that the move at the reboot stays on one volume. The
 // temporary file keeps the security it inherits from the target's folder.
-bool RegisterReplacement(const String& targetW, const String& data, int32_t size, const DateTime& time,
-                         String& text) {
+bool RegisterReplacement(const String& targetW, const String& data, int32_t size, const DateTime& time, String& text) {
   String folder = GetDirectoryW(targetW);
   String temp = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
   if (temp.LengthW() > 0 && !WriteOnce(temp, data, size, time).written) {
@@ -87,8 +88,9 @@ bool RegisterReplacement(const String& targetW, const String& data, int32_t size
     temp.SetEmpty();
   }
   if (temp.LengthW() == 0) {
-    text.AppendFormatW(L"Failed to register '%s' for replacement because no temporary file could be created.\r\n%s\r\n\r\n",
-                       targetW.TextW(), LastErrorTextWithEnglish().TextW());
+    text.AppendFormatW(
+        L"Failed to register '%s' for replacement because no temporary file could be created.\r\n%s\r\n\r\n",
+        targetW.TextW(), LastErrorTextWithEnglish().TextW());
     return false;
   }
   String shortTemp = GetShortPathW(temp.TextW());
@@ -99,9 +101,10 @@ bool RegisterReplacement(const String& targetW, const String& data, int32_t size
     return false;
   }
   ProductFlags |= kFlagsRebootNeeded;
-  text.AppendFormatW(L"\"%s\" was successfully registered for replacement.\r\nTemporary file is \"%s\"\r\n"
-                     L"Reboot will be required.\r\n\r\n",
-                     targetW.TextW(), temp.TextW());
+  text.AppendFormatW(
+      L"\"%s\" was successfully registered for replacement.\r\nTemporary file is \"%s\"\r\n"
+      L"Reboot will be required.\r\n\r\n",
+      targetW.TextW(), temp.TextW());
   return true;
 }
 

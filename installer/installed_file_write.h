@@ -9,9 +9,9 @@
 #include "system/file_stamp.h"
 
 // Bits of the low word of ProductFlags that the write reads or sets.
-constexpr uint32_t kFlagsReplaceInUseAtReboot = 0x800;   // L 0x800
-constexpr uint32_t kFlagsRebootNeeded = 0x4000;          // L 0x4000, set here
-constexpr uint32_t kFlagsReadBackWrittenFiles = 0x40000;  // L 0x40000
+constexpr uint32_t kFlagsReplaceInUseAtReboot = 0x800;     // L 0x800
+constexpr uint32_t kFlagsRebootNeeded = 0x4000;            // L 0x4000, set here
+constexpr uint32_t kFlagsReadBackWrittenFiles = 0x40000;   // L 0x40000
 constexpr uint32_t kFlagsClearTargetAttributes = 0x80000;  // L 0x80000
 
 constexpr int kWriteAttempts = 3;

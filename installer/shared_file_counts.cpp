@@ -1,7 +1,7 @@
 // SharedDLLs reference counts of the shared files a run installed.
 #include "installer/shared_file_counts.h"
-#include "installer/install_log.h"
 
+#include "installer/install_log.h"
 #include "system/error_text.h"
 #include "system/os_version.h"
 #include "system/paths.h"
@@ -10,9 +10,9 @@
 namespace {
 
 void NoteCountsUnavailable(DWORD error, String& failureText) {
-  failureText.AppendManyW(L"Registry error: unable to increment shared file reference counts.\r\nHKLM\\", kSharedDllsKey,
-                          L"\r\nCode ", ErrorNumberTextW(int32_t(error)).TextW(), L": ", ErrorTextW(error).TextW(),
-                          L"\r\nOS: ", GetOsNameW(0).TextW(), L"\r\n\r\n", nullptr);
+  failureText.AppendManyW(L"Registry error: unable to increment shared file reference counts.\r\nHKLM\\",
+                          kSharedDllsKey, L"\r\nCode ", ErrorNumberTextW(int32_t(error)).TextW(), L": ",
+                          ErrorTextW(error).TextW(), L"\r\nOS: ", GetOsNameW(0).TextW(), L"\r\n\r\n", nullptr);
 }
 
 void CountOnce(RegistryKey& key, const String& entry) {

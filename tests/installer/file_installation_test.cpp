@@ -4,18 +4,22 @@
 #include "installer/file_installation.h"
 
 #include <gtest/gtest.h>
-
 #include <lzma.h>
 
 #include <string>
 #include <vector>
 
+#include "core/code_pages.h"
 #include "core/crc32.h"
+#include "file_test_support.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
+#include "installer/install_log.h"
 #include "installer/installed_file_write.h"
 #include "installer/payload_section.h"
+#include "installer/pending_operations.h"
 #include "installer/run_state.h"
+#include "installer/status_line.h"
 #include "installer/uninstall_list.h"
 #include "system/file_stamp.h"
 #include "system/paths.h"
@@ -23,23 +27,13 @@
 #include "system/system_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_variable.h"
+#include "tests/system/registry_sandbox.h"
 #include "tests/system/test_folder.h"
 
 namespace {
 
 String W(const std::wstring& s) { return String(s.c_str()); }
 std::wstring Std(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
-
-DateTime Time(int year, int month, int day, int hour, int minute, int second) {
-  DateTime t;
-  t.SetDateExact(year, month, day);
-  t.time.hour = hour;
-  t.time.minute = minute;
-  t.time.second = second;
-  return t;
-}
-
-const DateTime kRecordTime = Time(2025, 6, 7, 8, 9, 10);
 
 FileRecord Record(const char* name, uint32_t kind, const std::string& data, uint32_t flags = 0,
                   const wchar_t* destination = L"") {
@@ -94,6 +88,8 @@ class FileInstallation : public ::testing::Test {
     SharedFiles.SetEmpty();
     ResetFileLists(16);
     ResetUninstallList();
+    // A pruned move's source would go to the Recycle Bin, outside the prefix.
+    SetPendingSourceDeleter([](const String&) { return true; });
   }
   ~FileInstallation() override {
     WriteRetryPause = [](DWORD milliseconds) { Sleep(milliseconds); };
@@ -118,10 +114,20 @@ TEST(KindFolders, EachKindHasItsFolder) {
   const struct {
     uint32_t kind;
     String expected;
-  } rows[] = {{0, InstallDirW},  {1, SharedDirW},        {4, GetFontsDir()}, {5, InstallDirW},
-              {6, GetSystemDirectoryPath()}, {7, GetSystemDirectoryPath()}, {8, GetSystemDirectoryPath()},
-              {9, InstallDirW},  {10, InstallDirW},      {11, InstallDirW},  {12, InstallDirW},
-              {2, String()},     {3, String()},          {13, String()}};
+  } rows[] = {{0, InstallDirW},
+              {1, SharedDirW},
+              {4, GetFontsDir()},
+              {5, InstallDirW},
+              {6, GetSystemDirectoryPath()},
+              {7, GetSystemDirectoryPath()},
+              {8, GetSystemDirectoryPath()},
+              {9, InstallDirW},
+              {10, InstallDirW},
+              {11, InstallDirW},
+              {12, InstallDirW},
+              {2, String()},
+              {3, String()},
+              {13, String()}};
   for (const auto& row : rows) EXPECT_EQ(Std(KindFolderW(row.kind)), Std(row.expected)) << row.kind;
   SharedDirW.SetEmpty();
   EXPECT_EQ(Std(KindFolderW(1)), Std(InstallDirW)) << "without a shared folder";
@@ -132,19 +138,21 @@ TEST(SharedFileMarks, KindAndKeepFlagChooseTheMark) {
     uint32_t kind, flags;
     const char* mark;
   } rows[] = {{1, 0, ""}, {6, 0, " "}, {7, 0, "^"}, {8, 0, "\xA9"}, {1, 0x20, " "}, {7, 0x20, " "}, {8, 0x20, " "}};
-  for (const auto& row : rows) EXPECT_STREQ(SharedFileMark(row.kind, row.flags), row.mark) << row.kind << " " << row.flags;
+  for (const auto& row : rows)
+    EXPECT_STREQ(SharedFileMark(row.kind, row.flags), row.mark) << row.kind << " " << row.flags;
 }
 
 TEST(RecordNames, OnlyNamesThatStayInTheirFolderPass) {
   const struct {
     const wchar_t* name;
     bool contained;
-  } rows[] = {{L"a.txt", true},  {L"sub\\a.txt", true}, {L"sub/a.txt", true},  {L"a..b", true},
-              {L"..a", true},    {L"", false},          {L"..\\a", false},     {L"C:\\a", false},
-              {L"C:a", false},   {L"\\\\a", false},     {L"\\a", false},       {L"/a", false},
-              {L"a:b", false},   {L"s\\..\\..\\a", false}, {L"s\\.\\a", false}, {L"s\\\\a", false},
-              {L"s\\", false},   {L".", false},         {L"..", false},        {L"s/../a", false}};
-  for (const auto& row : rows) EXPECT_EQ(IsContainedRecordName(String(row.name)), row.contained) << Std(String(row.name));
+  } rows[] = {
+      {L"a.txt", true},   {L"sub\\a.txt", true}, {L"sub/a.txt", true}, {L"a..b", true},          {L"..a", true},
+      {L"", false},       {L"..\\a", false},     {L"C:\\a", false},    {L"C:a", false},          {L"\\\\a", false},
+      {L"\\a", false},    {L"/a", false},        {L"a:b", false},      {L"s\\..\\..\\a", false}, {L"s\\.\\a", false},
+      {L"s\\\\a", false}, {L"s\\", false},       {L".", false},        {L"..", false},           {L"s/../a", false}};
+  for (const auto& row : rows)
+    EXPECT_EQ(IsContainedRecordName(String(row.name)), row.contained) << Std(String(row.name));
 }
 
 // Each name ends the run with 70 before anything of its record exists, inside the test
@@ -153,8 +161,8 @@ TEST_F(FileInstallation, ANameThatLeavesItsFolderIsFatal70) {
   const struct {
     const char* name;
     const wchar_t* destination;
-  } rows[] = {{"..\\a", L""}, {"C:\\a", L""}, {"\\\\a", L""}, {"a:b", L""}, {"s\\..\\..\\a", L""},
-              {"ok.txt", L".."}, {"ok.txt", L"a:b"}, {"/a", L""}};
+  } rows[] = {{"..\\a", L""},        {"C:\\a", L""},    {"\\\\a", L""},     {"a:b", L""},
+              {"s\\..\\..\\a", L""}, {"ok.txt", L".."}, {"ok.txt", L"a:b"}, {"/a", L""}};
   if (InChildCase()) InstallFileRecord(Record(rows[ChildRow()].name, 0, "payload", 0, rows[ChildRow()].destination));
   for (int i = 0; i < int(std::size(rows)); ++i) {
     ChildOutcome r = RunInChild(i);
@@ -188,6 +196,36 @@ TEST_F(FileInstallation, DestinationsPlaceAndRenameFiles) {
   EXPECT_EQ(Std(FailureText), L"");
 }
 
+// A file where the folder should be: the failure entry names the folder, why, and the file
+// that was not installed; the next file goes on.
+TEST_F(FileInstallation, AFolderThatCannotBeMadeSkipsItsFile) {
+  ASSERT_TRUE(TestFolder::Write(In(L"blocker"), "a file"));
+  InstallFileRecord(Record("blocker\\a.txt", 0, "a"));
+  InstallFileRecord(Record("b.txt", 0, "b"));
+  EXPECT_EQ(Std(FailureText), L" " + In(L"blocker") +
+                                  L"\r\nCannot create folder because there is a file with the same name.\r\n\r\n"
+                                  L"Not installed: " +
+                                  In(L"blocker\\a.txt") + L"\r\n\r\n");
+  EXPECT_EQ(TestFolder::Read(In(L"b.txt")), "b");
+}
+
+// The status line shows the target unless the settings or the builder's name hide it.
+TEST_F(FileInstallation, TheStatusLineShowsTheTargetUnlessHidden) {
+  const struct {
+    const char* name;
+    uint64_t flags;
+    std::wstring shown;
+  } rows[] = {{"shown.txt", 0, In(L"shown.txt")},
+              {"hidden.txt", uint64_t{kFlagsHidePathsInStatus} << 32, L""},
+              {"b/0@+", 0, L""}};
+  for (const auto& row : rows) {
+    ProductFlags = row.flags;
+    ShowStatusText(L"before");
+    InstallFileRecord(Record(row.name, 0, "x"));
+    EXPECT_EQ(Std(CurrentStatusText()), row.shown) << row.name;
+  }
+}
+
 // Rules 4, 8, 12 and 16 over a missing target, an older one and a newer one.
 TEST_F(FileInstallation, RulesDecideWhetherTheFileIsWritten) {
   enum Existing { kMissing, kOlder, kNewer };
@@ -205,7 +243,8 @@ TEST_F(FileInstallation, RulesDecideWhetherTheFileIsWritten) {
     std::wstring path = In(name);
     if (row.existing != kMissing) {
       ASSERT_TRUE(TestFolder::Write(path, "old"));
-      ASSERT_TRUE(SetLocalWriteTime(path, row.existing == kOlder ? Time(2024, 1, 1, 0, 0, 0) : Time(2026, 1, 1, 0, 0, 0)));
+      ASSERT_TRUE(
+          SetLocalWriteTime(path, row.existing == kOlder ? Time(2024, 1, 1, 0, 0, 0) : Time(2026, 1, 1, 0, 0, 0)));
     }
     std::string narrow(name.begin(), name.end());
     InstallFileRecord(Record(narrow.c_str(), 0, "new", row.rule));
@@ -217,6 +256,42 @@ TEST_F(FileInstallation, RulesDecideWhetherTheFileIsWritten) {
     EXPECT_EQ(InstalledFileSet.Find(W(lower)) != nullptr, row.written) << "row " << i;
     ++i;
   }
+}
+
+// The log says of each file why it was or was not written, in the order of the files.
+TEST_F(FileInstallation, TheLogGivesEachDecision) {
+  ASSERT_TRUE(InstallLog::Open());
+  ProductFlags = kFlagsLogEveryFile;
+  CreateDirectoryW(SharedDirW.TextW(), nullptr);
+  std::wstring shared = Std(SharedDirW) + L"\\same.dll";
+  ASSERT_TRUE(TestFolder::Write(In(L"there.txt"), "old"));
+  ASSERT_TRUE(TestFolder::Write(In(L"newer.txt"), "old"));
+  ASSERT_TRUE(SetLocalWriteTime(In(L"newer.txt"), Time(2026, 1, 1, 0, 0, 0)));
+  ASSERT_TRUE(TestFolder::Write(shared, "old"));
+  ASSERT_TRUE(SetLocalWriteTime(shared, kRecordTime));
+  ASSERT_TRUE(TestFolder::Write(In(L"older.dll"), "old"));
+  ASSERT_TRUE(SetLocalWriteTime(In(L"older.dll"), Time(2024, 2, 3, 4, 5, 6)));
+  ASSERT_TRUE(TestFolder::Write(In(L"plain.txt"), "old"));
+  InstallFileRecord(Record("absent.txt", 0, "n", kRuleOnlyIfExists));
+  InstallFileRecord(Record("there.txt", 0, "n", kRuleOnlyIfMissing));
+  InstallFileRecord(Record("newer.txt", 0, "n", kRuleUnlessExistingNewer));
+  InstallFileRecord(Record("same.dll", 1, "n"));
+  InstallFileRecord(Record("older.dll", 9, "n"));
+  InstallFileRecord(Record("plain.txt", 0, "n"));
+  String log;
+  InstallLog::Stream().ReadAll(log);
+  DeleteTempLog();
+  String wide;
+  MultiByteToUtf16(log.TextA(), log.Length(), wide, kCodePageUtf8);
+  std::wstring expected = In(L"absent.txt") + L" was not installed because it does not already exist.\r\n" +
+                          In(L"there.txt") + L" was not installed because it already exists.\r\n" + In(L"newer.txt") +
+                          L" was not installed because the existing file is newer.\r\n" + shared +
+                          L" is up to date.\r\n" + In(L"older.dll") +
+                          L" needs replacement because its date (2025/06/07 08:09:10) is newer than "
+                          L"2024/02/03 04:05:06\r\nolder.dll >>> " +
+                          In(L"older.dll") + L"\r\n" + In(L"plain.txt") +
+                          L" is out of date and will be replaced.\r\nplain.txt >>> " + In(L"plain.txt") + L"\r\n";
+  EXPECT_EQ(Std(wide), expected);
 }
 
 // Kind 1 writes only over an older file; kind 9 compares dates the same way, a file of
@@ -277,11 +352,10 @@ TEST_F(FileInstallation, KindsJoinTheirListsWithTheirMarks) {
   ToNarrowPath(InstallDirW, narrowInstall, kNarrowPathAsciiOnly);
   String narrowShared;
   ToNarrowPath(shared, narrowShared, kNarrowPathAsciiOnly);
-  std::vector<std::string> expected = {std::string(narrowInstall.TextA()) + "\\com.dll^",
-                                       std::string(narrowInstall.TextA()) + "\\tlb.tlb\xA9",
-                                       std::string(narrowInstall.TextA()) + "\\sys.dll ",
-                                       std::string(narrowShared.TextA()) + "\\sh.dll",
-                                       std::string(narrowShared.TextA()) + "\\keep.dll "};
+  std::vector<std::string> expected = {
+      std::string(narrowInstall.TextA()) + "\\com.dll^", std::string(narrowInstall.TextA()) + "\\tlb.tlb\xA9",
+      std::string(narrowInstall.TextA()) + "\\sys.dll ", std::string(narrowShared.TextA()) + "\\sh.dll",
+      std::string(narrowShared.TextA()) + "\\keep.dll "};
   ASSERT_EQ(SharedFileList.count, int(expected.size()));
   for (int i = 0; i < SharedFileList.count; ++i) EXPECT_EQ(SharedFileList.At(i).TextA(), expected[i]) << i;
   ASSERT_EQ(ComServerList.count, 1);
@@ -343,7 +417,7 @@ TEST_F(FileInstallation, AVersionedRecordOverAnExistingFileIsLacking) {
 // A data area made here: records framed into xz chunks, or a chunk of bytes that do not
 // decompress (with their CRC all the same).
 class DataArea {
-public:
+ public:
   enum Store { kXz, kNotXz };
 
   void AddFile(const char* name, const std::string& data) {
@@ -353,10 +427,10 @@ public:
     Put32(r, 0xFFFFFFFF);
     const int32_t time[8] = {2460834, 6, 7, 2025, 7, 8, 9, 10};
     for (int32_t field : time) Put32(r, uint32_t(field));
-    r.append(1, '\0');          // version
-    r.append(1, '\0');          // arguments
-    r.append(2, '\0');          // destination
-    r.append(1, '\0');          // start-in
+    r.append(1, '\0');  // version
+    r.append(1, '\0');  // arguments
+    r.append(2, '\0');  // destination
+    r.append(1, '\0');  // start-in
     r += data;
     Put32(r, Crc32Of(data));
     Put32(stream_, uint32_t(r.size()));
@@ -388,7 +462,7 @@ public:
   }
   PodVector<uint32_t>& Sizes() { return header_.fileSizes; }
 
-private:
+ private:
   static void Put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(char(v >> (8 * i)));
   }
@@ -414,7 +488,8 @@ private:
 };
 
 // Three files over three chunks, the first record split between two of them and the
-// second spanning one whole: each file whole, and nothing is left over.
+// second spanning one whole: each file whole, nothing left over, and the pending reboot
+// operations onto them dropped.
 TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
   DataArea area;
   area.AddFile("one.txt", "first file");
@@ -423,9 +498,23 @@ TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
   area.Cut(DataArea::kXz, 4 + 1 + 8 + 4 + 32 + 5 + 10 + 4 + 2);
   area.Cut(DataArea::kXz, 3000);
   area.Cut(DataArea::kXz);
+  // A move waiting for the reboot onto an installed file, in other letter case, would undo it.
+  // The system's list is read from a sandbox standing in for HKLM.
+  RegistrySandbox sandbox;
+  RootOverride machine(HKEY_LOCAL_MACHINE, sandbox.Key());
+  ASSERT_TRUE(machine.Ok());
+  HKEY session = sandbox.Create(kSessionManager);
+  ASSERT_NE(session, nullptr);
+  std::wstring pending = L"\\??\\" + (folder_ / L"pending.tmp") + L'\0' + L"!\\??\\" + In(L"ONE.TXT") + L'\0' + L'\0';
+  RegSetValueExW(session, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                 reinterpret_cast<const BYTE*>(pending.data()), DWORD(pending.size() * 2));
   DataChunks data;
   ASSERT_TRUE(area.Open(data, 0x20));
   InstallFiles(data, area.Sizes());
+  DWORD size = 0;
+  LONG left = RegQueryValueExW(session, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  RegCloseKey(session);
+  EXPECT_TRUE(left != ERROR_SUCCESS || size <= 4) << size;
   EXPECT_EQ(TestFolder::Read(In(L"one.txt")), "first file");
   EXPECT_EQ(TestFolder::Read(In(L"two.txt")), std::string(3000, 'b'));
   EXPECT_EQ(TestFolder::Read(In(L"three.txt")), "third");
@@ -433,9 +522,11 @@ TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
 }
 
 // A chunk that does not decompress at the third file: the two before it complete, nothing
-// of the third or later; bytes behind the last record: every file, then 83.
+// of the third or later; record bytes behind the last record, or a chunk nobody asked for:
+// every file, then 83 or 80.
 TEST_F(FileInstallation, AChunkFaultStopsTheLoopAtItsFile) {
-  const int codes[] = {FatalCode::kChunkDoesNotDecompress, FatalCode::kRecordBytesAfterLastFile};
+  const int codes[] = {FatalCode::kChunkDoesNotDecompress, FatalCode::kRecordBytesAfterLastFile,
+                       FatalCode::kDataAfterLastFile};
   if (InChildCase()) {
     DataArea area;
     area.AddFile("one.txt", "1");
@@ -445,10 +536,14 @@ TEST_F(FileInstallation, AChunkFaultStopsTheLoopAtItsFile) {
     if (ChildRow() == 1) area.AddStreamTail("left");
     area.Cut(DataArea::kXz, 2 * (4 + 8 + 4 + 4 + 4 + 32 + 5 + 1 + 4));
     area.Cut(ChildRow() == 0 ? DataArea::kNotXz : DataArea::kXz);
+    if (ChildRow() == 2) {
+      area.AddStreamTail("more");
+      area.Cut(DataArea::kXz);
+    }
     DataChunks data;
     if (area.Open(data, 0x20)) InstallFiles(data, area.Sizes());
   }
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     ChildOutcome r = RunInChild(i);
     EXPECT_EQ(r.fatalTextW, Std(FatalInstallerErrorText(codes[i], String(), false, 0))) << i;
     EXPECT_EQ(TestFolder::Read(In(L"one.txt")), "1") << i;

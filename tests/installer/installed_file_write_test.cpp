@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/code_pages.h"
+#include "file_test_support.h"
+#include "installer/install_log.h"
 #include "installer/run_state.h"
 #include "system/error_text.h"
 #include "system/file_ops.h"
@@ -16,17 +19,6 @@
 
 namespace {
 
-DateTime Time(int year, int month, int day, int hour, int minute, int second) {
-  DateTime t;
-  t.SetDateExact(year, month, day);
-  t.time.hour = hour;
-  t.time.minute = minute;
-  t.time.second = second;
-  return t;
-}
-
-const DateTime kRecordTime = Time(2025, 6, 7, 8, 9, 10);
-
 String Narrow(const std::wstring& path) {
   String narrow;
   ToNarrowPath(String(path.c_str()), narrow, kNarrowPathAsciiOnly);
@@ -34,10 +26,15 @@ String Narrow(const std::wstring& path) {
 }
 
 std::wstring Std(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
+std::string Std8(const String& wide) {
+  String utf8;
+  Utf16StringToMultiByte(wide, utf8, kCodePageUtf8, nullptr, 0);
+  return std::string(utf8.TextA(), utf8.Length());
+}
 
 // A handle that keeps everyone else from opening the file.
 class Lock {
-public:
+ public:
   explicit Lock(const std::wstring& path)
       : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
   ~Lock() { Release(); }
@@ -47,7 +44,7 @@ public:
     handle_ = INVALID_HANDLE_VALUE;
   }
 
-private:
+ private:
   HANDLE handle_;
 };
 
@@ -121,34 +118,31 @@ TEST_F(InstalledFileWrite, AFileInUseForTwoAttemptsIsWrittenOnTheThird) {
   EXPECT_EQ(Std(failure_), L"");
 }
 
-// Without L 0x800 the file in use stays as it was and its entry names it with the
-// sharing error.
-TEST_F(InstalledFileWrite, AFileInUseIsReportedWithoutReplacement) {
-  std::wstring path = folder_ / L"held.dll";
-  ASSERT_TRUE(TestFolder::Write(path, "old"));
-  Lock lock(path);
-  bool replaced = true;
-  EXPECT_FALSE(Write(path, "new", true, replaced));
-  EXPECT_FALSE(replaced);
-  lock.Release();
-  EXPECT_EQ(TestFolder::Read(path), "old");
-  std::wstring entry = Std(failure_);
-  EXPECT_NE(entry.find(path), std::wstring::npos) << entry;
-  EXPECT_NE(entry.find(Std(ErrorTextW(ERROR_SHARING_VIOLATION))), std::wstring::npos) << entry;
-  EXPECT_EQ(ProductFlags & kFlagsRebootNeeded, 0u);
-}
-
-// L 0x800 replaces only a file that was there before: a new file's failure is reported.
-TEST_F(InstalledFileWrite, ReplacementAtRebootNeedsAnExistingTarget) {
-  ProductFlags = kFlagsReplaceInUseAtReboot;
-  std::wstring path = folder_ / L"new.dll";
-  ASSERT_TRUE(TestFolder::Write(path, "old"));
-  Lock lock(path);
-  bool replaced = true;
-  EXPECT_FALSE(Write(path, "new", false, replaced));
-  EXPECT_FALSE(replaced);
-  EXPECT_NE(Std(failure_).find(path), std::wstring::npos);
-  EXPECT_EQ(ProductFlags & kFlagsRebootNeeded, 0u);
+// A file in use stays as it was and its entry names it with the sharing error: without
+// L 0x800, and with it for a file new to the system (nothing of it waits for the reboot).
+TEST_F(InstalledFileWrite, AFileInUseIsReportedUnlessItsReplacementIsAllowed) {
+  const struct {
+    uint64_t flags;
+    bool existed;
+  } rows[] = {{0, true}, {0, false}, {kFlagsReplaceInUseAtReboot, false}};
+  int i = 0;
+  for (const auto& row : rows) {
+    ProductFlags = row.flags;
+    failure_.SetEmpty();
+    std::wstring path = folder_ / (L"held" + std::to_wstring(i) + L".dll");
+    ASSERT_TRUE(TestFolder::Write(path, "old"));
+    Lock lock(path);
+    bool replaced = true;
+    EXPECT_FALSE(Write(path, "new", row.existed, replaced)) << i;
+    EXPECT_FALSE(replaced) << i;
+    lock.Release();
+    EXPECT_EQ(TestFolder::Read(path), "old") << i;
+    std::wstring entry = Std(failure_);
+    EXPECT_NE(entry.find(path), std::wstring::npos) << i << entry;
+    EXPECT_NE(entry.find(Std(ErrorTextW(ERROR_SHARING_VIOLATION))), std::wstring::npos) << i << entry;
+    EXPECT_EQ(ProductFlags & kFlagsRebootNeeded, 0u) << i;
+    ++i;
+  }
 }
 
 // Bytes that do not read back as written are not left in place.
@@ -174,51 +168,6 @@ TEST_F(InstalledFileWrite, ReadBackThatMatchesKeepsTheFile) {
   EXPECT_EQ(TestFolder::Read(path), "payload");
 }
 
-// The system's pending renames as their strings, in order.
-const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
-std::vector<std::wstring> PendingRenames() {
-  std::vector<std::wstring> items;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return items;
-  DWORD size = 0, type = 0;
-  std::wstring text;
-  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-      type == REG_MULTI_SZ) {
-    text.resize(size / 2 + 1);
-    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &size);
-    text.resize(size / 2);
-  }
-  RegCloseKey(key);
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find(L'\0', at);
-    if (end == std::wstring::npos) end = text.size();
-    items.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  while (!items.empty() && items.back().empty()) items.pop_back();
-  return items;
-}
-
-// Drops the pair whose source names the file, leaving every other pair as it was.
-void DropPendingRename(const std::wstring& sourceName) {
-  std::vector<std::wstring> items = PendingRenames();
-  std::wstring kept;
-  for (size_t i = 0; i + 1 < items.size(); i += 2) {
-    if (items[i].find(sourceName) != std::wstring::npos) continue;
-    kept += items[i] + L'\0' + items[i + 1] + L'\0';
-  }
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  if (kept.empty()) {
-    RegDeleteValueW(key, L"PendingFileRenameOperations");
-  } else {
-    kept += L'\0';
-    RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
-                   DWORD(kept.size() * 2));
-  }
-  RegCloseKey(key);
-}
-
 std::wstring Upper(std::wstring s) {
   CharUpperBuffW(&s[0], DWORD(s.size()));
   return s;
@@ -231,9 +180,13 @@ TEST_F(InstalledFileWrite, AnExistingFileInUseIsReplacedAtTheReboot) {
   std::wstring path = folder_ / L"in use.dll";
   ASSERT_TRUE(TestFolder::Write(path, "old"));
   Lock lock(path);
+  ASSERT_TRUE(InstallLog::Open());
   bool replaced = false;
   EXPECT_FALSE(Write(path, "new", true, replaced));
   lock.Release();
+  String log;
+  InstallLog::Stream().ReadAll(log);
+  DeleteTempLog();
   EXPECT_TRUE(replaced);
   EXPECT_NE(ProductFlags & kFlagsRebootNeeded, 0u);
   EXPECT_EQ(Std(failure_), L"");
@@ -244,6 +197,13 @@ TEST_F(InstalledFileWrite, AnExistingFileInUseIsReplacedAtTheReboot) {
   FindClose(find);
   std::wstring temp = folder_ / found.cFileName;
   EXPECT_EQ(TestFolder::Read(temp), "new");
+  std::string narrowPath(path.begin(), path.end()), narrowTemp(temp.begin(), temp.end());
+  // Message 31 is empty here: the payload's text table is not loaded.
+  EXPECT_EQ(std::string(log.TextA()), "\r\n " + narrowPath + "\r\n" + Std8(ErrorTextW(ERROR_SHARING_VIOLATION)) +
+                                          "\r\n\r\n\"" + narrowPath +
+                                          "\" was successfully registered for replacement.\r\n"
+                                          "Temporary file is \"" +
+                                          narrowTemp + "\"\r\nReboot will be required.\r\n\r\n");
   std::vector<std::wstring> pending = PendingRenames();
   std::wstring shortTemp = Upper(Std(GetShortPathW(temp.c_str())));
   bool listed = false;

@@ -25,8 +25,8 @@ TEST(SharedFilePaths, TheMarksComeOffInTheirOrder) {
   const struct {
     const char* entry;
     const char* path;
-  } rows[] = {{"C:\\a.dll", "C:\\a.dll"}, {"C:\\a.dll^", "C:\\a.dll"}, {"C:\\a.dll ", "C:\\a.dll"},
-              {"C:\\a.tlb\xA9", "C:\\a.tlb"}, {"C:\\a.dll ^", "C:\\a.dll"}, {"C:\\a.dll^^", "C:\\a.dll^"},
+  } rows[] = {{"C:\\a.dll", "C:\\a.dll"},        {"C:\\a.dll^", "C:\\a.dll"},  {"C:\\a.dll ", "C:\\a.dll"},
+              {"C:\\a.tlb\xA9", "C:\\a.tlb"},    {"C:\\a.dll ^", "C:\\a.dll"}, {"C:\\a.dll^^", "C:\\a.dll^"},
               {"C:\\a.dll^ \xA9", "C:\\a.dll^ "}};
   for (const auto& row : rows) EXPECT_STREQ(SharedFilePath(String(row.entry)).TextA(), row.path) << row.entry;
 }
@@ -85,9 +85,11 @@ TEST_F(SharedCounts, AMissingKeyIsReportedOnlyWhenThereIsSomethingToCount) {
   Fill(list, {"C:\\x\\a.dll"});
   IncrementSharedFileCounts(list, sharedFiles, failure);
   std::wstring text(failure.TextW(), failure.LengthW());
-  EXPECT_EQ(text.rfind(L"Registry error: unable to increment shared file reference counts.\r\nHKLM\\Software\\Microsoft\\"
-                       L"Windows\\CurrentVersion\\SharedDLLs\r\nCode 2: ", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind(L"Registry error: unable to increment shared file reference counts.\r\nHKLM\\Software\\Microsoft\\"
+                 L"Windows\\CurrentVersion\\SharedDLLs\r\nCode 2: ",
+                 0),
+      0u)
       << text;
   EXPECT_EQ(sharedFiles.Length(), 0);
 }

@@ -65,16 +65,13 @@ String Widened(const String& ansi) {
   return wide;
 }
 
-// The questions of an existing installation; a run that reaches them has its wizard, since
-// an automatic run never asks.
-bool AskYesNo(const String& text, int captionId) {
-  return MessageBoxW(GetDialogParent(), text.TextW(), GetMessageText(captionId).TextW(), MB_YESNO | MB_ICONQUESTION) ==
-         IDYES;
+// The styled boxes of the wizard take these boxes' place once they exist.
+bool AskWithBox(const String& text, int captionId, QuestionButtons buttons) {
+  const UINT style = (buttons == QuestionButtons::kYesNo ? MB_YESNO : MB_OKCANCEL) | MB_ICONQUESTION;
+  int answer = MessageBoxW(GetDialogParent(), text.TextW(), GetMessageText(captionId).TextW(), style);
+  return answer == IDYES || answer == IDOK;
 }
-bool AskOkCancel(const String& text, int captionId) {
-  return MessageBoxW(GetDialogParent(), text.TextW(), GetMessageText(captionId).TextW(),
-                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-}
+DestinationQuestion Ask = AskWithBox;
 
 bool IsRegistryReference(const String& folder) {
   return folder.StartsWithNoCaseW(L"HKLM\\") || folder.StartsWithNoCaseW(L"HKCU\\");
@@ -137,12 +134,13 @@ StepEnd ExistingDestination() {
     String text = GetMessageText(InstallType);
     text.AppendW(L"\r\n", ExistingLocationW);
     text.AppendW(L"\r\n\r\n", GetMessageText(kExistingClosingMessage));
-    if (!AskYesNo(text, kExistingCaptionMessage)) return StepEnd::Of(StepEnd::kAbort);
+    if (!Ask(text, kExistingCaptionMessage, QuestionButtons::kYesNo)) return StepEnd::Of(StepEnd::kAbort);
   }
   if (HasFlagH(kOldVersionQuestionH) && !OldVersionA.IsBlankA() &&
       (Settings.oldVersionThreshold.IsBlankA() || IsOlderThan(OldVersionA, Settings.oldVersionThreshold))) {
     // No notification address can be set in this build, so the cancellation has nothing to send.
-    if (!AskOkCancel(GetMessageText(kOldVersionMessage), kQuestionCaptionMessage)) return StepEnd::Of(StepEnd::kQuit);
+    if (!Ask(GetMessageText(kOldVersionMessage), kQuestionCaptionMessage, QuestionButtons::kOkCancel))
+      return StepEnd::Of(StepEnd::kQuit);
   }
   InstallDirW = ExistingLocationW;
   return StepEnd::GoOn();
@@ -368,5 +366,7 @@ void GrantDirectoryRights(const String& path) {
   }
   InstallLog::WriteW(FormatMessageText(String(L"FAILED code %d: %s\r\n\r\n"), {int(code), ErrorTextW(code)}));
 }
+
+void SetDestinationQuestion(DestinationQuestion question) { Ask = question != nullptr ? question : AskWithBox; }
 
 void SetElevationQuery(ElevationQuery query) { Elevation = query != nullptr ? query : ProcessIsElevated; }

@@ -42,6 +42,12 @@ bool CreateDataFolders();
 // logs the grant with its result.
 void GrantDirectoryRights(const String& path);
 
+// The questions about an existing installation, asked only outside automatic mode: true for
+// Yes (or OK). Tests replace them; null restores the message boxes.
+enum class QuestionButtons { kYesNo, kOkCancel };
+using DestinationQuestion = bool (*)(const String& text, int captionId, QuestionButtons buttons);
+void SetDestinationQuestion(DestinationQuestion question);
+
 // Whether the process holds administrator rights; tests replace it. Null restores the
 // token's own answer.
 using ElevationQuery = bool (*)();

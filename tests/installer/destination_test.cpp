@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "installer/command_line_atoms.h"
 #include "installer/folder_checks.h"
@@ -57,6 +58,7 @@ void ResetRunState() {
   RequiredSpace = -1;
   SetDriveQueries(nullptr);
   SetElevationQuery(nullptr);
+  SetDestinationQuestion(nullptr);
 }
 
 // An automatic run of "Tidewater Notes" 2.5 with its texts, a folder of its own on C:, and
@@ -181,6 +183,64 @@ TEST_F(Destination, InstallTypesCompareTheVersionsOnlyWhenAsked) {
   }
 }
 
+// What the questions about an existing installation were asked, and the answer they get.
+struct Asked {
+  std::wstring text;
+  int caption = 0;
+  QuestionButtons buttons = QuestionButtons::kYesNo;
+};
+std::vector<Asked> Questions;
+bool TheAnswer = true;
+bool RecordQuestion(const String& text, int caption, QuestionButtons buttons) {
+  Questions.push_back({Wide(text), caption, buttons});
+  return TheAnswer;
+}
+
+TEST_F(Destination, OutsideAutomaticModeTheExistingInstallationIsConfirmed) {
+  SetDestinationQuestion(RecordQuestion);
+  Questions.clear();
+  AutomaticMode = false;
+  SetExistingInstallation(L"2.0");
+  ProductFlags |= uint64_t{0x10} << 32;
+  TheAnswer = false;
+  EXPECT_EQ(DecideDestination().kind, StepEnd::kAbort);
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0].text, L"M5\r\n" + (folder_ / L"installed") + L"\r\n\r\nM7");
+  EXPECT_EQ(Questions[0].caption, 2);
+  EXPECT_EQ(Questions[0].buttons, QuestionButtons::kYesNo);
+
+  ProductFlags |= 0x10000000;  // no question about the existing installation
+  TheAnswer = true;
+  Questions.clear();
+  EXPECT_EQ(DecideDestination().kind, StepEnd::kGoOn);
+  EXPECT_TRUE(Questions.empty());
+}
+
+TEST_F(Destination, AnOlderInstalledVersionIsAskedAboutBelowItsThreshold) {
+  SetDestinationQuestion(RecordQuestion);
+  SetExistingInstallation(L"2.0");
+  ProductFlags |= uint64_t{0x1000} << 32;
+  struct Row {
+    const char* threshold;
+    bool asked;
+  } rows[] = {{"", true}, {"3.0", true}, {"2.0", false}, {"1.5", false}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    Settings.oldVersionThreshold = rows[i].threshold;
+    Questions.clear();
+    TheAnswer = false;
+    EXPECT_EQ(DecideDestination().kind, rows[i].asked ? StepEnd::kQuit : StepEnd::kGoOn) << "row " << i;
+    ASSERT_EQ(Questions.size(), rows[i].asked ? 1u : 0u) << "row " << i;
+    if (rows[i].asked) {
+      EXPECT_EQ(Questions[0].text, L"M72") << "row " << i;
+      EXPECT_EQ(Questions[0].caption, 20) << "row " << i;
+      EXPECT_EQ(Questions[0].buttons, QuestionButtons::kOkCancel) << "row " << i;
+    }
+  }
+  TheAnswer = true;
+  Settings.oldVersionThreshold = String();
+  EXPECT_EQ(DecideDestination().kind, StepEnd::kGoOn);
+}
+
 TEST_F(Destination, TheDowngradeLimitRefusesOlderVersionsEvenWhenAutomatic) {
   ASSERT_TRUE(OverrideMachine());
   WriteUninstallValues({{L"NoDowngradeBelow", L" 3.0 "}});
@@ -239,6 +299,12 @@ TEST_F(Destination, TheCommandLineFolderIsMadeWholeAndChecked) {
       EXPECT_EQ(Wide(end.text), rows[i].expected) << "row " << i;
     }
   }
+  // A folder that cannot be made ends the run here rather than failing every file later.
+  ASSERT_TRUE(TestFolder::Write(folder_ / L"file", "x"));
+  InstallDirW = (folder_ / L"file\\sub").c_str();
+  StepEnd end = DecideDestination();
+  ASSERT_EQ(end.kind, StepEnd::kRefuse);
+  EXPECT_EQ(Wide(end.text).rfind(L"M25\r\n" + (folder_ / L"file\\sub") + L"\r\n\r\n", 0), 0u);
 }
 
 TEST_F(Destination, WithoutACommandLineFolderTheDefaultLiesInProgramFiles) {

@@ -11,6 +11,7 @@
 #include "installer/payload_phases.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
+#include "installer/uninstall_key.h"
 #include "installer/uninstall_list.h"
 #include "system/directories.h"
 #include "system/environment.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKeyPrefix[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kSingleInstanceMutex[] = "Tarrowind RKV";
 
 constexpr int kMessageMasterMissing = 12;
@@ -32,11 +32,9 @@ constexpr int kOsNameForm = kOsNameNoServicePack | kOsNameShort;
 // F 0x2000: the uninstaller removes the install-folder registry value.
 constexpr uint32_t kFlags2RemoveFolderValue = 0x2000;
 
-String UninstallKeyPath(const String& keyW) { return String(kUninstallKeyPrefix, keyW); }
-
 String AnsiToWide(const String& textA) {
   String wide;
-  MultiByteToUtf16(textA.TextA(), textA.Length(), wide, kAnsiCodePage);
+  MultiByteStringToUtf16(textA, wide, kAnsiCodePage);
   return wide;
 }
 

@@ -285,25 +285,27 @@ TEST_F(UninstallEntry, IsFoundInEitherViewByEitherCommand) {
 }
 
 // The product's Uninstall key of an earlier installation and the settings' install-folder
-// value, over a run state that the test resets.
+// value, over a run state that the test resets. Names of their own: the cases run side by side.
 class ExistingInstallationRead : public ::testing::Test {
 protected:
-  static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VqChecksExisting";
-  static constexpr const wchar_t* kFolderValueKey = L"Software\\VqChecksExisting";
-
   void SetUp() override {
+    std::wstring id = std::to_wstring(GetCurrentProcessId());
+    name_ = L"VqChecksExisting" + id;
+    key_ = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name_;
+    valueKey_ = L"Software\\" + name_;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"vq-existing-" + std::to_wstring(GetCurrentProcessId());
+    folder_ = std::wstring(temp) + L"vq-existing-" + id;
     CreateDirectoryW(folder_.c_str(), nullptr);
-    Settings.uninstallKeyName = L"VqChecksExisting";
+    Settings.uninstallKeyName = name_.c_str();
     // The form the run's end writes the install folder back to.
-    Settings.installFolderRegistryPath = "\\HKCU\\Software\\VqChecksExisting\\Folder";
+    valuePath_ = "\\HKCU\\Software\\" + std::string(name_.begin(), name_.end()) + "\\Folder";
+    Settings.installFolderRegistryPath = valuePath_.c_str();
     ResetUninstallList();
   }
   void TearDown() override {
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kFolderValueKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, valueKey_.c_str());
     RemoveDirectoryW(folder_.c_str());
     Settings = InstallerSettings();
     ProductFlags2 = 0;
@@ -311,21 +313,22 @@ protected:
     for (String* s : {&ExistingLocationW, &OldVersionA, &OldVersionW, &SharedFiles, &OldStartMenuFolder}) s->Free();
     ResetUninstallList();
   }
-  static void Put(HKEY root, const wchar_t* subkey, const wchar_t* name, const std::wstring& text) {
+  static void Put(HKEY root, const std::wstring& subkey, const wchar_t* name, const std::wstring& text) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, subkey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
     RegCloseKey(key);
   }
-  std::wstring folder_;
+  std::wstring name_, key_, valueKey_, folder_;
+  std::string valuePath_;
 };
 
 TEST_F(ExistingInstallationRead, TakesTheValuesOfTheUninstallKey) {
-  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_);
-  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"1.5 \u00e9");
-  Put(HKEY_LOCAL_MACHINE, kKey, L"SharedFiles", L"C:\\s\\a.dll");
-  Put(HKEY_LOCAL_MACHINE, kKey, L"ProductStartMenu", L"Vexamo \u03A9");
-  Put(HKEY_CURRENT_USER, kFolderValueKey, L"Folder", L"C:\\elsewhere");
+  Put(HKEY_LOCAL_MACHINE, key_, L"InstallLocation", folder_);
+  Put(HKEY_LOCAL_MACHINE, key_, L"DisplayVersion", L"1.5 \u00e9");
+  Put(HKEY_LOCAL_MACHINE, key_, L"SharedFiles", L"C:\\s\\a.dll");
+  Put(HKEY_LOCAL_MACHINE, key_, L"ProductStartMenu", L"Vexamo \u03A9");
+  Put(HKEY_CURRENT_USER, valueKey_, L"Folder", L"C:\\elsewhere");
   EXPECT_TRUE(ReadExistingInstallation());
   EXPECT_TRUE(ExistingInstallation);
   EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_);
@@ -337,18 +340,18 @@ TEST_F(ExistingInstallationRead, TakesTheValuesOfTheUninstallKey) {
 }
 
 TEST_F(ExistingInstallationRead, WithoutALocationTheInstallFolderValueStandsIn) {
-  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"1.5");
-  Put(HKEY_CURRENT_USER, kFolderValueKey, L"Folder", folder_);
+  Put(HKEY_LOCAL_MACHINE, key_, L"DisplayVersion", L"1.5");
+  Put(HKEY_CURRENT_USER, valueKey_, L"Folder", folder_);
   ProductFlags2 = 0x2000;
   EXPECT_TRUE(ReadExistingInstallation());
   EXPECT_TRUE(ExistingInstallation);
   EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_);
   // The uninstaller removes the value it was read from.
-  EXPECT_EQ(std::string(UninstallList.TextA()), "!\\HKCU\\Software\\VqChecksExisting\\Folder\r\n");
+  EXPECT_EQ(std::string(UninstallList.TextA()), "!" + valuePath_ + "\r\n");
 }
 
 TEST_F(ExistingInstallationRead, AFolderThatIsGoneIsNoInstallation) {
-  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_ + L"\\gone");
+  Put(HKEY_LOCAL_MACHINE, key_, L"InstallLocation", folder_ + L"\\gone");
   EXPECT_TRUE(ReadExistingInstallation());
   EXPECT_FALSE(ExistingInstallation);
   EXPECT_EQ(std::wstring(ExistingLocationW.TextW()), folder_ + L"\\gone");
@@ -362,10 +365,10 @@ TEST_F(ExistingInstallationRead, AFolderThatIsGoneIsNoInstallation) {
 
 // With the "<master>" default folder, the master's location becomes the default folder.
 TEST_F(ExistingInstallationRead, TheMasterProductGivesItsFolder) {
-  Put(HKEY_LOCAL_MACHINE, kKey, L"UninstallString", L"C:\\u.exe");
-  Put(HKEY_LOCAL_MACHINE, kKey, L"InstallLocation", folder_);
-  Put(HKEY_LOCAL_MACHINE, kKey, L"DisplayVersion", L"3.1");
-  Settings.masterKey = "VqChecksExisting";
+  Put(HKEY_LOCAL_MACHINE, key_, L"UninstallString", L"C:\\u.exe");
+  Put(HKEY_LOCAL_MACHINE, key_, L"InstallLocation", folder_);
+  Put(HKEY_LOCAL_MACHINE, key_, L"DisplayVersion", L"3.1");
+  Settings.masterKey = std::string(name_.begin(), name_.end()).c_str();
   Settings.masterMinimumVersion = "3.0";
   Settings.defaultInstallFolder = L"<MASTER>";
   EXPECT_TRUE(CheckMasterProduct());

@@ -11,10 +11,7 @@
 
 #include "installer/fatal_errors.h"
 #include "system/os_version.h"
-#include "attached_installers.h"
-#include "installer_launch.h"
-
-extern "C" const char binary_attached_installers_bin_start[];
+#include "attached_runs.h"
 
 namespace {
 
@@ -39,32 +36,11 @@ bool Is64BitWindowsHere() {
 
 class StartupRuns : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"vq-startup-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder_.c_str(), nullptr);
-  }
+  static void SetUpTestSuite() { folder_ = MakeRunFolder(L"vq-startup-"); }
   static void TearDownTestSuite() { RemoveDirectoryW(folder_.c_str()); }
 
   static InstallerRun Run(const char* name, const std::wstring& arguments) {
-    for (const AttachedInstaller& a : kAttachedInstallers) {
-      if (strcmp(a.name, name) != 0) continue;
-      std::wstring exe = folder_ + L"\\" + std::wstring(name, name + strlen(name)) + L".exe";
-      InstallerRun run;
-      if (!WriteProgramFile(exe, binary_attached_installers_bin_start + a.offset, a.size)) {
-        ADD_FAILURE() << "cannot write " << name;
-        return run;
-      }
-      run = RunInstallerWith(exe, arguments);
-      DeleteFileW(exe.c_str());
-      EXPECT_TRUE(run.started) << name;
-      EXPECT_FALSE(run.timedOut) << name;
-      EXPECT_EQ(run.exitCode, 1u) << name;
-      return run;
-    }
-    ADD_FAILURE() << "no installer " << name;
-    return InstallerRun();
+    return RunAttachedInstaller(folder_, name, arguments);
   }
 
   // The text of the one box an automatic run showed; empty when it showed none.

@@ -9,12 +9,9 @@
 
 #include "core/platform.h"
 #include "installer/run_state.h"
-#include "attached_installers.h"
-#include "installer_launch.h"
+#include "attached_runs.h"
 #include "tests/installer/pending_operations_value.h"
 #include "tests/system/test_folder.h"
-
-extern "C" const char binary_attached_installers_bin_start[];
 
 namespace {
 
@@ -125,25 +122,11 @@ protected:
     DeleteUninstallKey();
   }
 
-  std::wstring Exe(const char* name) { return folder_ / (std::wstring(name, name + strlen(name)) + L".exe"); }
-
-  // Writes the named installer into the test's folder; its path.
-  std::wstring Write(const char* name) {
-    for (const AttachedInstaller& a : kAttachedInstallers) {
-      if (strcmp(a.name, name) == 0) {
-        EXPECT_TRUE(WriteProgramFile(Exe(name), binary_attached_installers_bin_start + a.offset, a.size)) << name;
-        return Exe(name);
-      }
-    }
-    ADD_FAILURE() << "no installer " << name;
-    return std::wstring();
-  }
+  std::wstring Write(const char* name) { return WriteAttachedInstaller(folder_.Path(), name); }
 
   InstallerRun Run(const std::wstring& exe, const std::wstring& arguments) {
     InstallerRun run = RunInstallerWith(exe, arguments);
-    EXPECT_TRUE(run.started);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 1u);
+    ExpectAnInstallationRun(run, exe);
     EXPECT_TRUE(run.boxes.empty());
     return run;
   }

@@ -20,12 +20,6 @@ finish() {
   rm -rf "$top/build/bench"
 }
 trap finish EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  display=85
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-fi
+source "$top/scripts/own-display.sh"
+start_own_display 85
 python3 -B scripts/bench_install.py build/installer/installer.exe build/tests/tools/chunk_decode.exe "$root"

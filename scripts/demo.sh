@@ -27,14 +27,8 @@ finish() {
   if [ "${KEEP:-0}" = 1 ]; then echo "The demo prefix stays in $root/prefix-win64"; else rm -rf "$root"; fi
 }
 trap finish EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  display=80
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-fi
+source "$top/scripts/own-display.sh"
+start_own_display 80
 export VQ_WINE_ARCH=win64
 echo "Making a fresh Wine prefix in $root ..."
 scripts/wine-run.sh "$root" --prepare

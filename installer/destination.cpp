@@ -314,8 +314,8 @@ StepEnd DecideDestination() {
 }
 
 StepEnd DecideStartMenuFolder() {
-  if (ExistingInstallation && OldStartMenuFolderW.LengthW() > 0) {
-    StartMenuFolder = OldStartMenuFolderW;
+  if (ExistingInstallation && OldStartMenuFolder.LengthW() > 0) {
+    StartMenuFolder = OldStartMenuFolder;
     return StepEnd::GoOn();
   }
   StartMenuFolder = Settings.startMenuFolder;

@@ -141,3 +141,4 @@ const InstallerSettings& RunSettings() { return Settings; }
 
 const PodVector<uint32_t>& PayloadFileSizes() { return Payload().header.fileSizes; }
 int64_t UninstallerSize() { return Payload().uninstallerSize; }
+const String& UninstallerImage() { return Payload().uninstallerImage; }

@@ -30,3 +30,5 @@ String FillFatalText(const char* format, const String* const* values, int count)
 // file record, and the uninstaller's size (known once the file head was checked).
 const PodVector<uint32_t>& PayloadFileSizes();
 int64_t UninstallerSize();
+// With ProductFlags2 0x20, the own file without its payload section as phase 6 cut it; empty otherwise.
+const String& UninstallerImage();

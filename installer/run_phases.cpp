@@ -11,6 +11,7 @@
 #include "installer/destination.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
+#include "installer/install_completion.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
@@ -49,25 +50,35 @@ bool WithSingleInstance() { return HasFlagL(0x100); }
 bool WithUninstallRecord() { return HasFlagL(0x4); }
 bool WithGreeting() { return !AutomaticMode && !HasFlagH(0x800); }
 
-// A COM server or type library skipped by its rule is still listed, and still registered.
-bool WithRegistrations() { return ComServerList.count > 0 || TypeLibraryList.count > 0; }
-// The data phase ends the run at a driver's INF file, a shortcut record or a font before it is
-// written, and the settings check refuses every settings shortcut, pin, registry entry,
-// association and firewall entry: the INF and shortcut lists stay empty, and nothing is left
-// for phase 29.
-bool WithDrivers() { return false; }
-bool WithShortcuts() { return false; }
-bool WithRegistryEntries() { return false; }
+// F 0x800 keeps start-menu entries off an installation on a removable drive.
+bool StartMenuRefusedForDrive() {
+  wchar_t letter = GetDriveLetterW(InstallDirW.TextW(), 0);
+  if (letter == 0 || letter > 0x7f || !HasFlagF(0x800)) return false;
+  const char drive[] = {char(letter), ':', '\\', 0};
+  return IsRemovableDrive(drive);
+}
+bool WithShortcuts() { return RunSettings().shortcuts.count > 0 && !StartMenuRefusedForDrive(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
+
+// The phases after the data phase run only when the settings or the data phase gave them
+// something to do. Records of drivers (kind 10) and records with shortcuts end the run in
+// the data phase before their file is written, so this build has no INF list yet.
 bool WithPassword() { return RunSettings().password.Length() > 0; }
-bool WithApplicationClosing() { return RunSettings().autoClose.count > 0; }
-// The Pre-Installation batch (with /b1:), the Upgrade and the Reinstall batch.
-bool WithInstallPhaseBatch() {
-  const InstallerSettings& settings = RunSettings();
-  for (int batch : {0, 5, 6}) {
-    if (!settings.batches[batch].IsBlankA()) return true;
-  }
-  return BatchAdditions[0].Length() > 0;
+bool WithAutoClose() { return RunSettings().autoClose.count > 0; }
+// The Pre-Installation batch with its /b1: text, the Upgrade batch of an upgrade, the
+// Reinstall batch of an existing installation of the same version (or without F 0x1).
+bool WithBatches() {
+  const InstallerSettings& s = RunSettings();
+  bool reinstall = ExistingInstallation && (InstallType == kInstallTypeSame || !HasFlagF(0x1));
+  return !s.batches[0].IsBlankA() || BatchAdditions[0].Length() > 0 ||
+         (InstallType == kInstallTypeUpgrade && !s.batches[5].IsBlankA()) || (reinstall && !s.batches[6].IsBlankA());
+}
+bool WithComRegistrations() { return ComServerList.count > 0 || TypeLibraryList.count > 0; }
+bool WithDrivers() { return false; }
+bool WithRegistryEntries() {
+  const InstallerSettings& s = RunSettings();
+  return !s.productRegistry.IsBlankW() || s.registry2Entries.Length() > 0 || s.regFile.Length() > 0 ||
+         s.appPathsProgram.LengthW() > 0 || s.associations.count > 0 || s.firewallEntries.Length() > 0;
 }
 
 bool EmptyUninstallList() {
@@ -104,22 +115,22 @@ const RunPhase kPhases[] = {
     {14, WithGreeting, nullptr, L"the wizard pages"},
     {15, WithPassword, nullptr, L"the installation password"},
     {16, NotAutomatic, nullptr, L"the wizard pages"},
-    {17, WithApplicationClosing, nullptr, L"the closing of running applications"},
+    {17, WithAutoClose, nullptr, L"the closing of running applications"},
     {18, Always, ChooseDestination, nullptr},
     // The start-menu name is settled in every run; the step itself decides whether its page is wanted.
     {19, Always, ChooseStartMenuFolder, nullptr},
     {20, Always, StartInstallation, nullptr},
     {21, WithRestorePoint, nullptr, L"system restore points"},
     {22, Always, CreateDataFolders, nullptr},
-    {23, WithInstallPhaseBatch, nullptr, L"installer batches"},
+    {23, WithBatches, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
-    {25, WithRegistrations, nullptr, L"the registration of COM servers and type libraries"},
+    {25, WithComRegistrations, nullptr, L"the registration of COM servers and type libraries"},
     {26, WithDrivers, nullptr, L"driver installation"},
     {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, nullptr, L"shortcuts"},
     {29, WithRegistryEntries, nullptr, L"registry entries, associations and firewall entries"},
-    {30, Always, nullptr, L"the uninstall record"},
-    {31, Always, nullptr, L"the completion of an install run"},
+    {30, Always, CompleteInstallRecord, nullptr},
+    {31, Always, CompleteInstallRun, nullptr},
     {32, Always, FinishRun, nullptr},
 };
 

@@ -33,7 +33,7 @@ String UninstallDataDirW;
 String SharedDirW;
 
 String ExistingLocationW;
-String OldStartMenuFolderW;
+String OldStartMenuFolder;
 String UninstallDataDirA;
 bool RemovableInstallDrive = false;
 int64_t RequiredSpace = -1;

@@ -81,13 +81,12 @@ extern String StartMenuFolder;
 extern String UninstallDataDirW;
 extern String SharedDirW;
 
-// What the start-up checks read of an existing installation, for the destination choice.
-// InstallLocation of the product's Uninstall key, else the value the settings' install-folder
-// registry path names (UTF-16); empty when neither has one.
+// The destination and what the steps before the data phase prepare.
+// The existing installation's folder: InstallLocation of the product's Uninstall key, else
+// the value named by the install-folder registry path (UTF-16).
 extern String ExistingLocationW;
-// ProductStartMenu (UTF-16) of the Uninstall key; empty when missing. Its SharedFiles value
-// goes into SharedFiles below, which the data phase extends.
-extern String OldStartMenuFolderW;
+// The existing installation's ProductStartMenu value (UTF-16); empty when none.
+extern String OldStartMenuFolder;
 // The uninstall-data folder as 8-bit path text.
 extern String UninstallDataDirA;
 // The install folder's drive is removable, a CD drive or a RAM disk.

@@ -128,7 +128,7 @@ bool ReadExistingInstallation() {
     key.ReadString(OldVersionA, "DisplayVersion", String(), 0);
     OldVersionW = AnsiToWide(OldVersionA);
     key.ReadString(SharedFiles, "SharedFiles", String(), 0);
-    key.ReadStringW(OldStartMenuFolderW, L"ProductStartMenu", String(), 0);
+    key.ReadStringW(OldStartMenuFolder, L"ProductStartMenu", String(), 0);
   }
   const String& folderValuePath = settings.installFolderRegistryPath;
   if (ExistingLocationW.LengthW() == 0 && folderValuePath.Length() > 0)

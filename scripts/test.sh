@@ -17,15 +17,9 @@ stop_background() {
 }
 trap stop_background EXIT
 
-# One X display for the whole run: without one, Wine's dialogs and message boxes fail.
-if [ -z "${DISPLAY:-}" ]; then
-  display=90
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-fi
+# One X display for the whole run.
+source "$top/scripts/own-display.sh"
+start_own_display 90
 
 for arch in win64 win32; do
   VQ_WINE_ARCH=$arch scripts/wine-run.sh "$top/build/wine" --prepare

@@ -49,7 +49,7 @@ void ResetRunState() {
   Settings.sharedFolderBase = 0;
   Settings.extraSpace = 0;
   Settings.texts.Reset(0, 0);
-  InstallDirW = InstallDirA = ExistingLocationW = OldStartMenuFolderW = OldVersionA = OldVersionW = String();
+  InstallDirW = InstallDirA = ExistingLocationW = OldStartMenuFolder = OldVersionA = OldVersionW = String();
   StartMenuFolder = UninstallDataDirW = UninstallDataDirA = SharedDirW = String();
   AutomaticMode = SilentMode = ExistingInstallation = RemovableInstallDrive = false;
   ProductFlags = 0;
@@ -431,10 +431,10 @@ TEST_F(Destination, TheStartMenuFolderComesFromTheOldInstallationOrTheSettings) 
   ASSERT_EQ(DecideStartMenuFolder().kind, StepEnd::kGoOn);
   EXPECT_EQ(Wide(StartMenuFolder), L"Tidewater Notes Tools");
   SetExistingInstallation(L"2.0");
-  OldStartMenuFolderW = L"Old Place";
+  OldStartMenuFolder = L"Old Place";
   ASSERT_EQ(DecideStartMenuFolder().kind, StepEnd::kGoOn);
   EXPECT_EQ(Wide(StartMenuFolder), L"Old Place");
-  OldStartMenuFolderW = String();
+  OldStartMenuFolder = String();
   AutomaticMode = false;  // the page is wanted only outside automatic mode, with H 0x4
   ProductFlags = uint64_t{0x4} << 32;
   EXPECT_EQ(DecideStartMenuFolder().kind, StepEnd::kLacks);

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """make_installers.py INSTALLER.exe PROBE.exe OBJCOPY OUTDIR [SET]: attaches the payloads of the
-end-to-end runs to the built installer and to the payload phase probe (debug sections dropped
+end-to-end runs to the built installer and to the payload phase probe (for the set "silent": to
+the installer build that records its restart in place of the probe; debug sections dropped
 first, the programs are the same) and writes
 OUTDIR/attached_installers.bin (the programs one after another) and attached_installers.h
 (where each lies). SET "payload" (the default) holds the payload reader's runs, "checks" those
-of the start-up checks, some of them signed with a key and certificate made for the run."""
+of the start-up checks, some of them signed with a key and certificate made for the run,
+"silent" complete silent installations."""
 
 import datetime
 import os
@@ -55,8 +57,6 @@ TEXT_COUNT = 115
 CHECK_TEXTS = {12: "Install %s first.", 61: "Not on %s.", 81: "Needs %d-bit Windows.", 91: "Already running.",
                112: "Needs version %s of %s."}
 LACKS_FOLDER = "C:\\vq-checks-lacks"
-# Runs that pass every check go on to create their folder: never the one the lacks runs must not leave.
-PASSING_FOLDER = "C:\\vq-checks-runs"
 
 
 def checked(flags=0, flags2=0, **settings):
@@ -69,17 +69,17 @@ def checked(flags=0, flags2=0, **settings):
 
 def described_checks():
     """(name, description, what happens to the attached file: None, "sign" or "sign-and-change")."""
-    mode2 = checked(integrity_mode=2, default_install_folder=PASSING_FOLDER)
+    mode2 = checked(integrity_mode=2)
     return [("Checked", checked(), None),
             ("SignatureUnsigned", mode2, None),
             ("SignatureSelfSigned", mode2, "sign"),
             ("SignatureChanged", mode2, "sign-and-change"),
-            ("Bitness64Only", checked(bitness=1, default_install_folder=PASSING_FOLDER), None),
-            ("Bitness32Only", checked(bitness=2, default_install_folder=PASSING_FOLDER), None),
-            ("NotUnderWine", checked(os_exclusion_mask=0x40000, default_install_folder=PASSING_FOLDER), None),
+            ("Bitness64Only", checked(bitness=1), None),
+            ("Bitness32Only", checked(bitness=2), None),
+            ("NotUnderWine", checked(os_exclusion_mask=0x40000), None),
             ("Master", checked(payload.L_MASTER, master_key="VqChecksMaster", master_name="Checks Master",
-                               master_min_version="2.0", default_install_folder=PASSING_FOLDER), None),
-            ("SingleInstance", checked(L_SINGLE_INSTANCE, default_install_folder=PASSING_FOLDER), None),
+                               master_min_version="2.0"), None),
+            ("SingleInstance", checked(L_SINGLE_INSTANCE), None),
             ("LacksPassword", checked(installation_password="secret"), None),
             ("LacksProgressDialog", checked(0x80000 << 32), None),
             ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
@@ -148,8 +148,49 @@ def change_head_byte(path):
         f.write(bytes(image))
 
 
+L_LOG_ALWAYS = 0x40
+L_REPLACE_IN_USE = 0x800
+L_LOG_EVERY_FILE = 0x100000
+SILENT_SETTINGS = {"product_name": "Vexamo E2E", "version": "2.5", "publisher": "Vexamo Publisher",
+                   "uninstall_subdir": "Uninstall",
+                   "uninstaller_file_name": "uninstall.exe",
+                   "texts": {31: "Not installed:", 43: "Installation complete."}}
+# The files of the silent installation, in the order of tests/installer/silent_install_test.cpp.
+SILENT_FILES = [
+    {"name": "a.txt", "data": "alpha\r\n", "attributes": 0x21,
+     "time": {"year": 2024, "month": 1, "day": 15, "hour": 10, "minute": 20, "second": 30}},
+    {"name": "sub\\b.bin", "data": bytes(range(256)) * 8, "attributes": 0x20,
+     "time": {"year": 2025, "month": 7, "day": 1, "hour": 12, "minute": 0, "second": 0}},
+    {"name": "hidden.txt", "data": "h", "attributes": 0x22,
+     "time": {"year": 2025, "month": 3, "day": 30, "hour": 1, "minute": 30, "second": 0}},
+    {"name": "empty.txt", "data": "", "time": None},
+]
+
+
+def silent_settings(key):
+    """The product of the silent runs under an Uninstall key of its own: cases run side by side."""
+    return dict(SILENT_SETTINGS, uninstall_key_name="Vexamo E2E " + key)
+
+
+def described_silent():
+    """(program, name, description): complete silent installations; "recording" is the build
+    that records its restart instead of making it."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | L_LOG_EVERY_FILE | payload.L_XZ_CHUNKS
+    two = [{"name": "free.txt", "data": "free"}, {"name": "held.txt", "data": "new bytes"}]
+    return [("installer", "SilentInstall",
+             {"product_flags": flags, "settings": silent_settings("Fresh"), "files": SILENT_FILES, "chunk_size": 700}),
+            ("recording", "SilentReboot",
+             {"product_flags": flags | L_REPLACE_IN_USE, "settings": silent_settings("Reboot"), "files": two}),
+            ("installer", "SilentHeldFile", {"product_flags": flags, "settings": silent_settings("Held"), "files": two}),
+            ("installer", "SilentLaunch", {"product_flags": flags, "settings": silent_settings("Launch"), "files": two}),
+            ("installer", "SilentImage",
+             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "silent":
+        return [(program, n, desc, False, None) for program, n, desc in described_silent()]
     if name == "checks":
         return [("installer", n, desc, False, signing) for n, desc, signing in described_checks()]
     return [(program, n, desc, head_changed, None) for program, n, desc, head_changed in described()]
@@ -163,6 +204,7 @@ def main():
     for program, path in (("installer", installer), ("probe", probe)):
         stripped[program] = os.path.join(out, program + "_stripped.exe")
         subprocess.run([objcopy, "--strip-debug", path, stripped[program]], check=True)
+    stripped["recording"] = stripped["probe"]
     scratch = os.path.join(out, "section.bin")
     attached = os.path.join(out, "attached.exe")
     blob = bytearray()
@@ -179,7 +221,7 @@ def main():
             program = f.read()
         rows.append('  {"%s", %d, %d},\n' % (name, len(blob), len(program)))
         blob += program
-    for name in list(stripped.values()) + [scratch, attached]:
+    for name in set(stripped.values()) | {scratch, attached}:
         os.remove(name)
     if signer:
         signer.remove()

@@ -310,7 +310,7 @@ protected:
     Settings = InstallerSettings();
     ProductFlags2 = 0;
     ExistingInstallation = false;
-    for (String* s : {&ExistingLocationW, &OldVersionA, &OldVersionW, &SharedFiles, &OldStartMenuFolderW}) s->Free();
+    for (String* s : {&ExistingLocationW, &OldVersionA, &OldVersionW, &SharedFiles, &OldStartMenuFolder}) s->Free();
     ResetUninstallList();
   }
   static void Put(HKEY root, const std::wstring& subkey, const wchar_t* name, const std::wstring& text) {
@@ -335,7 +335,7 @@ TEST_F(ExistingInstallationRead, TakesTheValuesOfTheUninstallKey) {
   EXPECT_EQ(std::string(OldVersionA.TextA()), "1.5 \xe9");
   EXPECT_EQ(std::wstring(OldVersionW.TextW()), L"1.5 \u00e9");
   EXPECT_EQ(std::string(SharedFiles.TextA()), "C:\\s\\a.dll");
-  EXPECT_EQ(std::wstring(OldStartMenuFolderW.TextW()), L"Vexamo \u03A9");
+  EXPECT_EQ(std::wstring(OldStartMenuFolder.TextW()), L"Vexamo \u03A9");
   EXPECT_EQ(UninstallList.Length(), 0);
 }
 

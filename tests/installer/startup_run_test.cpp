@@ -10,7 +10,6 @@
 #include <string>
 
 #include "installer/fatal_errors.h"
-#include "system/directories.h"
 #include "system/os_version.h"
 #include "attached_runs.h"
 
@@ -18,9 +17,8 @@ namespace {
 
 std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
 
-// Where a run that passed every check ends in this build: the first phase after them that it
-// lacks.
-std::wstring PassedTheChecks() { return Wide(MissingPartText(L"the uninstall record")); }
+// A run that passed every check installs its one file to the end, without a box.
+std::wstring PassedTheChecks() { return std::wstring(); }
 std::wstring Lacking(const wchar_t* words) { return Wide(MissingPartText(words)); }
 std::wstring Corrupt(int code, DWORD systemError = 0) {
   return Wide(FatalInstallerErrorText(code, String(), systemError != 0, systemError));
@@ -52,6 +50,18 @@ protected:
     EXPECT_EQ(run.boxes.size(), 1u) << name;
     EXPECT_EQ(run.boxes[0].caption, L"Error") << name;
     return run.boxes[0].text;
+  }
+
+  // Shown for a run that is to pass the checks: it installs into a folder of its own, where
+  // its one file is checked and removed again.
+  static std::wstring ShownPassing(const char* name) {
+    std::wstring dir = folder_ + L"\\" + std::wstring(name, name + strlen(name)) + L"-installed";
+    std::wstring shown = Shown(name, L"/a /d:\"" + dir + L"\"");
+    std::wstring file = dir + L"\\a.txt";
+    EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << name;
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(dir.c_str());
+    return shown;
   }
 
   // Only the master product's case writes the key (cases run side by side).
@@ -93,15 +103,16 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
                {"LacksAssociations", L"/a", L"file associations"},
                {"LacksPathExtension", L"/a", L"the PATH extension"},
                {"LacksUninstallerIcon", L"/a", L"an icon for an uninstaller without its payload"}};
-  // A folder left by an older build of these fixtures would hide what these runs leave.
-  DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(c.name, c.arguments), Lacking(c.words)) << c.name;
     EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << c.name;
     EXPECT_EQ(GetFileAttributesW((std::wstring(kLacksFolder) + L"\\Install.log").c_str()), INVALID_FILE_ATTRIBUTES);
   }
-  // The progress dialog is no lack of a silent run: silent mode drops it.
-  EXPECT_TRUE(Run("LacksProgressDialog", L"/silent").boxes.empty());
+  // The progress dialog is no lack of a silent run: silent mode drops it, and the run installs.
+  std::wstring dir = folder_ + L"\\silent-installed";
+  EXPECT_TRUE(Run("LacksProgressDialog", L"/silent /d:\"" + dir + L"\"").boxes.empty());
+  EXPECT_TRUE(DeleteFileW((dir + L"\\a.txt").c_str()));
+  RemoveDirectoryW(dir.c_str());
 }
 
 TEST_F(StartupRuns, UninstallNamesLeavingTheInstallFolderAreACorruptPayload) {
@@ -113,7 +124,7 @@ TEST_F(StartupRuns, UninstallNamesLeavingTheInstallFolderAreACorruptPayload) {
 
 TEST_F(StartupRuns, TheOwnFileMustCarryAnIntactSignature) {
   EXPECT_EQ(Shown("SignatureUnsigned"), Corrupt(1001, DWORD(TRUST_E_NOSIGNATURE)));
-  EXPECT_EQ(Shown("SignatureSelfSigned"), PassedTheChecks());
+  EXPECT_EQ(ShownPassing("SignatureSelfSigned"), PassedTheChecks());
   EXPECT_EQ(Shown("SignatureChanged"), Corrupt(1003, DWORD(TRUST_E_BAD_DIGEST)));
   for (const char* name : {"SignatureUnsigned", "SignatureChanged"}) {
     EXPECT_TRUE(Run(name, L"/silent").boxes.empty()) << name;
@@ -125,7 +136,7 @@ TEST_F(StartupRuns, AProductOfTheOtherBitnessIsRefused) {
   const char* refused = Is64BitWindowsHere() ? "Bitness32Only" : "Bitness64Only";
   const char* runs = Is64BitWindowsHere() ? "Bitness64Only" : "Bitness32Only";
   EXPECT_EQ(Shown(refused), std::wstring());
-  EXPECT_EQ(Shown(runs), PassedTheChecks());
+  EXPECT_EQ(ShownPassing(runs), PassedTheChecks());
 }
 
 TEST_F(StartupRuns, AnOsExclusionOfWineRefusesTheRun) {
@@ -140,7 +151,7 @@ TEST_F(StartupRuns, TheMasterProductMustBeInstalledAndNewEnough) {
     WriteMaster(view, L"1.9");
     EXPECT_EQ(Shown("Master"), L"Needs version 2.0 of Checks Master.") << view;
     WriteMaster(view, L"2.0");
-    EXPECT_EQ(Shown("Master"), PassedTheChecks()) << view;
+    EXPECT_EQ(ShownPassing("Master"), PassedTheChecks()) << view;
     RemoveMaster();
   }
 }
@@ -151,7 +162,7 @@ TEST_F(StartupRuns, ASecondInstallerWaitsForTheFirst) {
   EXPECT_EQ(Shown("SingleInstance"), L"Already running.");
   ReleaseMutex(first);
   CloseHandle(first);
-  EXPECT_EQ(Shown("SingleInstance"), PassedTheChecks());
+  EXPECT_EQ(ShownPassing("SingleInstance"), PassedTheChecks());
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ A description is a dict (or JSON object). Every key is optional:
   key             hex   the 8 Blowfish key bytes of the header (used with product_flags2 0x1000)
   settings        dict  settings fields by name (SETTINGS_FIELDS, and GROUP_DEFAULTS for the fields
                         whose presence depends on others); the rest take their defaults;
-                        "<list>_count" overrides the count written before a counted list
+                        "<list>_count" overrides the count written before a counted list;
+                        "texts" is a list of rows by message id, or a dict {id: text}
   settings_bytes  hex   the whole decompressed settings block, in place of the built one
   settings_xz     bool  False stores the settings uncompressed (a block that does not decompress)
   files           list  file records (see FILE_DEFAULTS); "data" is the content
@@ -20,6 +21,12 @@ A description is a dict (or JSON object). Every key is optional:
   data_tail       hex   bytes appended to the data area after the last chunk
   header          dict  overrides of header fields (see HEADER_FIELDS), to craft corrupt payloads
   pe_checksum     bool  attach() rewrites the PE CheckSum of the result
+  folder          str   a folder whose files become kind-0 records ahead of "files" (folder mode:
+                        each file under its path relative to the folder, with "\\" between
+                        names, its modification time as local time and its attributes); sets
+                        L 0x20, so the chunks are xz-compressed
+  chunk_size      int   with no "chunks" plan: the record stream cut into chunks of this many bytes
+  xz_preset       int   the xz preset of the chunks (default 6)
 
 Byte values are given as bytes, as {"hex": "..."} or as text: text for a UTF-16 field is
 encoded UTF-16LE, for an 8-bit field code page 1252 (file names and start-in folders: ASCII,
@@ -33,8 +40,11 @@ minus one (1 January 2000 is 2451544), 0 when there is no date.
 import dataclasses
 import datetime
 import lzma
+import os
+import stat
 import struct
 import subprocess
+import time
 import warnings
 import zlib
 
@@ -411,7 +421,11 @@ class SettingsWriter:
 
     def text_table_group(self):
         languages = self.get("languages")
-        rows = list(self.get("texts"))
+        rows = self.get("texts")
+        if isinstance(rows, dict):      # {message id: text}, the ids not given empty
+            given = {int(k): v for k, v in rows.items()}
+            rows = [given.get(i, "") for i in range(max(given, default=-1) + 1)]
+        rows = list(rows)
         rows += [""] * (self.get("text_count") - len(rows))
         out = [u8(len(languages)), u32(len(rows))]
         out += [zstring(raw(name, True), True) for name in languages]
@@ -467,7 +481,7 @@ def record_stream(files, tail=b""):
     return b"".join(out) + tail
 
 
-def chunks(stream, plan, compress, key):
+def chunks(stream, plan, compress, key, preset=6):
     """The data area: the stream cut as planned, each piece compressed and/or enciphered and
     framed as {u32 stored size; u32 CRC-32 of the stored bytes; stored bytes}."""
     plan = [p if isinstance(p, dict) else {"take": p} for p in plan or []]
@@ -480,7 +494,7 @@ def chunks(stream, plan, compress, key):
         body = stream[pos:pos + take]
         pos += take
         if piece.get("xz", compress):
-            body = lzma.compress(body, format=lzma.FORMAT_XZ)
+            body = lzma.compress(body, format=lzma.FORMAT_XZ, preset=preset)
         if key is not None:
             body = envelope(key, body)
         size = piece.get("size", len(body)) + piece.get("size_plus", 0)
@@ -522,13 +536,64 @@ class Payload:
 
 
 DESCRIPTION_KEYS = {"product_flags", "product_flags2", "key", "settings", "settings_bytes", "settings_xz",
-                    "files", "chunks", "stream_tail", "data_tail", "header", "pe_checksum"}
+                    "files", "chunks", "stream_tail", "data_tail", "header", "pe_checksum",
+                    "folder", "chunk_size", "xz_preset"}
+
+
+# ---------------------------------------------------------------- folder mode
+
+FILE_ATTRIBUTE_READONLY = 0x1
+FILE_ATTRIBUTE_HIDDEN = 0x2
+FILE_ATTRIBUTE_ARCHIVE = 0x20
+
+
+def local_time(seconds):
+    """A file time as the installer's record time: local time (the TZ of this process)."""
+    t = time.localtime(seconds)
+    return {"year": t.tm_year, "month": t.tm_mon, "day": t.tm_mday,
+            "hour": t.tm_hour, "minute": t.tm_min, "second": t.tm_sec}
+
+
+def file_attributes(path, name):
+    """Windows attributes for a file of a POSIX folder: archive, read-only when its owner may
+    not write it, hidden for a dot name."""
+    attributes = FILE_ATTRIBUTE_ARCHIVE
+    if not os.stat(path).st_mode & stat.S_IWUSR:
+        attributes |= FILE_ATTRIBUTE_READONLY
+    if name.startswith("."):
+        attributes |= FILE_ATTRIBUTE_HIDDEN
+    return attributes
+
+
+def folder_files(folder):
+    """Kind-0 records for every regular file under the folder, in a fixed order (names sorted,
+    each folder's files before its sub-folders'), so that one folder gives one payload."""
+    records = []
+    for top, folders, names in os.walk(folder):
+        folders.sort()
+        for name in sorted(names):
+            path = os.path.join(top, name)
+            if not os.path.isfile(path) or os.path.islink(path):
+                continue
+            relative = os.path.relpath(path, folder).replace(os.sep, "\\")
+            with open(path, "rb") as f:
+                data = f.read()
+            records.append({"name": relative, "kind": 0, "attributes": file_attributes(path, name),
+                            "time": local_time(os.stat(path).st_mtime), "data": data})
+    return records
+
+
+def cut_plan(stream_length, size):
+    """A chunk plan of pieces of `size` bytes (the last takes the rest)."""
+    if size <= 0:
+        raise ValueError("chunk_size must be positive")
+    return [size] * max(0, (stream_length - 1) // size)
 
 
 def build(desc):
     """The Payload of a description (see the top of this file)."""
     refuse_unknown("description keys", desc, DESCRIPTION_KEYS)
-    flags = desc.get("product_flags", 0)
+    flags = desc.get("product_flags", 0) | (L_XZ_CHUNKS if "folder" in desc else 0)
     flags2 = desc.get("product_flags2", 0)
     over = desc.get("header", {})
     refuse_unknown("header fields", over, HEADER_FIELDS)
@@ -546,9 +611,13 @@ def build(desc):
     # restores the block and fails only the CRC comparison.
     stored = envelope(cipher_key, packed) if cipher_key else scramble(packed, settings_crc)
 
-    files = desc.get("files", [])
+    files = (folder_files(desc["folder"]) if "folder" in desc else []) + desc.get("files", [])
     stream = record_stream(files, raw(desc.get("stream_tail")))
-    data = (chunks(stream, desc.get("chunks"), bool(flags & L_XZ_CHUNKS), cipher_key) if stream else b"")
+    plan = desc.get("chunks")
+    if plan is None and "chunk_size" in desc:
+        plan = cut_plan(len(stream), desc["chunk_size"])
+    data = (chunks(stream, plan, bool(flags & L_XZ_CHUNKS), cipher_key, desc.get("xz_preset", 6))
+            if stream else b"")
     data += raw(desc.get("data_tail"))
 
     file_sizes = over.get("file_sizes", [f.get("header_size", len(raw(f.get("data", "")))) for f in files])

@@ -5,6 +5,7 @@ import os
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -185,6 +186,43 @@ class RoundTrip(unittest.TestCase):
                     field, value = expected[code]
                     self.assertEqual(payload_parser.read_header(built.section)[field], value)
                     self.assertNotEqual(header[field], value)
+
+
+class FolderMode(unittest.TestCase):
+    def test_files_of_a_folder_become_kind_0_records(self):
+        berlin = os.environ.get("TZ")
+        os.environ["TZ"] = "Europe/Berlin"
+        time.tzset()
+        try:
+            with tempfile.TemporaryDirectory() as folder:
+                os.makedirs(os.path.join(folder, "sub", "deeper"))
+                files = {"b.txt": b"bee", "a.txt": b"", "sub/c.txt": b"sea" * 1000,
+                         "sub/deeper/.hidden": b"h", "sub/ro.txt": b"r"}
+                for name, data in files.items():
+                    with open(os.path.join(folder, name), "wb") as f:
+                        f.write(data)
+                    # 2025-07-01 12:34:56 UTC is 14:34:56 in Berlin (summer time).
+                    os.utime(os.path.join(folder, name), (1751373296, 1751373296))
+                os.chmod(os.path.join(folder, "sub", "ro.txt"), 0o444)
+                os.symlink("b.txt", os.path.join(folder, "link.txt"))
+                built = payload.build({"folder": folder, "chunk_size": 100})
+        finally:
+            if berlin is None:
+                del os.environ["TZ"]
+            else:
+                os.environ["TZ"] = berlin
+            time.tzset()
+        h, s, records, chunk_sizes = payload_parser.read_payload(built.section, built.trailing)
+        self.assertTrue(s["product_flags"] & payload.L_XZ_CHUNKS)
+        self.assertEqual([r["name"] for r in records],
+                         [b"a.txt", b"b.txt", b"sub\\c.txt", b"sub\\ro.txt", b"sub\\deeper\\.hidden"])
+        self.assertEqual([r["attributes"] for r in records], [0x20, 0x20, 0x20, 0x21, 0x22])
+        self.assertEqual({r["kind"] for r in records}, {0})
+        self.assertEqual(records[2]["data"], b"sea" * 1000)
+        self.assertEqual(records[0]["time"][1:], [7, 1, 2025, 3, 14, 34, 56])
+        self.assertEqual(h["file_sizes"], [0, 3, 3000, 1, 1])
+        self.assertGreater(len(chunk_sizes), 1)
+        self.assertTrue(all(r["crc_ok"] and r["left_over"] == 0 for r in records))
 
 
 def env(name):

@@ -1,0 +1,12 @@
+// The end of an installation run: what the uninstaller needs, the install log, the reboot or
+// the program launched after the installation.
+#pragma once
+
+// Phase 30: the readme and licence files and, with uninstall support (L 0x4), the
+// uninstaller and the Uninstall key. True: the run goes on.
+bool CompleteInstallRecord();
+
+// Phase 31: reboot.dat, Uninstall.DAT, Install.log, the reboot decision, the removal of
+// folders left empty, then the restart, or the /r: program in InstallDir; ends the process
+// with exit code 1.
+[[noreturn]] bool CompleteInstallRun();

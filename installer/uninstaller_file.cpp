@@ -1,0 +1,89 @@
+// Writing the uninstaller executable into the uninstall-data folder.
+#include "installer/uninstaller_file.h"
+
+#include "installer/install_log.h"
+#include "installer/installed_file_write.h"
+#include "installer/payload_phases.h"
+#include "installer/payload_section.h"
+#include "installer/run_state.h"
+#include "installer/uninstall_paths.h"
+#include "system/error_text.h"
+#include "system/file_ops.h"
+#include "system/paths.h"
+#include "system/program_path.h"
+#include "system/reboot_ops.h"
+
+namespace {
+
+constexpr uint32_t kFlagsRebootNeeded = 0x4000;  // L 0x4000
+constexpr uint32_t kKeepAttributes = 0xFFFFFFFF;
+
+void LogWritten(const String& path) { InstallLog::WriteManyW(L"Uninstaller >>> ", path.TextW(), L"\r\n", nullptr); }
+
+void WriteImage(const String& path) {
+  String pathA;
+  if (!ToNarrowPath(path, pathA, 0)) return;
+  const String& image = UninstallerImage();
+  bool replacedAtReboot = false;
+  if (WriteInstalledFile(pathA, image, image.Length(), RunSettings().uninstallerTime, FailureText, kKeepAttributes,
+                         FileExistsW(path.TextW()), replacedAtReboot)) {
+    LogWritten(path);
+  }
+}
+
+void AppendNoTemporaryFile(const String& path, const String& error) {
+  FailureText.AppendFormatW(
+      L"Failed to register '%s' for replacement because no temporary file could be created.\r\n%s\r\n\r\n",
+      path.TextW(), error.TextW());
+}
+
+// The running uninstaller of an earlier installation cannot be overwritten; its copy waits
+// beside it for the next start of Windows. The temporary file keeps the security it
+// inherits from the folder: nobody else needs to write a file that only the reboot moves.
+void ReplaceAtReboot(const String& program, const String& path) {
+  String folder = GetDirectoryW(path);
+  String temporary = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
+  if (temporary.LengthW() == 0) {
+    AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
+    return;
+  }
+  if (!CopyFileWithOptions(program.TextW(), temporary.TextW(), 0)) {
+    String error = LastErrorTextWithEnglish();
+    DeleteFileWithOptions(temporary.TextW(), 0);
+    AppendNoTemporaryFile(path, error);
+    return;
+  }
+  if (MoveFileWithOptions(GetShortPathW(temporary.TextW()).TextW(), path.TextW(), kMoveAtReboot)) {
+    ProductFlags |= kFlagsRebootNeeded;
+    InstallLog::PrintfW(
+        L"\"%s\" was successfully registered for replacement.\r\nTemporary file is \"%s\"\r\nReboot will be required.\r\n\r\n",
+        path.TextW(), temporary.TextW());
+    return;
+  }
+  FailureText.AppendFormatW(L"Failed to register '%s' for replacement with temporary file '%s'\r\n%s\r\n\r\n",
+                            path.TextW(), temporary.TextW(), LastErrorTextWithEnglish().TextW());
+  DeleteFileWithOptions(temporary.TextW(), 0);
+}
+
+void CopyRunningProgram(const String& path) {
+  String program;
+  if (!GetProgramPathW(program)) {
+    AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
+    return;
+  }
+  if (CopyFileWithOptions(program.TextW(), path.TextW(), 0)) {
+    LogWritten(path);
+    return;
+  }
+  ReplaceAtReboot(program, path);
+}
+
+}  // namespace
+
+String UninstallerPath() { return GetUninstallFolderFile(RunSettings().uninstallerFileName.TextW()); }
+
+void WriteUninstaller() {
+  String path = UninstallerPath();
+  if (HasFlagF(kFlags2UninstallerWithoutSection)) WriteImage(path);
+  else CopyRunningProgram(path);
+}

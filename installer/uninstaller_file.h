@@ -1,0 +1,12 @@
+// The uninstaller executable that an installation leaves in its uninstall-data folder.
+#pragma once
+#include "core/string_buffer.h"
+
+// The uninstall-data folder joined with the settings' uninstaller name (UTF-16).
+String UninstallerPath();
+
+// Writes the uninstaller: with ProductFlags2 0x20 the own image without its payload, as an
+// installed file (retries, replacement at the next reboot); else a copy of the running
+// program, which, when the target is in use, is registered to replace it at the next
+// reboot (L gains 0x4000). Failures go to FailureText, successes to the install log.
+void WriteUninstaller();

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds installer.exe, packs the sample product (sample/product, described by
+# sample/product.json) into a sample installer, runs it with /silent in a fresh Wine prefix
+# of its own and shows what the installation left: the installed tree, Install.log, the
+# values of the product's Uninstall key and Uninstall.DAT. The prefix is thrown away at the
+# end (KEEP=1 keeps it and says where).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+bash scripts/setup.sh
+cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --build build -j"$(nproc)" --target vq_installer_exe
+
+demo=$top/build/demo
+root=$demo/wine
+rm -rf "$demo"
+mkdir -p "$demo"
+python3 -B tests/tools/make_payload.py sample/product.json "$demo/vexamo-sample-setup.exe" \
+  --attach build/installer/installer.exe --folder sample/product
+echo "Sample installer: $demo/vexamo-sample-setup.exe"
+
+xvfb_pid=
+finish() {
+  scripts/wine-run.sh "$root" --stop || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if [ "${KEEP:-0}" = 1 ]; then echo "The demo prefix stays in $root/prefix-win64"; else rm -rf "$root"; fi
+}
+trap finish EXIT
+source "$top/scripts/own-display.sh"
+start_own_display 80
+export VQ_WINE_ARCH=win64
+echo "Making a fresh Wine prefix in $root ..."
+scripts/wine-run.sh "$root" --prepare
+
+status=0
+scripts/wine-run.sh "$root" "$demo/vexamo-sample-setup.exe" /silent || status=$?
+echo "The installer ended with exit code $status (1 after every installation run)."
+
+drive_c=$root/prefix-win64/drive_c
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexamo Sample'
+values=$(scripts/wine-run.sh "$root" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' || true)
+# A Windows path of the prefix as the host sees it.
+host_path() { local p=${1#[Cc]:\\}; echo "$drive_c/${p//\\//}"; }
+location=$(printf '%s\n' "$values" | sed -n 's/^ *InstallLocation *REG_SZ *//p')
+subdir=$(printf '%s\n' "$values" | sed -n 's/^ *UninstallSubdir *REG_SZ *//p')
+
+echo
+echo "== Installed tree"
+if [ -n "$location" ] && [ -d "$(host_path "$location")" ]; then
+  echo "$location"
+  (cd "$(host_path "$location")" && find . -mindepth 1 | sort | sed 's/^\.\//  /')
+else
+  echo "(no installation folder recorded)"
+fi
+data_dir=$(host_path "$location${subdir:+\\$subdir}")
+show_file() {
+  echo
+  echo "== $1"
+  if [ -f "$data_dir/$1" ]; then cat "$data_dir/$1"; echo; else echo "(none)"; fi
+}
+show_file Install.log
+echo
+echo "== Uninstall values ($key, 32-bit view)"
+printf '%s\n' "${values:-(no key)}"
+show_file Uninstall.DAT

@@ -1,0 +1,14 @@
+# Sourced by the scripts that run Wine, whose dialogs and message boxes fail without an X
+# display. start_own_display FIRST: when DISPLAY is unset, starts Xvfb on the first free
+# display number from FIRST on and exports DISPLAY; xvfb_pid is its process (empty when a
+# display was given), for the caller to end.
+start_own_display() {
+  xvfb_pid=
+  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  local display=$1
+  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+}

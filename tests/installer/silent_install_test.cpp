@@ -170,8 +170,12 @@ TEST_F(SilentInstall, AFreshInstallationLeavesItsFilesLogAndUninstallRecord) {
   for (const auto& f : files) {
     std::wstring path = dir + L"\\" + f.name;
     EXPECT_EQ(TestFolder::Read(path), f.bytes) << Narrow(f.name);
-    if (f.time != nullptr) EXPECT_EQ(LocalWriteTime(path), f.time) << Narrow(f.name);
-    if (f.attributes != 0) EXPECT_EQ(GetFileAttributesW(path.c_str()), f.attributes) << Narrow(f.name);
+    if (f.time != nullptr) {
+      EXPECT_EQ(LocalWriteTime(path), f.time) << Narrow(f.name);
+    }
+    if (f.attributes != 0) {
+      EXPECT_EQ(GetFileAttributesW(path.c_str()), f.attributes) << Narrow(f.name);
+    }
   }
 
   // Install.log: its mark, the header, one line per file, the closing text.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "installer/fatal_errors.h"
+#include "system/directories.h"
 #include "system/os_version.h"
 #include "attached_runs.h"
 
@@ -103,6 +104,8 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
                {"LacksAssociations", L"/a", L"file associations"},
                {"LacksPathExtension", L"/a", L"the PATH extension"},
                {"LacksUninstallerIcon", L"/a", L"an icon for an uninstaller without its payload"}};
+  // A folder that an older build of these fixtures left would hide what these runs leave.
+  DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(c.name, c.arguments), Lacking(c.words)) << c.name;
     EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << c.name;

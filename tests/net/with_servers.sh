@@ -162,6 +162,11 @@ start_microsocks() {
 
 # Every server on a port of its own starts in one attempt; a port taken meanwhile by another
 # run's server fails that attempt, and all of them start anew on other ports.
+# Runs side by side choose their ports one at a time, each holding the lock until all of its
+# servers listen: a port another run has chosen is then already bound, never handed out twice.
+# (nginx tries a taken port for seconds before it gives up, longer than a start is watched.)
+exec 8>"${TMPDIR:-/tmp}/vq-net-ports.lock"
+flock 8
 started=0
 for _ in 1 2 3 4 5; do
   read -r http socks socks_auth dante closed dns <<<"$(free_ports 6)"
@@ -186,6 +191,8 @@ for _ in $(seq 200); do [ -f "$work/scripted-dns.ports" ] && break; sleep 0.1; d
   { echo "with_servers: the scripted peers did not start" >&2; exit 3; }
 for _ in $(seq 200); do [ -f "$work/scripted-http.ports" ] && break; sleep 0.1; done
 [ -f "$work/scripted-http.ports" ] || { echo "with_servers: the scripted HTTP peers did not start" >&2; exit 3; }
+flock -u 8
+exec 8>&-
 
 export VQ_HTTP_PORT=$http VQ_SOCKS_PORT=$socks VQ_SOCKS_AUTH_PORT=$socks_auth VQ_DANTE_PORT=$dante
 export VQ_CLOSED_PORT=$closed VQ_DNS_PORT=$dns VQ_SOCKS_USER=vq-user VQ_SOCKS_PASSWORD=vq-secret

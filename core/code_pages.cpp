@@ -81,6 +81,12 @@ bool MultiByteStringToUtf16(const String& in, String& out, int codePage) {
 
 bool ConvertToUtf16InPlace(String& text, int codePage) { return MultiByteStringToUtf16(text, text, codePage); }
 
+String AnsiToUtf16(const String& text) {
+  String wide;
+  if (!MultiByteStringToUtf16(text, wide, kAnsiCodePage)) wide.SetEmpty();
+  return wide;
+}
+
 bool Utf16ToMultiByte(const wchar_t* text, int units, String& out, int codePage, const char* defaultChar,
                       uint32_t flags) {
   if (units == kMeasureLength) units = StrLenW(text);

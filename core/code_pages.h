@@ -33,6 +33,8 @@ String GetLocaleNativeLanguageName();
 bool MultiByteToUtf16(const char* text, int length, String& out, int codePage);
 bool MultiByteStringToUtf16(const String& in, String& out, int codePage);
 bool ConvertToUtf16InPlace(String& text, int codePage);
+// Text in the ANSI code page as a new UTF-16 String; empty when it cannot be converted.
+String AnsiToUtf16(const String& text);
 
 // UTF-16 to 8-bit text. defaultChar (may be null) replaces what the code page lacks;
 // UTF-7 and UTF-8 take neither flags nor default character, so a lone surrogate becomes

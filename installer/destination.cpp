@@ -59,12 +59,6 @@ ElevationQuery Elevation = ProcessIsElevated;
 
 String UninstallKeyPath() { return JoinPathW(String(GetUninstallKeyPathW()), Settings.uninstallKeyName); }
 
-String Widened(const String& ansi) {
-  String wide;
-  MultiByteStringToUtf16(ansi, wide, kAnsiCodePage);
-  return wide;
-}
-
 // The styled boxes of the wizard take these boxes' place once they exist.
 bool AskWithBox(const String& text, int captionId, QuestionButtons buttons) {
   const UINT style = (buttons == QuestionButtons::kYesNo ? MB_YESNO : MB_OKCANCEL) | MB_ICONQUESTION;
@@ -128,7 +122,7 @@ StepEnd ExistingDestination() {
   if (open) key.ReadString(limit, "NoDowngradeBelow", String(), 0);
   limit.TrimSpaceA();
   if (limit.Length() > 0 && IsOlderThan(Settings.version, limit))
-    return StepEnd::Refuse(GetFormattedMessage(kDowngradeMessage, {Widened(limit)}));
+    return StepEnd::Refuse(GetFormattedMessage(kDowngradeMessage, {AnsiToUtf16(limit)}));
   InstallType = ComparedInstallType();
   if (!AutomaticMode && !HasFlagL(kNoExistingQuestionL)) {
     String text = GetMessageText(InstallType);

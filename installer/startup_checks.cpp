@@ -32,12 +32,6 @@ constexpr int kOsNameForm = kOsNameNoServicePack | kOsNameShort;
 // F 0x2000: the uninstaller removes the install-folder registry value.
 constexpr uint32_t kFlags2RemoveFolderValue = 0x2000;
 
-String AnsiToWide(const String& textA) {
-  String wide;
-  MultiByteStringToUtf16(textA, wide, kAnsiCodePage);
-  return wide;
-}
-
 bool ReadUninstallEntryIn(int view, const String& keyW, String& locationW, String& versionA) {
   RegistryKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, UninstallKeyPath(keyW).TextW(), kRegOpenOnly | view, kRegAccessRead) ==
@@ -99,15 +93,15 @@ bool CheckBitnessAndOs() {
 
 bool CheckMasterProduct() {
   InstallerSettings& settings = Settings;
-  String keyW = settings.masterKey.IsBlankA() ? ProductName : AnsiToWide(settings.masterKey);
-  String nameW = settings.masterName.IsBlankA() ? ProductName : AnsiToWide(settings.masterName);
+  String keyW = settings.masterKey.IsBlankA() ? ProductName : AnsiToUtf16(settings.masterKey);
+  String nameW = settings.masterName.IsBlankA() ? ProductName : AnsiToUtf16(settings.masterName);
   bool folderIsMaster = IsMasterFolder(settings.defaultInstallFolder);
   String locationW, versionA;
   bool found = FindUninstallEntry(keyW, locationW, versionA);
   int message = MasterProductMessage(found, locationW, versionA, settings.masterMinimumVersion, folderIsMaster);
   if (message == kMessageMasterMissing) EndWithRefusal(GetFormattedMessage(message, {nameW}));
   if (message == kMessageMasterTooOld)
-    EndWithRefusal(GetFormattedMessage(message, {AnsiToWide(settings.masterMinimumVersion), nameW}));
+    EndWithRefusal(GetFormattedMessage(message, {AnsiToUtf16(settings.masterMinimumVersion), nameW}));
   if (folderIsMaster) settings.defaultInstallFolder = locationW;
   return true;
 }
@@ -126,7 +120,7 @@ bool ReadExistingInstallation() {
       kRegOpenFailed) {
     key.ReadStringW(ExistingLocationW, L"InstallLocation", String(), 0);
     key.ReadString(OldVersionA, "DisplayVersion", String(), 0);
-    OldVersionW = AnsiToWide(OldVersionA);
+    OldVersionW = AnsiToUtf16(OldVersionA);
     key.ReadString(SharedFiles, "SharedFiles", String(), 0);
     key.ReadStringW(OldStartMenuFolder, L"ProductStartMenu", String(), 0);
   }

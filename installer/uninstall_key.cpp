@@ -22,15 +22,9 @@ namespace {
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr int kSummaryUninstallUrl = 9;
 
-String FromAnsi(const String& text) {
-  String wide;
-  MultiByteStringToUtf16(text, wide, kAnsiCodePage);
-  return wide;
-}
-
 // The 8-bit values are ANSI text; they go through the wide interface as every value does.
 void WriteAnsiValue(RegistryKey& key, const wchar_t* name, const String& text, int options) {
-  key.WriteStringObjectW(name, FromAnsi(text), options);
+  key.WriteStringObjectW(name, AnsiToUtf16(text), options);
 }
 
 // Texts that are removed when empty: an absent value is as good as a removed one.
@@ -95,24 +89,24 @@ void WriteValues(RegistryKey& key, const UninstallKeyInputs& inputs, const Strin
   ExpandVariables(publisher);
   WriteOrRemoveText(key, L"Publisher", publisher, 0);
   key.WriteDwordW(L"Bitness", Settings.bitness, 0);
-  WriteOrRemoveText(key, L"DisplayVersion", FromAnsi(Settings.version), 0);
-  WriteOrRemoveText(key, L"NoDowngradeBelow", FromAnsi(Settings.noDowngradeBelow), 0);
+  WriteOrRemoveText(key, L"DisplayVersion", AnsiToUtf16(Settings.version), 0);
+  WriteOrRemoveText(key, L"NoDowngradeBelow", AnsiToUtf16(Settings.noDowngradeBelow), 0);
   WriteProductIcon(key);
   WriteVersionNumbers(key, Settings.version);
 
   WriteOrRemoveText(key, L"ProductRegistry", Settings.productRegistry, 0);
   WriteOrRemoveText(key, L"ProductStartMenu", StartMenuFolder, 0);
   WriteOrRemoveText(key, L"SharedPath", SharedDirW, 0);
-  WriteOrRemoveText(key, L"ProductFonts", FromAnsi(inputs.productFonts), 0);
+  WriteOrRemoveText(key, L"ProductFonts", AnsiToUtf16(inputs.productFonts), 0);
   WriteAnsiValue(key, L"ProductFlags", String::FromInt64A(int64_t(ProductFlags)), 0);
   WriteAnsiValue(key, L"ProductFlags2", String::FromUIntA(ProductFlags2), 0);
-  WriteOrRemoveText(key, L"UninstallBatch1", FromAnsi(Settings.batches[3]), 0);
-  WriteOrRemoveText(key, L"UninstallBatch2", FromAnsi(Settings.batches[4]), 0);
-  WriteOrRemoveText(key, L"SharedFiles", FromAnsi(inputs.sharedFiles), 0);
+  WriteOrRemoveText(key, L"UninstallBatch1", AnsiToUtf16(Settings.batches[3]), 0);
+  WriteOrRemoveText(key, L"UninstallBatch2", AnsiToUtf16(Settings.batches[4]), 0);
+  WriteOrRemoveText(key, L"SharedFiles", AnsiToUtf16(inputs.sharedFiles), 0);
   WriteOrRemoveText(key, L"UninstallSubdir", Settings.uninstallSubdir, 0);
   WriteOrRemoveText(key, L"AddToPathSubfolder", Settings.addToPathSubfolder, 0);
   key.WriteDwordW(L"ShortcutMode", Settings.shortcutMode, kRegDeleteEmpty);
-  WriteOrRemoveText(key, L"NotifyURL", FromAnsi(Settings.summaryAndUrls[kSummaryUninstallUrl]), 0);
+  WriteOrRemoveText(key, L"NotifyURL", AnsiToUtf16(Settings.summaryAndUrls[kSummaryUninstallUrl]), 0);
   // Held as UTF-16 by the settings: written as such, so that no character is lost to the
   // code page on the way.
   WriteOrRemoveText(key, L"SupportOffer", Settings.supportOffer, 0);
@@ -194,9 +188,9 @@ void WriteLookValues(RegistryKey& key) {
 
 bool WriteCustomUninstallValue(RegistryKey& uninstallKey, const UninstallData& record) {
   if (record.type != 1 && record.type != 2 && record.type != 4) return false;
-  String value = FromAnsi(record.value);
+  String value = AnsiToUtf16(record.value);
   ExpandVariables(value);
-  String name = FromAnsi(record.name);
+  String name = AnsiToUtf16(record.name);
   String keyPath, valueName;
   bool elsewhere = name.SplitAtLastCharW(L'\\', keyPath, valueName);
   bool written;

@@ -68,6 +68,12 @@ TEST(CodePages, UsAsciiDecodesAsWindows1252) {
   EXPECT_EQ("az", BytesOf(narrow));
 }
 
+// The prefixes run with ANSI code page 1252.
+TEST(CodePages, AnsiTextBecomesANewUtf16String) {
+  EXPECT_EQ(L"caf\xE9 \x20AC", UnitsOf(AnsiToUtf16(String("caf\xE9 \x80"))));
+  EXPECT_EQ(L"", UnitsOf(AnsiToUtf16(String())));
+}
+
 TEST(CodePages, MeasuresNulEndedTextAndTakesEmptyTextAsSuccess) {
   String wide = Primed();
   ASSERT_TRUE(MultiByteToUtf16("abc\0def", kMeasureLength, wide, 1252));

@@ -369,9 +369,8 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
     String bytes;
     EndOnDataFailure(data, data.NextRecord(bytes));
     FileRecord record;
-    EndOnPayloadFailure(ParseFileRecord(bytes, fileSizes.At(i), record));
-    // The record holds its own copy of the data; the framed bytes need not stay beside it.
-    bytes.Free();
+    // The record's data takes over the framed bytes' block instead of a copy of them.
+    EndOnPayloadFailure(ParseFileRecordTaking(bytes, fileSizes.At(i), record));
     MarkPageTime();
     // The progress call dispatches the window messages waiting meanwhile, once per file.
     SetProgressPosition(28 + int(62LL * i / count));

@@ -1,12 +1,18 @@
 // FileRecord parsing from a record's bytes.
 #include "installer/file_record.h"
 
+#include <cstring>
+
+#include "core/arithmetic.h"
 #include "core/crc32.h"
 #include "installer/payload_cursor.h"
 
 bool IsKnownFileKind(uint32_t kind) { return kind == 0 || kind == 1 || (kind >= 4 && kind <= 12); }
 
-int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out) {
+namespace {
+
+// The fields before the data; on success data is where the data starts within the record.
+int ParseRecordFields(const String& record, uint32_t dataSize, FileRecord& out, int64_t& data) {
   // A record that runs short is a corrupt payload; its CRC code names it.
   constexpr int kCorruptRecord = 100;
   PayloadCursor cursor(record.Data(), record.Length());
@@ -27,8 +33,32 @@ int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out) {
   cursor.ReadStringA(out.startIn);
   out.msiOption = out.kind == kFileKindMsi ? cursor.ReadInt32() : 0;
   if (cursor.Overrun() || cursor.Remaining() < int64_t{dataSize} + 4) return kCorruptRecord;
+  data = cursor.Position();
+  out.crc = LoadU32LE(cursor.Here() + dataSize);
+  return 0;
+}
+
+}  // namespace
+
+int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out) {
+  int64_t data = 0;
+  int code = ParseRecordFields(record, dataSize, out, data);
+  if (code != 0) return code;
   out.data.SetEmpty();
-  cursor.ReadBytes(out.data, dataSize);
-  out.crc = cursor.ReadInt32();
+  if (dataSize > 0) memcpy(out.data.GrowBy(static_cast<int>(dataSize)), record.Data() + data, dataSize);
+  return Crc32OfString(out.data) == out.crc ? 0 : 100;
+}
+
+int ParseFileRecordTaking(String& record, uint32_t dataSize, FileRecord& out) {
+  int64_t data = 0;
+  int code = ParseRecordFields(record, dataSize, out, data);
+  if (code != 0) {
+    record.Free();
+    return code;
+  }
+  // The data keeps the record's block: the fields before it move out of the way, rather
+  // than the data moving to a block of its own.
+  out.data.Take(record);
+  out.data.KeepRangeA(static_cast<int>(data), static_cast<int>(dataSize));
   return Crc32OfString(out.data) == out.crc ? 0 : 100;
 }

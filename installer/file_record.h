@@ -33,3 +33,6 @@ bool IsKnownFileKind(uint32_t kind);
 // sizes): 0, 70 (empty name), 110 (unknown kind), 100 (data CRC differs, or the record's
 // fields or data run past its bytes). out is complete only on success.
 int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out);
+// The same, for a record no longer needed as bytes: out.data takes over its block, so the
+// file's data is not copied; record is left empty, whatever the answer.
+int ParseFileRecordTaking(String& record, uint32_t dataSize, FileRecord& out);

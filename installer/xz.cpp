@@ -24,13 +24,8 @@ public:
   lzma_stream stream = LZMA_STREAM_INIT;
 };
 
-bool Flush(String& out, const uint8_t* buffer, size_t n) {
-  if (n == 0) return true;
-  char* at = out.TryGrowBy(static_cast<int>(n));
-  if (at == nullptr) return false;
-  memcpy(at, buffer, n);
-  return true;
-}
+// The most a String holds, with room for its terminator.
+constexpr int64_t kMaxOutput = 0x7FFFFF00;
 
 }  // namespace
 
@@ -38,16 +33,19 @@ bool XzDecompressString(String& s, XzProgress progress, void* context) {
   LzmaDecoder decoder;
   if (!decoder.Start()) return false;
   const int64_t total = s.Length();
+  // The decoder writes straight into out, which doubles whenever it fills: growing it a
+  // piece at a time would copy everything restored so far at every step, and a chunk that
+  // compresses well would be copied over and over.
   String out;
-  int64_t reserve = 3 * total + 1024;
-  out.Reserve(reserve > 0x7FFFFF00 ? 0x7FFFFF00 : static_cast<int>(reserve));
+  int64_t room = 3 * total + 1024;
+  if (room > kMaxOutput) room = kMaxOutput;
+  if (out.TrySetLength(static_cast<int>(room)) == nullptr) return false;
 
   lzma_stream& z = decoder.stream;
   const uint8_t* input = reinterpret_cast<const uint8_t*>(s.Data());
   int64_t given = 0;
-  uint8_t buffer[kXzPiece];
-  z.next_out = buffer;
-  z.avail_out = sizeof(buffer);
+  z.next_out = reinterpret_cast<uint8_t*>(out.Data());
+  z.avail_out = static_cast<size_t>(room);
   DWORD lastReport = GetTickCount();
   for (;;) {
     if (z.avail_in == 0 && given < total) {
@@ -58,12 +56,22 @@ bool XzDecompressString(String& s, XzProgress progress, void* context) {
     }
     lzma_ret result = lzma_code(&z, given == total ? LZMA_FINISH : LZMA_RUN);
     if (result != LZMA_OK && result != LZMA_STREAM_END) return false;
-    if (z.avail_out == 0 || result == LZMA_STREAM_END) {
-      if (!Flush(out, buffer, sizeof(buffer) - z.avail_out)) return false;
-      z.next_out = buffer;
-      z.avail_out = sizeof(buffer);
+    int64_t produced = reinterpret_cast<char*>(z.next_out) - out.Data();
+    if (result == LZMA_STREAM_END) {
+      if (produced == 0) {
+        out.Free();
+      } else if (out.TrySetLength(static_cast<int>(produced)) == nullptr) {
+        return false;
+      }
+      break;
     }
-    if (result == LZMA_STREAM_END) break;
+    if (z.avail_out == 0) {
+      if (room >= kMaxOutput) return false;
+      room = 2 * room > kMaxOutput ? kMaxOutput : 2 * room;
+      if (out.TrySetLength(static_cast<int>(room)) == nullptr) return false;
+      z.next_out = reinterpret_cast<uint8_t*>(out.Data()) + produced;
+      z.avail_out = static_cast<size_t>(room - produced);
+    }
     if (progress != nullptr && GetTickCount() - lastReport >= kProgressIntervalMs) {
       lastReport = GetTickCount();
       int64_t consumed = given - static_cast<int64_t>(z.avail_in);

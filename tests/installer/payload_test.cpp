@@ -335,6 +335,48 @@ TEST(FileRecord, FieldsThatRunPastTheRecordAreRefused) {
   EXPECT_EQ(ParseFileRecord(kind, 0, out), 110);
 }
 
+namespace {
+
+// name, kind 0, flags 0, attributes 0x20, a zero time, empty version, arguments, destination
+// and start-in, then the data and its CRC.
+String RecordOf(const char* data, int n, uint32_t crc) {
+  String record("a.txt\0", 6);
+  char fields[12 + 32] = {};
+  fields[8] = 0x20;
+  record.AppendBytes(fields, sizeof(fields));
+  record.AppendBytes("\0\0\0\0\0", 5);
+  if (n > 0) record.AppendBytes(data, n);
+  char word[4];
+  StoreLe32(word, crc);
+  record.AppendBytes(word, 4);
+  return record;
+}
+
+}  // namespace
+
+TEST(FileRecord, TakingTheRecordGivesWhatCopyingGives) {
+  for (int n : {0, 5, 3000}) {
+    String data;
+    for (int i = 0; i < n; ++i) data.AppendBytes(i % 2 ? "x" : "y", 1);
+    String record = RecordOf(data.Data(), n, Crc32OfString(data));
+    FileRecord copied, taken;
+    ASSERT_EQ(ParseFileRecord(record, uint32_t(n), copied), 0) << n;
+    ASSERT_EQ(ParseFileRecordTaking(record, uint32_t(n), taken), 0) << n;
+    EXPECT_EQ(record.Length(), 0);
+    EXPECT_EQ(Bytes(taken.data), Bytes(copied.data)) << n;
+    EXPECT_EQ(Bytes(taken.data), Bytes(data)) << n;
+    EXPECT_EQ(taken.crc, copied.crc);
+    EXPECT_EQ(taken.attributes, 0x20u);
+    EXPECT_EQ(Bytes(taken.name), "a.txt");
+  }
+  String bad = RecordOf("hello", 5, 1);
+  FileRecord out;
+  EXPECT_EQ(ParseFileRecordTaking(bad, 5, out), 100);
+  String shortRecord = RecordOf("hello", 5, 1);
+  EXPECT_EQ(ParseFileRecordTaking(shortRecord, 9, out), 100);
+  EXPECT_EQ(shortRecord.Length(), 0);
+}
+
 // A PE head of n sections of which one is ".setup", each section 0x200 bytes of raw data.
 struct FakeImage {
   static constexpr uint32_t kPe = 0x80;

@@ -12,6 +12,7 @@
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/required_space.h"
+#include "installer/run_folders.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/status_line.h"
@@ -177,7 +178,7 @@ StepEnd ChosenDestination() {
   FolderRefusal refusal;
   if (CheckAutomaticFolder(folder, refusal) != 0) return StepEnd::Refuse(refusal.text);
   // Without a folder the data phase would fail file by file; say so once instead.
-  if (!CreateDirectoryTreeW(folder.TextW())) return StepEnd::Refuse(CannotCreateFolderText(folder, GetLastError()));
+  if (!CreateRunFolderTreeW(folder)) return StepEnd::Refuse(CannotCreateFolderText(folder, GetLastError()));
   InstallDirW = folder;
   return StepEnd::GoOn();
 }
@@ -233,7 +234,7 @@ void CreateUninstallDataFolder() {
   UninstallDataDirW = JoinPathW(InstallDirW, Settings.uninstallSubdir);
   ToNarrowPath(UninstallDataDirW, UninstallDataDirA, kNarrowPathAsciiOnly);
   GrantDirectoryRights(InstallDirW);
-  if (Settings.uninstallSubdir.LengthW() > 0 && !CreateDirectoryTreeW(UninstallDataDirW.TextW()))
+  if (Settings.uninstallSubdir.LengthW() > 0 && !CreateRunFolderTreeW(UninstallDataDirW))
     LogFolderFailure(L"Failed to create uninstall data folder \"", UninstallDataDirW, GetLastError());
 }
 
@@ -258,7 +259,7 @@ String ResolveSharedFolder() {
 void CreateSharedFolder() {
   SharedDirW = ResolveSharedFolder();
   if (SharedDirW.LengthW() == 0) return;
-  if (!CreateDirectoryTreeW(SharedDirW.TextW()))
+  if (!CreateRunFolderTreeW(SharedDirW))
     LogFolderFailure(L"Failed to create shared folder \"", SharedDirW, GetLastError());
   if (HasFlagH(kGrantSharedFolderH)) GrantDirectoryRights(SharedDirW);
 }

@@ -13,6 +13,7 @@
 #include "installer/payload_phases.h"
 #include "installer/payload_section.h"
 #include "installer/pending_operations.h"
+#include "installer/run_folders.h"
 #include "installer/run_state.h"
 #include "installer/shared_file_counts.h"
 #include "installer/status_line.h"
@@ -297,7 +298,8 @@ bool PrepareFolder(const FileRecord& record, const FilePlacement& place) {
   if (!place.createFolder) return true;
   String folder = GetDirectoryW(place.targetW);
   if (folder.LengthW() == 0 || SamePathW(folder.TextW(), InstallDirW.TextW())) return true;
-  if (!CreateDirectoryTreeW(folder.TextW())) {
+  PtrVector<String> made;
+  if (!CreateRunFolderTreeW(folder, &made)) {
     DWORD error = GetLastError();
     String reason = FileExistsW(folder.TextW())
                         ? String(L"Cannot create folder because there is a file with the same name.")
@@ -309,7 +311,13 @@ bool PrepareFolder(const FileRecord& record, const FilePlacement& place) {
   }
   if (!(record.flags & kRecordNotInUninstallList) &&
       (IsRemovedAtUninstall(int(record.kind), place.removable) || record.kind == kKindShared)) {
-    AddUninstallEntryW(folder, kUninstallFolder);
+    // Only folders this run made are removed at uninstall: a folder of the user's that a
+    // record installs into (the Desktop, the public Documents) stays, empty or not. A
+    // reinstall finds the product's own sub-folders made by the run before it, and its
+    // uninstaller must still remove them.
+    for (int i = 0; i < made.count; ++i) AddUninstallEntryW(made.At(i), kUninstallFolder);
+    if (made.count == 0 && ExistingInstallation && IsPathInsideW(InstallDirW.TextW(), folder.TextW()))
+      AddUninstallEntryW(folder, kUninstallFolder);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include "core/numbers.h"
 #include "installer/message_texts.h"
+#include "installer/run_folders.h"
 #include "installer/run_state.h"
 #include "system/directories.h"
 #include "system/error_text.h"
@@ -84,7 +85,7 @@ bool HasRoomOrGoesOn(const char* drive, wchar_t letter, int64_t requiredSpace, F
 }
 
 int CreateOrRefuse(const String& folder, FolderRefusal& out) {
-  if (DirectoryExistsW(folder.TextW()) || CreateDirectoryTreeW(folder.TextW())) return 0;
+  if (DirectoryExistsW(folder.TextW()) || CreateRunFolderTreeW(folder)) return 0;
   return Refuse(out, FolderMessage::kCannotCreate, CannotCreateFolderText(folder, GetLastError()), true);
 }
 

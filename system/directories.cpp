@@ -42,7 +42,7 @@ bool DirectoryExistsW(const wchar_t* path) {
   return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-bool CreateDirectoryTreeW(const wchar_t* path) {
+bool CreateDirectoryTreeW(const wchar_t* path, PtrVector<String>& created) {
   if (IsBlankPathW(path)) {
     SetLastError(ERROR_DIRECTORY);
     return false;
@@ -51,14 +51,20 @@ bool CreateDirectoryTreeW(const wchar_t* path) {
   String self(path);
   String parent = GetDirectoryW(self);
   if (parent.EqualsW(self)) return true;
-  if (parent.LengthW() >= 4 && !DirectoryExistsW(parent.TextW()) && !CreateDirectoryTreeW(parent.TextW())) {
+  if (parent.LengthW() >= 4 && !DirectoryExistsW(parent.TextW()) && !CreateDirectoryTreeW(parent.TextW(), created)) {
     return false;
   }
-  CreateDirectoryW(path, nullptr);
+  bool made = CreateDirectoryW(path, nullptr) != FALSE;
   DWORD error = GetLastError();
   bool exists = DirectoryExistsW(path);
+  if (made) created.Add(self);
   SetLastError(error);
   return exists;
+}
+
+bool CreateDirectoryTreeW(const wchar_t* path) {
+  PtrVector<String> created;
+  return CreateDirectoryTreeW(path, created);
 }
 
 bool CreateFolderOfFileW(const wchar_t* filePath) {

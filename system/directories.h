@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/platform.h"
+#include "core/ptr_vector.h"
 #include "core/string_buffer.h"
 
 // Folders (UTF-16 paths).
@@ -11,6 +12,9 @@
 bool DirectoryExistsW(const wchar_t* path);
 // True when the folder exists afterwards; a blank path fails with last error 267.
 bool CreateDirectoryTreeW(const wchar_t* path);
+// The same; each folder that this call made itself is appended to created (outermost
+// first), so a caller can tell the folders it owns from those that were there before.
+bool CreateDirectoryTreeW(const wchar_t* path, PtrVector<String>& created);
 bool CreateFolderOfFileW(const wchar_t* filePath);
 bool CreateDirectoryTreeA(const char* path);
 bool CreateFolderOfFileA(const char* filePath);

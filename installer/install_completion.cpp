@@ -68,9 +68,17 @@ void AppendToFinishedLog(const String& line) {
   AppendToFileW(GetInstallLogPath().TextW(), bytes, 0, 0, "\xEF\xBB\xBF");
 }
 
+// The program is the command's first argument as given, relative to the install folder:
+// never looked for along the search path (which starts with the installer's own folder),
+// and a path with a blank that lacks its quotes is not tried piece by piece, where
+// "C:\rev dir\app.exe" would start C:\rev.exe.
 void LaunchAfterInstall() {
   if (RunAfterInstall.LengthW() == 0 || FailureText.LengthW() > 0) return;
-  if (RunProcess(RunAfterInstall.TextW(), kRunInProgramFolder, nullptr, nullptr) != kRunFailed) return;
+  String program, commandLine;
+  if (ResolveProgramCommandW(RunAfterInstall.TextW(), InstallDirW.TextW(), program, commandLine) &&
+      RunProgram(program.TextW(), commandLine.TextW(), kRunInProgramFolder, nullptr, nullptr) != kRunFailed) {
+    return;
+  }
   String error = LastErrorTextW();
   String line(L"Failed to launch command: ");
   line.AppendW(RunAfterInstall, L"\r\n");

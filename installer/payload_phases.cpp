@@ -115,7 +115,7 @@ bool CheckOwnFileHead() {
   String head;
   EndOnPayloadFailure(ReadFileHead(*p.own.file, p.own.section, head));
   if (Settings.integrityMode == 1) EndOnPayloadFailure(CheckFileHeadCrc(head, p.own.section.peOffset, p.header.fileHeadCrc));
-  if (Settings.integrityMode == 2) CheckOwnSignature(p.own.path);
+  if (Settings.integrityMode == 2) CheckOwnSignature(p.own.file->Handle(), p.own.path);
   if (HasFlagF(kFlags2UninstallerWithoutSection)) {
     EndOnPayloadFailure(
         BuildUninstallerImage(head, *p.own.file, p.own.fileSize, p.own.section, p.uninstallerImage));
@@ -142,3 +142,9 @@ const InstallerSettings& RunSettings() { return Settings; }
 const PodVector<uint32_t>& PayloadFileSizes() { return Payload().header.fileSizes; }
 int64_t UninstallerSize() { return Payload().uninstallerSize; }
 const String& UninstallerImage() { return Payload().uninstallerImage; }
+
+FileStream& OwnInstallerFile() {
+  OwnPayload& own = Payload().own;
+  if (!own.file->IsOpen()) OpenOwnFile(own);
+  return *own.file;
+}

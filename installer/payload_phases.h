@@ -4,6 +4,8 @@
 #include "core/pod_vector.h"
 #include "installer/settings_block.h"
 
+class FileStream;
+
 // Each returns true when the run goes on; every failure ends the run itself (FatalInstallerError
 // or the core fatal path).
 // Opens the running program's own file, finds the ".setup" section, reads the payload header.
@@ -32,3 +34,6 @@ const PodVector<uint32_t>& PayloadFileSizes();
 int64_t UninstallerSize();
 // With ProductFlags2 0x20, the own file without its payload section as phase 6 cut it; empty otherwise.
 const String& UninstallerImage();
+// The own file as phase 2 opened it (opened here first when no run did, as in tests): the
+// source of the uninstaller's copy.
+FileStream& OwnInstallerFile();

@@ -10,6 +10,8 @@
 #include "installer/fatal_errors.h"
 #include "installer/payload_cursor.h"
 #include "installer/xz.h"
+#include "system/dynamic_library.h"
+#include "system/file_errors.h"
 #include "system/file_stream.h"
 #include "system/program_path.h"
 
@@ -23,6 +25,24 @@ constexpr uint32_t kSectionEntryBytes = 40;
 bool ReadAt(InputStream& file, int64_t position, void* out, int32_t n) {
   return position >= 0 && position <= 0x7FFFFFFF && file.SeekAbsolute(static_cast<int32_t>(position)) &&
          file.Read(out, n);
+}
+
+using ReOpenFileFunction = HANDLE(WINAPI*)(HANDLE, DWORD, DWORD, DWORD);
+
+// A stream opened for reading only shares writing as well (the file layer widens it), and a
+// rename or a write by another program must stay impossible for the whole run. ReOpenFile
+// opens the very file of the stream again, without a second look-up of the name; its handle
+// shares reading only. It fails while another program holds the file open for writing.
+int HoldAgainstChange(FileStream& file, KernelHandle& guard) {
+  void* entry = nullptr;
+  if (!GetProcFromModule(GetKernel32Handle(), "ReOpenFile", &entry)) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FileErrorFromOpenError(ERROR_CALL_NOT_IMPLEMENTED, file.Path(), false);
+  }
+  HANDLE handle = reinterpret_cast<ReOpenFileFunction>(entry)(file.Handle(), GENERIC_READ, FILE_SHARE_READ, 0);
+  if (handle == INVALID_HANDLE_VALUE) return FileErrorFromOpenError(GetLastError(), file.Path(), false);
+  guard.Reset(handle);
+  return kFileOk;
 }
 
 }  // namespace
@@ -65,11 +85,19 @@ OwnPayload::OwnPayload() : file(new FileStream) {}
 
 OwnPayload::~OwnPayload() { delete file; }
 
-int OpenOwnPayload(OwnPayload& out) {
+int OpenOwnFile(OwnPayload& out) {
   if (!GetProgramPathW(out.path)) return 10;
   out.openError = out.file->OpenW(out.path.TextW(), kOpenReadShared);
-  if (out.openError != kFileOk) return kPayloadCannotOpenSelf;
-  int result = FindSetupSection(*out.file, out.section);
+  if (out.openError == kFileOk) out.openError = HoldAgainstChange(*out.file, out.readOnlySharing);
+  if (out.openError == kFileOk) return kPayloadOk;
+  out.file->Close();
+  return kPayloadCannotOpenSelf;
+}
+
+int OpenOwnPayload(OwnPayload& out) {
+  int result = OpenOwnFile(out);
+  if (result != kPayloadOk) return result;
+  result = FindSetupSection(*out.file, out.section);
   if (result != kPayloadOk) return result;
   out.fileSize = out.file->GetSize64();
   out.mapped = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr)) + out.section.virtualAddress;

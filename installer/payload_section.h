@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/handle.h"
 #include "core/pod_vector.h"
 #include "core/stream.h"
 #include "core/string_buffer.h"
@@ -37,8 +38,12 @@ int FindSetupSection(InputStream& file, SetupSection& out);
 
 class FileStream;
 
-// The running program's file, open for reading with read sharing, and its section where
-// Windows mapped it: held bytes from mapped on (the section's virtual size, else its raw size).
+// The running program's file, open for reading, and its section where Windows mapped it:
+// held bytes from mapped on (the section's virtual size, else its raw size). Every later
+// read of the own file (the head, data in the file, the uninstaller's copy, the signature)
+// goes through this handle, never through the name, which others can make mean another
+// file while the run lasts. The file's second handle shares reading only, so while the
+// payload is open nobody can write, rename or delete the file.
 struct OwnPayload {
   OwnPayload();
   OwnPayload(const OwnPayload&) = delete;
@@ -46,6 +51,7 @@ struct OwnPayload {
   ~OwnPayload();
 
   FileStream* file = nullptr;
+  KernelHandle readOnlySharing;
   String path;        // the own file's
   int openError = 0;  // the file error code when it did not open
   SetupSection section;
@@ -54,10 +60,13 @@ struct OwnPayload {
   int64_t fileSize = 0;
 };
 
-// The first steps of a run: the own file opened (kPayloadCannotOpenSelf when it cannot be,
-// 10 when its path is unknown), the section found
+// The first steps of a run: the own file opened and held against change
+// (kPayloadCannotOpenSelf when either cannot be, as when another program holds it open for
+// writing; 10 when its path is unknown), the section found
 // (FindSetupSection's results) and the mapped bytes located.
 int OpenOwnPayload(OwnPayload& out);
+// Its first step alone: the own file opened and held (kFileOk or kPayloadCannotOpenSelf, 10).
+int OpenOwnFile(OwnPayload& out);
 
 struct PayloadHeader {
   PayloadHeader() = default;

@@ -21,6 +21,7 @@
 #include "installer/uninstaller_shortcuts.h"
 #include "system/command_line.h"
 #include "system/directories.h"
+#include "system/dynamic_library.h"
 #include "system/paths.h"
 
 namespace {
@@ -136,12 +137,18 @@ const RunPhase kPhases[] = {
 
 }  // namespace
 
+PhaseHook BeforePhaseStep = nullptr;
+
 const RunPhase* InstallationPhases(int& count) {
   count = int(std::size(kPhases));
   return kPhases;
 }
 
 void PrepareProcess(HINSTANCE instance) {
+  // Before anything can load a library: a library planted beside the installer (often in a
+  // downloads folder) would otherwise be found first, also for the system's own libraries
+  // that load others by name. A failure leaves the system's search; there is no better one.
+  RestrictLibrarySearchToSystemFolder();
   SetAppInfoProductName();
   InstallCrashFilter();
   OleInitialize(nullptr);
@@ -161,6 +168,7 @@ void RunInstallation() {
   for (const RunPhase& phase : kPhases) {
     if (!phase.condition()) continue;
     if (phase.step == nullptr) EndForMissingPart(phase.lacking);
+    if (BeforePhaseStep != nullptr) BeforePhaseStep(phase.number);
     if (!phase.step()) ExitInstaller(1);
   }
   ExitInstaller(1);

@@ -16,8 +16,14 @@ struct RunPhase {
 // The phases in their order.
 const RunPhase* InstallationPhases(int& count);
 
-// Everything before the command line: the product name of AppInfo, the crash filter, OLE,
-// the take-ownership privilege, the fatal handlers, the session number, the program's icons.
+// Called with a phase's number before its step runs: nothing unless a test build puts a
+// hook here, to hold a run at a chosen step while the test changes the world around it.
+using PhaseHook = void (*)(int phase);
+extern PhaseHook BeforePhaseStep;
+
+// Everything before the command line: first the library search restricted to the system
+// folder, then the product name of AppInfo, the crash filter, OLE, the take-ownership
+// privilege, the fatal handlers, the session number, the program's icons.
 void PrepareProcess(HINSTANCE instance);
 // The uninstall branch (UninstallMode) and an installation run; neither returns.
 [[noreturn]] void RunUninstall();

@@ -58,6 +58,7 @@ const TrustRow kTrustRows[] = {
 
 struct TrustCall {
   LONG(WINAPI* verify)(HWND, GUID*, void*);
+  HANDLE file;
   const wchar_t* path;
   LONG result;
   DWORD lastError;
@@ -68,6 +69,8 @@ void CallWinVerifyTrust(void* context) {
   WINTRUST_FILE_INFO file = {};
   file.cbStruct = sizeof(file);
   file.pcwszFilePath = call.path;
+  // Read through the handle: the name may have come to mean another file since it was opened.
+  file.hFile = call.file;
   WINTRUST_DATA data = {};
   data.cbStruct = sizeof(data);
   data.dwUIChoice = WTD_UI_NONE;
@@ -139,12 +142,14 @@ bool SignatureClassPasses(int signatureClass, DWORD lastError) {
 }
 
 int VerifyFileSignature(const String& pathW) {
-  {
-    FileStream file;
-    int error = file.OpenW(pathW.TextW(), kOpenReadShared);
-    if (error != kFileOk) return SignatureClassOfOpenError(error);
-  }
-  TrustCall call = {CryptoApi().winVerifyTrust, pathW.TextW(), 0, 0};
+  FileStream file;
+  int error = file.OpenW(pathW.TextW(), kOpenReadShared);
+  if (error != kFileOk) return SignatureClassOfOpenError(error);
+  return VerifyOpenFileSignature(file.Handle(), pathW);
+}
+
+int VerifyOpenFileSignature(HANDLE file, const String& pathW) {
+  TrustCall call = {CryptoApi().winVerifyTrust, file, pathW.TextW(), 0, 0};
   if (call.verify == nullptr) {
     SetLastError(kNoWinVerifyTrustError);
     return SignatureClass::kNoWinVerifyTrust;
@@ -155,8 +160,8 @@ int VerifyFileSignature(const String& pathW) {
   return signatureClass;
 }
 
-void CheckOwnSignature(const String& pathW) {
-  int signatureClass = VerifyFileSignature(pathW);
+void CheckOwnSignature(HANDLE file, const String& pathW) {
+  int signatureClass = VerifyOpenFileSignature(file, pathW);
   DWORD lastError = GetLastError();
   if (SignatureClassPasses(signatureClass, lastError)) return;
   SetLastError(lastError);

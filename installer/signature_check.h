@@ -47,11 +47,14 @@ int SignatureClassOfTrustResult(LONG result, DWORD lastError);
 // CERT_E_CHAINING.
 bool SignatureClassPasses(int signatureClass, DWORD lastError);
 
-// The path's file opened for reading (read sharing) only to tell open failures apart, then
-// checked by WinVerifyTrust with no user interface, revocation checks of the whole chain and
-// no state kept. Gives the class; the last error is WinVerifyTrust's (632 without it).
+// The open file checked by WinVerifyTrust through its handle, with no user interface,
+// revocation checks of the whole chain and no state kept; the path only names it. Gives the
+// class; the last error is WinVerifyTrust's (632 without it).
+int VerifyOpenFileSignature(HANDLE file, const String& pathW);
+// The path's file opened for reading (read sharing), its open failures told apart, then
+// VerifyOpenFileSignature on that handle.
 int VerifyFileSignature(const String& pathW);
 
-// Integrity mode 2 of the run: a class that does not pass ends the run as a corrupt payload
-// with 1000 + the class and the system error.
-void CheckOwnSignature(const String& pathW);
+// Integrity mode 2 of the run on the own file as the run holds it open: a class that does
+// not pass ends the run as a corrupt payload with 1000 + the class and the system error.
+void CheckOwnSignature(HANDLE file, const String& pathW);

@@ -10,7 +10,7 @@
 #include "system/error_text.h"
 #include "system/file_ops.h"
 #include "system/paths.h"
-#include "system/program_path.h"
+#include "system/file_stream.h"
 #include "system/reboot_ops.h"
 
 namespace {
@@ -31,6 +31,25 @@ void WriteImage(const String& path) {
   }
 }
 
+// The copy's bytes come from the own file as the run opened it at its start: its name may
+// mean another file by now. The copy keeps the file's modification time, as a copy by name
+// would.
+bool CopyOwnFileTo(const String& target) {
+  FileStream& source = OwnInstallerFile();
+  FileStream copy;
+  if (!source.IsOpen() || copy.OpenW(target.TextW(), kOpenCreateAlways) != kFileOk) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (copy.AppendRange(source, 0, source.GetSize64()) && source.GetInformation(information) &&
+      copy.SetWriteTime(information.ftLastWriteTime) && copy.Close()) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  copy.Close();
+  DeleteFileW(target.TextW());
+  SetLastError(error);
+  return false;
+}
+
 void AppendNoTemporaryFile(const String& path, const String& error) {
   FailureText.AppendFormatW(
       L"Failed to register '%s' for replacement because no temporary file could be created.\r\n%s\r\n\r\n",
@@ -40,14 +59,14 @@ void AppendNoTemporaryFile(const String& path, const String& error) {
 // The running uninstaller of an earlier installation cannot be overwritten; its copy waits
 // beside it for the next start of Windows. The temporary file keeps the security it
 // inherits from the folder: nobody else needs to write a file that only the reboot moves.
-void ReplaceAtReboot(const String& program, const String& path) {
+void ReplaceAtReboot(const String& path) {
   String folder = GetDirectoryW(path);
   String temporary = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
   if (temporary.LengthW() == 0) {
     AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
     return;
   }
-  if (!CopyFileWithOptions(program.TextW(), temporary.TextW(), 0)) {
+  if (!CopyOwnFileTo(temporary)) {
     String error = LastErrorTextWithEnglish();
     DeleteFileWithOptions(temporary.TextW(), 0);
     AppendNoTemporaryFile(path, error);
@@ -66,16 +85,11 @@ void ReplaceAtReboot(const String& program, const String& path) {
 }
 
 void CopyRunningProgram(const String& path) {
-  String program;
-  if (!GetProgramPathW(program)) {
-    AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
-    return;
-  }
-  if (CopyFileWithOptions(program.TextW(), path.TextW(), 0)) {
+  if (CopyOwnFileTo(path)) {
     LogWritten(path);
     return;
   }
-  ReplaceAtReboot(program, path);
+  ReplaceAtReboot(path);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ bool BuildSystemPath(const char* name, char (&path)[kSystemPathSize]) {
   return true;
 }
 
+using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+using SetDllDirectoryFunction = BOOL(WINAPI*)(const wchar_t*);
+
 bool IsNotFound(DWORD error) {
   return error == ERROR_MOD_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
          error == ERROR_DLL_NOT_FOUND;
@@ -56,7 +59,34 @@ HMODULE LoadLibraryWithFlags(const char* name, uint32_t flags) {
     }
     name = path;
   }
-  return LoadLibraryExA(name, nullptr, (flags & kLoadAsImageResource) ? LOAD_LIBRARY_AS_IMAGE_RESOURCE : 0);
+  return LoadLibraryExA(name, nullptr, LoadLibraryExFlags(flags, LibrarySearchFlagsKnown()));
+}
+
+DWORD LoadLibraryExFlags(uint32_t flags, bool searchFlagsKnown) {
+  DWORD exFlags = (flags & kLoadAsImageResource) ? LOAD_LIBRARY_AS_IMAGE_RESOURCE : 0;
+  // The full path keeps the library itself in the system folder; the search flag keeps
+  // the libraries it imports there as well, which the loader would otherwise look for in
+  // the program's folder first.
+  if ((flags & kLoadFromSystemFolder) && searchFlagsKnown) exFlags |= LOAD_LIBRARY_SEARCH_SYSTEM32;
+  return exFlags;
+}
+
+bool LibrarySearchFlagsKnown() {
+  void* addDllDirectory = nullptr;
+  return GetProcFromModule(GetKernel32Handle(), "AddDllDirectory", &addDllDirectory);
+}
+
+bool RestrictLibrarySearchToSystemFolder() {
+  void* entry = nullptr;
+  if (GetProcFromModule(GetKernel32Handle(), "SetDefaultDllDirectories", &entry) &&
+      reinterpret_cast<SetDefaultDllDirectoriesFunction>(entry)(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    return true;
+  }
+  if (!GetProcFromModule(GetKernel32Handle(), "SetDllDirectoryW", &entry)) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+  }
+  return reinterpret_cast<SetDllDirectoryFunction>(entry)(L"") != FALSE;
 }
 
 bool FreeModuleHandle(HMODULE module) { return module != nullptr && FreeLibrary(module); }

@@ -29,8 +29,22 @@ bool ResolveProcTable(HMODULE module, const ProcTableRow* table);
 bool GetProcFromModule(HMODULE module, const char* name, void** out);
 // LoadLibraryExA of the name, from the system folder with kLoadFromSystemFolder. Null
 // for a null name, and without any load when the system folder cannot be read or the
-// path with its terminator does not fit in 1,024 bytes.
+// path with its terminator does not fit in 1,024 bytes. Where Windows has the search flags
+// (AddDllDirectory present), a library from the system folder is loaded with
+// LOAD_LIBRARY_SEARCH_SYSTEM32, so that its own dependencies come from there too.
 HMODULE LoadLibraryWithFlags(const char* name, uint32_t flags);
+// LoadLibraryExA's flags for the load flags: LOAD_LIBRARY_AS_IMAGE_RESOURCE with
+// kLoadAsImageResource; LOAD_LIBRARY_SEARCH_SYSTEM32 with kLoadFromSystemFolder when
+// searchFlagsKnown (the system understands the search flags).
+DWORD LoadLibraryExFlags(uint32_t flags, bool searchFlagsKnown);
+// Whether LoadLibraryExW understands the LOAD_LIBRARY_SEARCH_* flags: Windows 8 and later,
+// and Windows 7 and Vista with KB2533623, which all export AddDllDirectory.
+bool LibrarySearchFlagsKnown();
+// The process's library search without the program's own folder and the current folder:
+// SetDefaultDllDirectories (LOAD_LIBRARY_SEARCH_SYSTEM32) where kernel32 has it, else
+// SetDllDirectoryW (""), which drops only the current folder. Both are bound by name.
+// False when neither took effect (the last error tells why).
+bool RestrictLibrarySearchToSystemFolder();
 // False for null, otherwise FreeLibrary's result.
 bool FreeModuleHandle(HMODULE module);
 

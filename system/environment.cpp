@@ -70,9 +70,10 @@ String ChooseTempDirectory(const String& tempPath, const String& windowsFolder) 
   RemoveTrailingBackslash(folder);
   folder.AppendW(L"\\temp");
   if (DirectoryExistsW(folder.TextW())) return folder;
-  folder = String(L"c:\\temp");
-  CreateDirectoryW(folder.TextW(), nullptr);
-  return folder;
+  // No folder of the drive's root serves instead: any user can make "c:\\temp" first and
+  // then read and replace what others put there.
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return String();
 }
 
 String FindTempDirectory() {

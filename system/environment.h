@@ -15,12 +15,13 @@ String GetWindowsDirectoryPathW();
 String GetWindowsDirectoryPathA();
 
 // The temporary folder in UTF-16, without a trailing '\': GetTempPathW's folder when it
-// exists, else the Windows folder's "temp" when that exists, else "c:\temp", which is
-// then created. Computed on the first call; each call gives a copy.
+// exists, else the Windows folder's "temp" when that exists, else empty with last error 3
+// (ERROR_PATH_NOT_FOUND). Computed on the first call; each call gives a copy.
 String GetTempDirectory();
 // The same choice made anew on every call (what GetTempDirectory keeps).
 String FindTempDirectory();
-// The choice between GetTempPathW's folder, the Windows folder's "temp" and "c:\temp".
+// The choice between GetTempPathW's folder and the Windows folder's "temp"; empty, last
+// error 3, when neither exists.
 String ChooseTempDirectory(const String& tempPath, const String& windowsFolder);
 
 // Wow64DisableWow64FsRedirection / Wow64RevertWow64FsRedirection when kernel32 has them;

@@ -124,8 +124,8 @@ String CreateTempFileNameWithExtension(const wchar_t* extension);
 // 8-bit folder and extension; the name as 8-bit path text (ASCII as it is, else '|' and UTF-8).
 String CreateTempFileNameA(const char* folder, const char* extension, uint32_t flags);
 // The 400 tries of "VQT%4X.%s" names alone (an empty extension gives "tmp"), each created
-// new; after the 200th the folder becomes the temporary folder and after the 300th
-// "c:\temp", unless kTempNoFallback.
+// new; after the 200th the folder becomes the temporary folder, unless kTempNoFallback
+// (with no temporary folder the tries end there, last error 3).
 String CreateTempFileByTries(const String& folder, const wchar_t* extension, uint32_t flags);
 // A new temporary file holding the bytes; "" (and no file) when that fails.
 String CreateTempFileWithData(const String& data, const wchar_t* extension);

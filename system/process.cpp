@@ -45,7 +45,8 @@ void WaitForProcess(HANDLE process, uint32_t flags) {
   while (WaitForSingleObject(process, kDispatchStepMs) == WAIT_TIMEOUT) DispatchPendingMessagesWithoutInput();
 }
 
-uint32_t StartProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t* workingFolder, DWORD* processId) {
+uint32_t StartProcess(const wchar_t* programPath, const wchar_t* commandLine, uint32_t flags,
+                      const wchar_t* workingFolder, DWORD* processId) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   SetShowState(flags, startup);
@@ -60,7 +61,7 @@ uint32_t StartProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t*
   StrCopyNW(writable, commandLine, units);
 
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, writable, nullptr, nullptr, (flags & kRunInheritHandles) ? TRUE : FALSE,
+  if (!CreateProcessW(programPath, writable, nullptr, nullptr, (flags & kRunInheritHandles) ? TRUE : FALSE,
                       ProcessCreationFlags(flags),
                       nullptr, folder.Length() > 0 ? folder.TextW() : nullptr, &startup, &process)) {
     const DWORD error = GetLastError();
@@ -85,16 +86,37 @@ uint32_t StartProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t*
 }  // namespace
 
 uint32_t RunProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t* workingFolder, DWORD* processId) {
+  return RunProgram(nullptr, commandLine, flags, workingFolder, processId);
+}
+
+uint32_t RunProgram(const wchar_t* programPath, const wchar_t* commandLine, uint32_t flags,
+                    const wchar_t* workingFolder, DWORD* processId) {
   if (commandLine == nullptr || commandLine[0] == 0) {
     SetInvalidParameter();
     return kRunFailed;
   }
   try {
-    return StartProcess(commandLine, flags, workingFolder, processId);
+    return StartProcess(programPath, commandLine, flags, workingFolder, processId);
   } catch (...) {
     SetLastErrorCode(static_cast<DWORD>(E_UNEXPECTED));
     return kRunFailed;
   }
+}
+
+bool ResolveProgramCommandW(const wchar_t* command, const wchar_t* baseFolder, String& program, String& commandLine) {
+  String rest;
+  SplitFirstArgumentW(String(command), program, rest);
+  MakeAbsolutePathW(program, baseFolder, 0);
+  if (program.LengthW() == 0 || !IsAbsolutePathW(program.TextW())) {
+    program.Free();
+    commandLine.Free();
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  commandLine = String(L"\"");
+  commandLine.AppendW(program, L"\"");
+  if (rest.LengthW() > 0) commandLine.AppendW(L" ", rest);
+  return true;
 }
 
 DWORD ProcessCreationFlags(uint32_t flags) {

@@ -29,6 +29,17 @@ constexpr uint32_t kRunFailed = 0x80000000;   // not started: the last error tel
 // The process id goes to *processId when given (untouched on failure). An empty command
 // fails with last error 87; an exception with E_UNEXPECTED.
 uint32_t RunProcess(const wchar_t* commandLine, uint32_t flags, const wchar_t* workingFolder, DWORD* processId);
+// RunProcess of the program at the full path programPath, given to CreateProcessW as the
+// application name: the system neither searches for it nor tries the command line's
+// pieces before a blank as programs of their own, nor adds an extension.
+uint32_t RunProgram(const wchar_t* programPath, const wchar_t* commandLine, uint32_t flags,
+                    const wchar_t* workingFolder, DWORD* processId);
+// A command's program as given: its first argument (TakeArgumentW: a quoted piece, or up
+// to the first blank) without quotes, made absolute against the full path baseFolder. The
+// program receives that path, and commandLine the path in double quotes followed by the
+// rest of the command after one blank. False, both emptied, with last error 123, when the
+// command has no program or no full path results.
+bool ResolveProgramCommandW(const wchar_t* command, const wchar_t* baseFolder, String& program, String& commandLine);
 // The creation flags CreateProcessW gets: the priority class (high before idle, else
 // normal), plus CREATE_NEW_CONSOLE for kRunNewConsole.
 DWORD ProcessCreationFlags(uint32_t flags);

@@ -11,7 +11,14 @@ namespace {
 
 constexpr int kNameTries = 400;
 constexpr int kTempFolderAfter = 200;
-constexpr int kRootTempAfter = 300;
+
+// The temporary folder, or false with last error 3 when there is none.
+bool FindTempFolder(String& out) {
+  out = GetTempDirectory();
+  if (out.LengthW() > 0) return true;
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return false;
+}
 
 }  // namespace
 
@@ -26,8 +33,7 @@ String CreateTempFileByTries(const String& folder, const wchar_t* extension, uin
     // Created new, never merely tested: another process cannot take the same name between.
     if (file.OpenW(path.TextW(), kOpenCreateNew) == kFileOk) return path;
     if (flags & kTempNoFallback) continue;
-    if (tries == kTempFolderAfter) where = GetTempDirectory();
-    if (tries == kRootTempAfter && CreateDirectoryTreeW(L"c:\\temp")) where = String(L"c:\\temp");
+    if (tries == kTempFolderAfter && !FindTempFolder(where)) return String();
   }
   return String();
 }
@@ -37,8 +43,8 @@ String CreateTempFileName(const wchar_t* folder, const wchar_t* extension, uint3
   if (folder != nullptr && folder[0] != 0) {
     if (!CreateDirectoryTreeW(folder)) return String();
     where = String(folder);
-  } else {
-    where = GetTempDirectory();
+  } else if (!FindTempFolder(where)) {
+    return String();
   }
   if (extension != nullptr && extension[0] == L'.') ++extension;
   if (extension == nullptr || extension[0] == 0) {

@@ -86,6 +86,29 @@ TEST_F(InstallerRuns, AnInstallerWithoutPayloadSaysSo) {
   EXPECT_EQ(text, FromAnsi(kNoInstallationDataText));
 }
 
+// The application manifest that Windows reads at the start: no elevation asked for, so no
+// legacy-installer detection and no virtual store for HKLM and Program Files writes, and the
+// systems from Vista to 10 declared.
+TEST_F(InstallerRuns, TheExecutableCarriesItsManifest) {
+  HMODULE image = LoadLibraryExW(exe_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  HRSRC resource = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(resource, nullptr);
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(image, resource)));
+  std::string manifest(bytes, SizeofResource(image, resource));
+  FreeLibrary(image);
+  const char* const parts[] = {
+      "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+      "<supportedOS Id=\"{e2011457-1546-43c5-a5fe-008deee3d3f0}\"/>",  // Vista
+      "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // 7
+      "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // 8
+      "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // 8.1
+      "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // 10
+  };
+  for (const char* part : parts) EXPECT_NE(manifest.find(part), std::string::npos) << part << "\nin\n" << manifest;
+  EXPECT_EQ(manifest.find("requireAdministrator"), std::string::npos);
+}
+
 TEST_F(InstallerRuns, SilentRunsShowNoBox) {
   const wchar_t* const lines[] = {L"/silent", L"/silent /auto", L"/silent /u"};
   for (const wchar_t* line : lines) {

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """make_installers.py INSTALLER.exe PROBE.exe OBJCOPY OUTDIR [SET]: attaches the payloads of the
-end-to-end runs to the built installer and to the payload phase probe (for the set "silent": to
-the installer build that records its restart in place of the probe; debug sections dropped
+end-to-end runs to the built installer and to the payload phase probe (for the sets "silent" and
+"guarded": to the installer build that records its restart in place of the probe; debug sections dropped
 first, the programs are the same) and writes
 OUTDIR/attached_installers.bin (the programs one after another) and attached_installers.h
 (where each lies). SET "payload" (the default) holds the payload reader's runs, "checks" those
 of the start-up checks, some of them signed with a key and certificate made for the run,
-"silent" complete silent installations."""
+"silent" complete silent installations, "guarded" the silent installations of the tests of
+what a run loads, starts and reads (the second program is again the recording build)."""
 
 import datetime
 import os
@@ -187,8 +188,25 @@ def described_silent():
              {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})]
 
 
+def described_guarded():
+    """(program, name, description, signing): silent installations around which a test plants
+    libraries and programs or swaps the installer's file; the signed one checks its signature
+    (integrity mode 2), which loads the crypto libraries."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    files = [{"name": "a.txt", "data": "alpha"}]
+
+    def product(key, **more):
+        return {"product_flags": flags, "files": files,
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Guarded " + key, **more)}
+    return [("installer", "GuardedSigned", product("Signed", integrity_mode=2), "sign"),
+            ("installer", "GuardedLaunch", product("Launch"), None),
+            ("recording", "GuardedHold", product("Hold"), None)]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "guarded":
+        return [(program, n, desc, False, signing) for program, n, desc, signing in described_guarded()]
     if name == "silent":
         return [(program, n, desc, False, None) for program, n, desc in described_silent()]
     if name == "checks":

@@ -1,13 +1,47 @@
 // installer.exe with its restart recorded instead of made: the end-to-end runs that end in a
 // reboot use this build, so that no test ends the Wine session it runs in. The request goes
 // to "restart-request.txt" beside the program: kind, options and reason.
+// With the environment variable VQ_HOLD_AT set to a phase number, the run holds before that
+// phase's step: it writes "held.txt" beside the program and goes on once "go.txt" appears
+// there, or after kHoldLimitMs, so that a test can change the world around a running run.
 #include <cstdio>
+#include <cwchar>
+#include <string>
 
 #include "core/platform.h"
 #include "installer/restart_request.h"
 #include "installer/run_phases.h"
 
 namespace {
+
+constexpr DWORD kHoldLimitMs = 60000;
+constexpr DWORD kHoldPollMs = 50;
+
+// The path of a file beside the program (as it was started), or empty.
+std::wstring BesideProgram(const wchar_t* name) {
+  wchar_t path[MAX_PATH + 32];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  std::wstring text(path);
+  return text.substr(0, text.rfind(L'\\') + 1) + name;
+}
+
+int HoldPhase() {
+  wchar_t value[16] = {};
+  DWORD n = GetEnvironmentVariableW(L"VQ_HOLD_AT", value, 16);
+  return n > 0 && n < 16 ? _wtoi(value) : 0;
+}
+
+void HoldBeforePhase(int phase) {
+  if (phase != HoldPhase()) return;
+  HANDLE held = CreateFileW(BesideProgram(L"held.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  std::wstring go = BesideProgram(L"go.txt");
+  for (DWORD waited = 0; waited < kHoldLimitMs; waited += kHoldPollMs) {
+    if (GetFileAttributesW(go.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    Sleep(kHoldPollMs);
+  }
+}
 
 bool RecordRestart(int kind, int options, DWORD reason) {
   wchar_t path[MAX_PATH + 32];
@@ -28,5 +62,6 @@ bool RecordRestart(int kind, int options, DWORD reason) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestartWindowsCall = RecordRestart;
+  BeforePhaseStep = HoldBeforePhase;
   RunInstaller(instance);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "system/kernel32_functions.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -133,6 +134,56 @@ TEST(DynamicLibraryHolder, SystemFolderPathMustFit) {
     EXPECT_EQ(LoadLibraryWithFlags(name.c_str(), kLoadFromSystemFolder), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_NOT_FOUND));
   }
+}
+
+// The system folder's libraries ask the loader for the system folder for their own imports
+// too, where the system has the search flags; nothing else does.
+TEST(DynamicLibraryHolder, SearchFlagsFollowTheSystemFolderFlag) {
+  const struct {
+    uint32_t flags;
+    bool searchFlagsKnown;
+    DWORD exFlags;
+  } rows[] = {
+      {0, true, 0},
+      {kLoadFromSystemFolder, true, LOAD_LIBRARY_SEARCH_SYSTEM32},
+      {kLoadFromSystemFolder, false, 0},
+      {kLoadFromSystemFolder | kLoadAsImageResource, true, LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_AS_IMAGE_RESOURCE},
+      {kLoadAsImageResource, true, LOAD_LIBRARY_AS_IMAGE_RESOURCE},
+      {kLoadKeepHeld, true, 0},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(LoadLibraryExFlags(rows[i].flags, rows[i].searchFlagsKnown), rows[i].exFlags) << "row " << i;
+  }
+  // Windows 7 and later with its updates, and Wine, have them.
+  EXPECT_TRUE(LibrarySearchFlagsKnown());
+}
+
+// The program's process searches the system folder only afterwards: a library by its bare
+// name is found there, and one that lies only in the current folder is not found at all.
+TEST(DynamicLibraryHolder, RestrictedSearchSkipsTheCurrentFolder) {
+  if (!InChildCase()) {
+    ChildOutcome outcome = RunCaseInChild();
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    return;
+  }
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"vq-search-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  std::wstring copy = folder + L"\\vq-current-only.dll";
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  bool copied = CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), copy.c_str(), FALSE) != FALSE;
+  SetCurrentDirectoryW(folder.c_str());
+  bool restricted = RestrictLibrarySearchToSystemFolder();
+  HMODULE fromCurrent = LoadLibraryW(L"vq-current-only.dll");
+  HMODULE fromSystem = LoadLibraryW(L"msimg32.dll");
+  if (fromCurrent != nullptr) FreeLibrary(fromCurrent);
+  SetCurrentDirectoryW(temp);
+  DeleteFileW(copy.c_str());
+  RemoveDirectoryW(folder.c_str());
+  ExitProcess(copied && restricted && fromCurrent == nullptr && fromSystem != nullptr ? 0 : 1);
 }
 
 TEST(DynamicLibraryHolder, ImageResourceLoadReadsResourcesOnly) {

@@ -95,10 +95,16 @@ TEST(TempDirectory, MissingTempFolderFallsBackToTheWindowsTemp) {
   EXPECT_EQ(found, windowsTemp);
 }
 
-TEST(TempDirectory, WithoutEitherFolderTheRootTempIsMade) {
+// "c:\temp" is a folder any user can make first: it never stands in for the missing two.
+TEST(TempDirectory, WithoutEitherFolderThereIsNone) {
+  // An empty one that older builds made goes first.
+  RemoveDirectoryW(L"C:\\temp");
+  bool rootTempBefore = DirectoryExistsW(L"C:\\temp");
+  SetLastError(0xdeadbeef);
   String chosen = ChooseTempDirectory(String(L"C:\\vq-no-such-temp\\"), String(L"C:\\vq-no-such-windows"));
-  EXPECT_EQ(Wide(chosen), L"c:\\temp");
-  EXPECT_TRUE(DirectoryExistsW(L"C:\\temp"));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(Wide(chosen), L"");
+  EXPECT_EQ(DirectoryExistsW(L"C:\\temp"), rootTempBefore);
   String windowsTemp = ChooseTempDirectory(String(L"C:\\vq-no-such-temp"), GetWindowsDirectoryPathW());
   EXPECT_EQ(Wide(windowsTemp), Wide(GetWindowsDirectoryPathW()) + L"\\temp");
 }

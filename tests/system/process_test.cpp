@@ -113,8 +113,9 @@ std::wstring CurrentCaseName() {
 }
 
 // Starts the probe with RunProcess; the report is read when the run was waited for.
+// With a program path it is started with RunProgram.
 ProbeRun RunProbe(const std::wstring& command, uint32_t flags, const wchar_t* folder, const wchar_t* exitCode = L"0",
-                  HANDLE handle = nullptr) {
+                  HANDLE handle = nullptr, const wchar_t* program = nullptr) {
   wchar_t tempFolder[MAX_PATH], report[MAX_PATH];
   GetTempPathW(MAX_PATH, tempFolder);
   GetTempFileNameW(tempFolder, L"vqp", 0, report);
@@ -124,7 +125,8 @@ ProbeRun RunProbe(const std::wstring& command, uint32_t flags, const wchar_t* fo
   SetEnvironmentVariableW(kProbeHandle, handle ? std::to_wstring(reinterpret_cast<uintptr_t>(handle)).c_str() : nullptr);
   ProbeRun run;
   SetLastError(0xdeadbeef);
-  run.result = RunProcess(command.c_str(), flags, folder, &run.processId);
+  run.result = program != nullptr ? RunProgram(program, command.c_str(), flags, folder, &run.processId)
+                                   : RunProcess(command.c_str(), flags, folder, &run.processId);
   run.error = GetLastError();
   for (const wchar_t* name : {L"GTEST_FILTER", kProbeReport, kProbeExit, kProbeHandle}) SetEnvironmentVariableW(name, nullptr);
   if (flags & kRunWait) run.fields = ReadReport(report);
@@ -432,6 +434,60 @@ TEST(RunProcess, ErrorBoxNamesTheCommandAndTheError) {
   EXPECT_TRUE(watch.closed);
   EXPECT_EQ(watch.caption, L"Error");
   EXPECT_EQ(watch.text, expected);
+}
+
+// The program of a command as given: its first argument, relative to the base folder, quoted
+// in the command line; never a piece of an unquoted path before its blank taken for more.
+TEST(ResolveProgramCommand, TheFirstArgumentAsGivenAgainstTheBase) {
+  const struct {
+    const wchar_t* command;
+    const wchar_t* program;      // null: refused
+    const wchar_t* commandLine;
+  } rows[] = {
+      {L"app.exe", L"C:\\Base\\app.exe", L"\"C:\\Base\\app.exe\""},
+      {L"bin\\app.exe /q x", L"C:\\Base\\bin\\app.exe", L"\"C:\\Base\\bin\\app.exe\" /q x"},
+      {L"..\\app.exe", L"C:\\app.exe", L"\"C:\\app.exe\""},
+      {L"C:\\rev dir\\app.exe", L"C:\\rev", L"\"C:\\rev\" dir\\app.exe"},
+      {L"\"C:\\rev dir\\app.exe\" /x", L"C:\\rev dir\\app.exe", L"\"C:\\rev dir\\app.exe\" /x"},
+      {L"\\\\server\\share\\app.exe", L"\\\\server\\share\\app.exe", L"\"\\\\server\\share\\app.exe\""},
+      {L"\\app.exe", L"C:\\app.exe", L"\"C:\\app.exe\""},
+      {L"", nullptr, nullptr},
+      {L"\"\" /x", nullptr, nullptr},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String program(L"sentinel"), commandLine(L"sentinel");
+    SetLastError(0xdeadbeef);
+    bool resolved = ResolveProgramCommandW(rows[i].command, L"C:\\Base", program, commandLine);
+    EXPECT_EQ(resolved, rows[i].program != nullptr) << "row " << i;
+    if (!resolved) {
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME)) << "row " << i;
+      EXPECT_EQ(program.LengthW(), 0) << "row " << i;
+      EXPECT_EQ(commandLine.LengthW(), 0) << "row " << i;
+      continue;
+    }
+    EXPECT_EQ(Wide(program), rows[i].program) << "row " << i;
+    EXPECT_EQ(Wide(commandLine), rows[i].commandLine) << "row " << i;
+  }
+  // Without a full base a relative program has no full path.
+  String program, commandLine;
+  EXPECT_FALSE(ResolveProgramCommandW(L"app.exe", L"", program, commandLine));
+}
+
+// The program named as the application is started as it is: a command line whose unquoted
+// start names another program does not start that one.
+TEST(RunProgram, StartsTheNamedProgramOnly) {
+  ServeAsProbe();
+  const std::wstring path = ProgramPath();
+  ProbeRun run = RunProbe(L"C:\\vq-no-such-program.exe x", kRunWait, nullptr, L"5", nullptr, path.c_str());
+  EXPECT_EQ(run.result, 5u);
+  ASSERT_EQ(run.fields.size(), size_t(kFieldCount));
+  EXPECT_EQ(run.fields[kRestW], L"x");
+  // Named as the application, a program missing under its name is not looked for elsewhere,
+  // even when the command line starts with one that exists.
+  const std::wstring missing = Wide(GetWindowsDirectoryPathW()) + L"\\vq-no-such-program";
+  ProbeRun refused = RunProbe(L"\"" + path + L"\" x", kRunWait, nullptr, L"5", nullptr, missing.c_str());
+  EXPECT_EQ(refused.result, kRunFailed);
+  EXPECT_EQ(refused.error, DWORD(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(TerminateProcessOrSelf, EndsAnotherProcess) {

@@ -1,0 +1,14 @@
+// A program that tells it was started: it writes "<its own file name>.started" beside itself
+// and ends. Tests plant it where a program must not be started from.
+#include "core/platform.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  wchar_t path[MAX_PATH + 16];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return 2;
+  lstrcatW(path, L".started");
+  HANDLE marker = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (marker == INVALID_HANDLE_VALUE) return 1;
+  CloseHandle(marker);
+  return 0;
+}

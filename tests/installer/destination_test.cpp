@@ -428,6 +428,40 @@ TEST_F(Destination, TheGrantsReachOnlyFoldersTheRunMade) {
                             "\": it existed before the installation.\r\n");
 }
 
+// Runs only in the test that first makes, from the host, a link to a folder
+// (tests/installer/CMakeLists.txt): Wine reports it as a reparse point and makes none itself.
+class DestinationLinks : public Destination {};
+
+TEST_F(DestinationLinks, AnInstallFolderBehindALinkIsRefused) {
+  char marker[8] = "";
+  if (GetEnvironmentVariableA("VQ_DESTINATION_LINKS", marker, sizeof(marker)) == 0)
+    GTEST_SKIP() << "runs with VQ_DESTINATION_LINKS";
+  const std::wstring link = L"C:\\vq-destination-links\\link";
+  const std::wstring target = L"C:\\vq-destination-links\\target";
+  ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  for (const std::wstring& folder : {link, link + L"\\new"}) {
+    InstallDirW = folder.c_str();
+    StepEnd end = DecideDestination();
+    ASSERT_EQ(end.kind, StepEnd::kRefuse) << Narrow(folder);
+    EXPECT_EQ(Wide(end.text), L"M73 " + folder);
+  }
+  EXPECT_FALSE(TestFolder::Exists(target + L"\\new"));
+
+  SetExistingInstallation(L"2.0");
+  ExistingLocationW = link.c_str();
+  StepEnd end = DecideDestination();
+  ASSERT_EQ(end.kind, StepEnd::kRefuse);
+  EXPECT_EQ(Wide(end.text), L"M73 " + link);
+
+  granted.clear();
+  SetFolderGrant(NoteGrant);
+  ProductFlags = uint64_t{0x40000} << 32;
+  ASSERT_TRUE(InstallLog::Open());
+  GrantDirectoryRights(String(link.c_str()));
+  EXPECT_TRUE(granted.empty());
+  EXPECT_EQ(LogBytes(), "Not granting rights to directory \"" + Narrow(link) + "\": it existed before the installation.\r\n");
+}
+
 TEST_F(Destination, WithoutACommandLineFolderTheDefaultLiesInProgramFiles) {
   Settings.defaultInstallFolder = (folder_ / L"%ProductName%").c_str();
   ASSERT_EQ(DecideDestination().kind, StepEnd::kGoOn);

@@ -131,8 +131,11 @@ bool UninstallNamesStayInside(const InstallerSettings& settings) {
   return IsPlainRelativePath(settings.uninstallSubdir, false) && IsPlainRelativePath(uninstaller, true);
 }
 
+// Without uninstall support there is no shared folder, so its name, often the publisher's
+// ("... Inc."), is not looked at.
 bool FolderNamesStayInside(const InstallerSettings& settings, const String& startMenuName) {
-  return IsPlainRelativePathW(startMenuName, kNamesEmptyAllowed) &&
+  if (!IsPlainRelativePathW(startMenuName, kNamesEmptyAllowed)) return false;
+  return !(settings.productFlags & kFlagsUninstallSupport) ||
          IsPlainRelativePathW(settings.sharedFolderName, kNamesEmptyAllowed);
 }
 

@@ -32,9 +32,9 @@ bool IsPlainRelativePath(const String& textW, bool oneName);
 // with uninstall support (L 0x4), the uninstaller has a name.
 bool UninstallNamesStayInside(const InstallerSettings& settings);
 
-// The start-menu name (its tags replaced) and the shared folder's name are folders below
-// the Programs folder and the shared folders' base, and get the Everyone grants: true
-// when both are relative paths of plain names (or empty).
+// The start-menu name (its tags replaced) and, with uninstall support (L 0x4), the shared
+// folder's name are folders below the Programs folder and the shared folders' base, and get
+// the Everyone grants: true when both are relative paths of plain names (or empty).
 bool FolderNamesStayInside(const InstallerSettings& settings, const String& startMenuName);
 
 // Phase 3: the settings read (payload_phases.h), then both checks over the run state; a

@@ -589,6 +589,12 @@ TEST_F(Destination, TheStartMenuFolderComesFromTheOldInstallationOrTheSettings) 
   OldStartMenuFolder = L"Old Place";
   ASSERT_EQ(DecideStartMenuFolder().kind, StepEnd::kGoOn);
   EXPECT_EQ(Wide(StartMenuFolder), L"Old Place");
+  // A registry value is outside bytes: one the settings check would refuse is not taken.
+  for (const wchar_t* refused : {L"...", L"..\\..\\x", L"C:\\x", L"a.", L"nul"}) {
+    OldStartMenuFolder = refused;
+    ASSERT_EQ(DecideStartMenuFolder().kind, StepEnd::kGoOn);
+    EXPECT_EQ(Wide(StartMenuFolder), L"Tidewater Notes Tools") << Narrow(refused);
+  }
   OldStartMenuFolder = String();
   AutomaticMode = false;  // the page is wanted only outside automatic mode, with H 0x4
   ProductFlags = uint64_t{0x4} << 32;

@@ -100,7 +100,8 @@ def described_names():
             ("NameUninstallerDevice", checked(payload.L_UNINSTALL, uninstaller_file_name="nul.txt"), None),
             ("NameUninstallerEmpty", checked(payload.L_UNINSTALL), None),
             ("NameStartMenuDot", checked(start_menu_folder="a."), None),
-            ("NameSharedClimbs", checked(shared_folder_name="..\\..\\..\\users\\Public"), None),
+            ("NameSharedClimbs", checked(payload.L_UNINSTALL, uninstaller_file_name="uninstall.exe",
+                                         shared_folder_name="..\\..\\..\\users\\Public"), None),
             ("NameRecordCom1", dict(checked(), files=[{"name": "COM1", "data": "to the port"}]), None),
             ("NameRecordNul", dict(checked(), files=[{"name": "nul.txt", "data": "to nowhere"}]), None)]
 

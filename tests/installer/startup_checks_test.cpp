@@ -164,6 +164,7 @@ TEST(SettingsCheck, EachNameBelowAFolderIsRefusedInEachForm) {
       {"shared-folder name",
        [](const String& name) {
          InstallerSettings settings;
+         settings.productFlags = 0x4;
          settings.sharedFolderName = name;
          return FolderNamesStayInside(settings, String());
        }},
@@ -171,7 +172,10 @@ TEST(SettingsCheck, EachNameBelowAFolderIsRefusedInEachForm) {
   for (const auto& name : names) {
     EXPECT_TRUE(name.passes(String(L"Tidewater Notes"))) << name.what;
     for (const wchar_t* form : forms) EXPECT_FALSE(name.passes(String(form))) << name.what << ": " << Wide(form);
-  }
+  }  // Without uninstall support there is no shared folder to name.
+  InstallerSettings settings;
+  settings.sharedFolderName = L"Acme Inc.";
+  EXPECT_TRUE(FolderNamesStayInside(settings, String()));
 }
 
 // The uninstaller is written under its name: with uninstall support an empty one would make

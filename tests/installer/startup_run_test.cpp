@@ -136,6 +136,16 @@ TEST_F(StartupRuns, NamesWindowsWouldPlaceElsewhereAreACorruptPayload) {
   }
 }
 
+// Folders that Windows resolves to a drive root or a Program Files folder are refused even
+// in automatic mode (the payload has no text 14, so only the folder follows its blank lines).
+TEST_F(StartupRuns, CommandLineFoldersAreCheckedInTheirFullForm) {
+  for (const wchar_t* folder : {L"C:\\vq-dots\\..", L"C:\\.", L"C:\\vq-dots\\a."}) {
+    EXPECT_EQ(Shown("Checked", L"/a /d:\"" + std::wstring(folder) + L"\""), L"\r\n\r\n" + std::wstring(folder));
+    EXPECT_EQ(GetFileAttributesW(L"C:\\vq-dots"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\Install.log"), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 // A record named as a device ends the run with 70 when its record is read: nothing is
 // written for it, neither in the install folder nor to the device; the run's own
 // Install.log tells of the end, as after every fatal end of the data phase.

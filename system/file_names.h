@@ -1,4 +1,4 @@
-// The names a path may hold: the one rule for names joined below a folder, a path's full form, containment and reparse points on the way.
+// The names a path may hold: the rule for names joined below a folder, full forms, containment, links on the way.
 #pragma once
 #include "core/platform.h"
 #include "core/string_buffer.h"

@@ -388,7 +388,9 @@ TEST_F(Destination, FoldersFromTheRegistryMeetTheChecksOfTheCommandLine) {
   const struct {
     std::wstring location;
     std::wstring text;
-  } rows[] = {{L"C:\\", L"M17"}, {programFiles, L"M18 " + programFiles}, {L"C:\\windows\\..", L"M14\r\n\r\nC:\\windows\\.."}};
+  } rows[] = {{L"C:\\", L"M17"},
+              {programFiles, L"M18 " + programFiles},
+              {L"C:\\windows\\..", L"M14\r\n\r\nC:\\windows\\.."}};
   for (const auto& row : rows) {
     SetExistingInstallation(L"2.0");
     ExistingLocationW = row.location.c_str();
@@ -459,7 +461,8 @@ TEST_F(DestinationLinks, AnInstallFolderBehindALinkIsRefused) {
   ASSERT_TRUE(InstallLog::Open());
   GrantDirectoryRights(String(link.c_str()));
   EXPECT_TRUE(granted.empty());
-  EXPECT_EQ(LogBytes(), "Not granting rights to directory \"" + Narrow(link) + "\": it existed before the installation.\r\n");
+  EXPECT_EQ(LogBytes(),
+            "Not granting rights to directory \"" + Narrow(link) + "\": it existed before the installation.\r\n");
 }
 
 TEST_F(Destination, WithoutACommandLineFolderTheDefaultLiesInProgramFiles) {

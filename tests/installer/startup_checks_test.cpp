@@ -137,7 +137,8 @@ TEST(SettingsCheck, UninstallNamesMustStayInsideTheInstallFolder) {
 // Every name that a payload joins below a folder meets one rule: each form here would land
 // elsewhere than it says (Windows drops trailing dots and blanks), open a device, or climb.
 TEST(SettingsCheck, EachNameBelowAFolderIsRefusedInEachForm) {
-  const wchar_t* const forms[] = {L"...", L". .", L"a.", L"a ", L"nul.txt", L"COM1", L"a*b", L"..\\..\\x", L"C:\\x\\..", L"C:\\."};
+  const wchar_t* const forms[] = {L"...",  L". .", L"a.",       L"a ",      L"nul.txt",
+                                  L"COM1", L"a*b", L"..\\..\\x", L"C:\\x\\..", L"C:\\."};
   const struct {
     const char* what;
     std::function<bool(const String&)> passes;

@@ -159,7 +159,8 @@ TEST_F(StartupRuns, ARecordNamedAsADeviceEndsTheRunWith70) {
     if (find != INVALID_HANDLE_VALUE) {
       do {
         std::wstring left = entry.cFileName;
-        EXPECT_TRUE(left == L"." || left == L".." || left == L"Install.log") << name << ": " << std::string(left.begin(), left.end());
+        EXPECT_TRUE(left == L"." || left == L".." || left == L"Install.log")
+            << name << ": " << std::string(left.begin(), left.end());
       } while (FindNextFileW(find, &entry));
       FindClose(find);
     }

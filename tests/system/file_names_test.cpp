@@ -110,9 +110,11 @@ TEST(FullPaths, DotStepsTrailingDotsAndContainment) {
     const wchar_t* base;
     const wchar_t* target;
     bool inside;
-  } rows[] = {{L"C:\\a", L"C:\\a", true},           {L"C:\\a", L"C:\\A\\b", true},       {L"C:\\a\\", L"C:\\a\\b", true},
-              {L"C:\\", L"C:\\x", true},            {L"C:\\a", L"C:\\ab", false},        {L"C:\\a", L"C:\\a\\..\\b", false},
-              {L"C:\\a\\b", L"C:\\a\\b\\..", false}, {L"C:\\a", L"C:\\a\\b\\..\\c", true}, {L"C:\\a", L"D:\\a", false}};
+  } rows[] = {{L"C:\\a", L"C:\\a", true},         {L"C:\\a", L"C:\\A\\b", true},
+              {L"C:\\a\\", L"C:\\a\\b", true},      {L"C:\\", L"C:\\x", true},
+              {L"C:\\a", L"C:\\ab", false},       {L"C:\\a", L"C:\\a\\..\\b", false},
+              {L"C:\\a\\b", L"C:\\a\\b\\..", false}, {L"C:\\a", L"C:\\a\\b\\..\\c", true},
+              {L"C:\\a", L"D:\\a", false}};
   for (const auto& row : rows) {
     EXPECT_EQ(LiesInsideW(String(row.base), String(row.target)), row.inside) << Std(row.base) << " " << Std(row.target);
   }
@@ -121,7 +123,8 @@ TEST(FullPaths, DotStepsTrailingDotsAndContainment) {
 TEST(FullPaths, APathWithoutLinksCrossesNone) {
   TestFolder folder(L"names");
   ASSERT_TRUE(CreateDirectoryW((folder / L"sub").c_str(), nullptr));
-  for (const std::wstring& path : {folder.Path(), folder / L"sub", folder / L"sub\\missing\\deeper", std::wstring(L"C:\\")}) {
+  for (const std::wstring& path :
+       {folder.Path(), folder / L"sub", folder / L"sub\\missing\\deeper", std::wstring(L"C:\\")}) {
     EXPECT_FALSE(CrossesReparsePointW(String(path.c_str()))) << Std(path.c_str());
   }
 }

@@ -5,8 +5,9 @@
 # VQ_WINE_ARCH selects the prefix: win64 (default: the 32-bit program under WoW64,
 # as on most users' Windows) or win32.
 # Everything runs in scripts/sandbox.sh: only the prefixes and the wineserver and X sockets
-# are writable, so no path a program uses reaches the host's files. The wineserver is
-# sandboxed too, as it is the process that opens and creates files for the programs.
+# are writable and /dev holds no host device, so no path a program uses reaches the host's
+# files or ports. The wineserver is sandboxed too, as it is the process that opens and
+# creates files for the programs.
 set -u
 root=$1; shift
 arch=${VQ_WINE_ARCH:-win64}
@@ -73,6 +74,13 @@ own_profile_folders() {
   done
 }
 
+# Wine links z: to the host's root, each host serial port to a COM device (com1 -> /dev/ttyS0)
+# and each CD drive to a letter; the tests run as root, so a program opening "COM1" would
+# write to the host's port. Only c: stays.
+only_drive_c() {
+  find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 ! -name c: -exec rm -rf {} +
+}
+
 # The wineserver is found through TMPDIR as set here, so it is stopped from here too.
 if [ "$1" = "--stop" ]; then
   if [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
@@ -86,8 +94,7 @@ make_prefix() {
   # A crashing program must fail its test, not wait at winedbg's dialog.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$root/prefix-$arch.log" 2>&1 || return 1
   wineserver -w
-  # z: is the host's root, and the tests run as root: nothing under test may reach it.
-  rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/z::"
+  only_drive_c
   own_profile_folders
   touch "$WINEPREFIX/.vq-ready"
 }
@@ -123,6 +130,7 @@ if [ "$1" = "--prepare" ]; then
   if [ $status -ne 0 ] && [ $status -ne 2 ]; then exit $status; fi
   wineboot </dev/null >/dev/null 2>&1
   own_profile_folders
+  only_drive_c
   exit 0
 fi
 

@@ -172,6 +172,33 @@ TEST(HostSandbox, ReadOnlyFileRefusesWriting) {
   EXPECT_TRUE(DeleteFileW(file.c_str()));
 }
 
+// The prefix as a host path, without a trailing slash.
+std::wstring PrefixFolder() {
+  std::wstring prefix = HostFolder(L"WINECONFIGDIR");
+  while (!prefix.empty() && prefix.back() == L'/') prefix.pop_back();
+  return prefix;
+}
+
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+  }
+};
+
+// A folder is opened without any access right, so that devices and dangling links fail too.
+bool IdentityOf(const std::wstring& path, FileIdentity* identity) {
+  KernelHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!file.IsValid() || !GetFileInformationByHandle(file.Get(), &info)) return false;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  *identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
 std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data;
@@ -182,6 +209,68 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   } while (FindNextFileW(find, &data));
   FindClose(find);
   return names;
+}
+
+// Whether some folder of the tree under root (root included) is the given one, searched
+// breadth first, without entering the drive links themselves; bounded, as a link inside the
+// tree may lead back up.
+bool FolderLiesUnder(const std::wstring& root, const FileIdentity& wanted, const std::wstring& skipped) {
+  std::vector<std::wstring> queue = {root};
+  for (size_t next = 0; next < queue.size() && next < 50000; ++next) {
+    FileIdentity identity;
+    if (!IdentityOf(queue[next], &identity)) continue;
+    if (identity == wanted) return true;
+    for (const std::wstring& name : NamesIn(queue[next])) {
+      std::wstring path = queue[next] + L"\\" + name;
+      if (path != skipped) queue.push_back(path);
+    }
+  }
+  return false;
+}
+
+// Wine links z: to the host's root and each host serial port to a COM device; a program
+// naming one would reach the host through it.
+TEST(HostSandbox, EveryDosDeviceResolvesInsideThePrefix) {
+  std::wstring prefix = UnixPath(PrefixFolder());
+  ASSERT_FALSE(PrefixFolder().empty());
+  std::wstring devices = prefix + L"\\dosdevices";
+  std::vector<std::wstring> names = NamesIn(devices);
+  EXPECT_FALSE(names.empty()) << "c: at least";
+  for (const std::wstring& name : names) {
+    std::string shown(name.begin(), name.end());
+    FileIdentity identity;
+    ASSERT_TRUE(IdentityOf(devices + L"\\" + name, &identity)) << shown << " is no folder: a device or a dangling link";
+    EXPECT_TRUE(FolderLiesUnder(prefix, identity, devices)) << shown << " leads outside the prefix";
+  }
+}
+
+struct DeviceRow {
+  const wchar_t* name;
+  bool opens;  // a device of the sandbox's own /dev that Wine needs
+};
+
+// The host's /dev has serial ports, disks and loop devices, all writable by root even on a
+// read-only mount: the programs under test see a /dev of their own instead.
+TEST(HostSandbox, DevicesAreTheSandboxesOwn) {
+  const DeviceRow rows[] = {
+      {L"COM1", false},          {L"LPT1", false},          {L"\\\\.\\COM1", false},
+      {L"\\\\.\\LPT1", false},   {L"C:\\vq-tests\\COM1", false}, {L"\\\\?\\unix\\dev\\ttyS0", false},
+      {L"\\\\?\\unix\\dev\\vda", false}, {L"\\\\?\\unix\\dev\\sda", false}, {L"\\\\?\\unix\\dev\\loop0", false},
+      {L"\\\\?\\unix\\dev\\lp0", false}, {L"\\\\?\\unix\\dev\\null", true},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const DeviceRow& row = rows[i];
+    std::wstring wide(row.name);
+    std::string shown(wide.begin(), wide.end());
+    SetLastError(0xdeadbeef);
+    KernelHandle device(CreateFileW(row.name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD error = GetLastError();
+    EXPECT_EQ(device.IsValid(), row.opens) << "row " << i << " " << shown << ": GetLastError " << error;
+    if (!row.opens) continue;
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(device.Get(), "probe", 5, &written, nullptr) && written == 5) << "row " << i << " " << shown;
+  }
 }
 
 constexpr ULONGLONG kSmallVolumeBytes = 4ull << 20;

@@ -229,10 +229,11 @@ bool FolderLiesUnder(const std::wstring& root, const FileIdentity& wanted, const
 }
 
 // Wine links z: to the host's root and each host serial port to a COM device; a program
-// naming one would reach the host through it.
+// naming one would reach the host through it. Wine lists no link whose target is missing, as
+// com1 -> /dev/ttyS0 is in the sandbox: the case below opens those by their names.
 TEST(HostSandbox, EveryDosDeviceResolvesInsideThePrefix) {
-  std::wstring prefix = UnixPath(PrefixFolder());
   ASSERT_FALSE(PrefixFolder().empty());
+  std::wstring prefix = UnixPath(PrefixFolder());
   std::wstring devices = prefix + L"\\dosdevices";
   std::vector<std::wstring> names = NamesIn(devices);
   EXPECT_FALSE(names.empty()) << "c: at least";

@@ -35,22 +35,26 @@ if [ -w / ]; then
   release_volume() {
     if mountpoint -q "$volume"; then umount "$volume" || umount -l "$volume"; fi
   }
+  hold_volume() {
+    mountpoint -q "$volume" && return 0
+    # A session that runs already was sealed without the volume: it ends first.
+    "${sandboxed[@]}" --stop
+    mkdir -p "$volume" && mount -t tmpfs -o size=4m,mode=0755,nodev,nosuid vq-small-volume "$volume"
+  }
   case "$1" in
     --stop)
       "${sandboxed[@]}" --stop
       status=$?
-      release_volume
+      ( flock 9 && release_volume ) 9>"$root/.lock-volume-$arch"
       exit $status
       ;;
     --prepare)
       # A prefix made again starts from an empty folder.
-      [ -f "$root/prefix-$arch/.vq-ready" ] || release_volume
-      "${sandboxed[@]}" --make || exit $?
-      if ! mountpoint -q "$volume"; then
-        # A session that runs already was sealed without the volume: it ends first.
-        "${sandboxed[@]}" --stop
-        mkdir -p "$volume" && mount -t tmpfs -o size=4m,mode=0755,nodev,nosuid vq-small-volume "$volume" || exit 3
+      if [ ! -f "$root/prefix-$arch/.vq-ready" ]; then
+        ( flock 9 && release_volume ) 9>"$root/.lock-volume-$arch"
       fi
+      "${sandboxed[@]}" --make || exit $?
+      ( flock 9 && hold_volume ) 9>"$root/.lock-volume-$arch" || exit 3
       ;;
   esac
   exec "${sandboxed[@]}" "$@"

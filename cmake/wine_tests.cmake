@@ -16,7 +16,9 @@ include(GoogleTest)
 # Each prefix has a volume of 4 MiB at C:\vq-small-volume (a tmpfs that wine-run.sh mounts
 # at --prepare) for the tests that show a full disk. Those tests take the lock below, so
 # that no two fill it at once, and each works in a sub-folder of its own that it empties
-# afterwards, pass or fail: the next test needs the space.
+# afterwards, pass or fail: the next test needs the space. Wine shows the volume's folder as
+# Windows shows a volume mounted in a folder: with FILE_ATTRIBUTE_REPARSE_POINT (the folders
+# inside it have none).
 set(VQ_SMALL_VOLUME_LOCK vq_small_volume)
 
 # vq_use_small_volume(TEST...): marks tests added with add_test as users of the small volume.

@@ -169,13 +169,33 @@ TEST_F(HttpClientTest, ScriptedAnswers) {
       {"CODING_GZIP_CHUNKED", "/", kHttpReceiveFailed, ""},
       {"CODING_CHUNKED_GZIP", "/", kHttpReceiveFailed, ""},
       {"CODING_SPLIT", "/", kHttpReceiveFailed, ""},
-      {"RESET_UNTIL_CLOSE", "/", kHttpConnectionReset, "partial"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     String body;
     EXPECT_EQ(rows[i].result, Run(ScriptedUrl(rows[i].scenario, rows[i].path), &body)) << i;
     EXPECT_EQ(rows[i].body, Bytes(body)) << i;
   }
+}
+
+TEST_F(HttpClientTest, AResetBeforeTheCloseCutsABodyWithoutLength) {
+  // Windows keeps reporting 10054 after a reset, and the socket then stops receiving;
+  // Wine hands Linux's reset over as an orderly end. This client's receive turns the
+  // peer's end into what Windows reports.
+  struct ResetSeen : HttpClient {
+    int Receive(String& buffer, int n) override {
+      const int got = HttpClient::Receive(buffer, n);
+      if (got == 0 && GetSocket().LastError() == WSAECONNRESET) {
+        GetSocket().Close();
+        GetSocket().SetLastError(WSAECONNRESET);
+      }
+      return got;
+    }
+  } client;
+  String body;
+  EXPECT_EQ(kHttpConnectionReset, client.Execute(ScriptedUrl("RESET_UNTIL_CLOSE").c_str(), &body, 0, nullptr, nullptr));
+  EXPECT_EQ("partial", Bytes(body));
+  HttpClient orderly;
+  EXPECT_EQ(200, orderly.Execute(Url("/until-close").c_str(), &body, 0, nullptr, nullptr));
 }
 
 TEST_F(HttpClientTest, InterimRepliesLeaveNoHeaders) {

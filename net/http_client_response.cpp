@@ -100,6 +100,8 @@ int HttpClient::ReadResponse(Streng* output, int flags) {
   if (Progress(kStatusProgress, kHttpProgressMaximum, "Receiving status...")) return kHttpAborted;
   String buffer;
   const int status = ReadHead(buffer, flags);
+  // The header text grows ahead of its lines; what lies past them was never written.
+  raw_headers_.TruncateAtCursor();
   if (status < kLowestStatus || status > kHighestStatus) return status;
   ReadContentType();
   if ((flags & kHttpHead) || status == 204) return status;
@@ -150,8 +152,8 @@ int HttpClient::ReadHeaders(String& buffer, int status, int flags, int64_t* byte
     if (line.Length() > limits_.lineBytes) return kMalformedReply;
     *bytesLeft -= int64_t{line.Length()} + 2;
     if (*bytesLeft < 0 || --*linesLeft < 0) return kMalformedReply;
-    raw_headers_.Write(line.Data(), line.Length());
-    raw_headers_.Write("\r\n", 2);
+    WriteGrowing(&raw_headers_, line.Data(), line.Length(), limits_.headerBytes);
+    WriteGrowing(&raw_headers_, "\r\n", 2, limits_.headerBytes);
     if (!StoreHeaderLine(line)) return kMalformedReply;
   }
 }

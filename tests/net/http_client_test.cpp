@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -623,6 +624,48 @@ TEST_F(HttpClientTest, FormPostReachesTheServerWhole) {
   ASSERT_EQ(200, Run(Url("/method"), &body, kHttpPost, extra.TextA()));
   std::string sent = Bytes(extra);
   EXPECT_EQ("POST " + sent.substr(sent.find("\r\n\r\n") + 4), Bytes(body));
+}
+
+// The cost benchmark (scripts/bench-http.sh runs it; no test run does): replies of two
+// sizes each, the time ratio printed beside the size ratio. The header bounds are raised
+// so that the larger blocks are read through.
+TEST_F(HttpClientTest, DISABLED_CostGrowsWithTheReply) {
+  struct Row {
+    const char* what;
+    int64_t small;
+    int64_t large;
+  };
+  const Row rows[] = {
+      {"headers", 1 << 20, 8 << 20},
+      {"length", 16 << 20, 64 << 20},
+      {"chunked", 16 << 20, 64 << 20},
+      {"close", 16 << 20, 64 << 20},
+  };
+  HttpReplyLimits raised;
+  raised.headerBytes = 64 << 20;
+  raised.headerLines = 1 << 20;
+  raised.bodyBytes = 128 << 20;
+  for (const Row& row : rows) {
+    uint32_t took[2] = {};
+    const int64_t sizes[2] = {row.small, row.large};
+    for (int i = 0; i < 2; ++i) {
+      const std::string path = "/" + std::string(row.what) + "/" + std::to_string(sizes[i]);
+      HttpClient client;
+      client.SetReplyLimits(raised);
+      String body;
+      const uint32_t start = GetTickCount();
+      EXPECT_EQ(200, client.Execute(ScriptedUrl("BULK", path.c_str()).c_str(), &body, 0, nullptr, nullptr)) << path;
+      took[i] = std::max<uint32_t>(GetTickCount() - start, 1);
+    }
+    printf("bench-http %-8s %5lld MiB: %6u ms, %5lld MiB: %6u ms; size x%.1f, time x%.2f\n", row.what,
+           static_cast<long long>(row.small >> 20), took[0], static_cast<long long>(row.large >> 20), took[1],
+           double(row.large) / row.small, double(took[1]) / took[0]);
+  }
+  HttpClient bounded;
+  const uint32_t start = GetTickCount();
+  EXPECT_EQ(kHttpReceiveFailed, bounded.Execute(ScriptedUrl("BULK", "/headers/8388608").c_str(), nullptr, 0, nullptr,
+                                                nullptr));
+  printf("bench-http 8 MiB of headers under the default bounds: refused after %u ms\n", GetTickCount() - start);
 }
 
 TEST(HttpStatus, SuccessIsTwoHundredToTwoNinetyNine) {

@@ -148,7 +148,32 @@ def redirector(conn):
         echo_request(conn, request)
 
 
+def bulk(conn):
+    """For the benchmark: /headers/N sends N bytes of 100-byte header lines, /length/N,
+    /chunked/N and /close/N a body of N bytes framed each way."""
+    request = read_request(conn)
+    target = request.split(b" ")[1] if request.count(b" ") >= 2 else b"/"
+    _, kind, size = target.decode().split("/")
+    size = int(size)
+    if kind == "headers":
+        line = b"X-Filler: " + b"h" * 88 + b"\r\n"
+        conn.sendall(HEAD + line * (size // len(line)) + b"Content-Length: 2\r\n\r\nok")
+        return
+    piece = b"b" * 65536
+    if kind == "length":
+        conn.sendall(HEAD + b"Content-Length: %d\r\n\r\n" % size)
+    elif kind == "chunked":
+        conn.sendall(HEAD + b"Transfer-Encoding: chunked\r\n\r\n")
+    else:
+        conn.sendall(HEAD + b"\r\n")
+    for _ in range(size // len(piece)):
+        conn.sendall(b"%x\r\n%s\r\n" % (len(piece), piece) if kind == "chunked" else piece)
+    if kind == "chunked":
+        conn.sendall(b"0\r\n\r\n")
+
+
 scenarios = {name: answer(name) for name in ANSWERS}
+scenarios["BULK"] = bulk
 scenarios["RESET_UNTIL_CLOSE"] = reset_until_close
 scenarios["TRICKLE"] = trickle
 scenarios["REDIRECTOR"] = redirector

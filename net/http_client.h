@@ -88,7 +88,11 @@ public:
   // the Content-Type charset, or from ISO-8859-1 without one. Gives the status or result.
   int Execute(const String& url, String* output, int flags, const char* extra, const IP_Address* server);
   // The whole exchange: at most 10 requests following redirects, a 500 retried once on a
-  // new connection; the connection is closed at the end.
+  // new connection; the connection is closed at the end. Only http and https Locations
+  // (and relative ones) are followed; one to another scheme, host or port loses the extra
+  // text's Authorization, Proxy-Authorization and Cookie lines; after a 301, 302 or 303 a
+  // POST goes on as a GET without its body; a 307 or 308 of a POST to another origin is
+  // the result. Request targets go out with every byte outside 0x21-0x7E escaped.
   int Request(const String& url, Streng* output, int flags, const char* extra, const IP_Address* server);
   // Resolves ("host[:port]"; a port above 65535 gives 1004) and connects.
   int Connect(const String& host, const IP_Address* server, int flags);

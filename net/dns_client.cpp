@@ -179,7 +179,7 @@ int DnsResolver::Query(int type, const char* name, PtrVector<DNS_Response>& answ
       int result = ParseDnsResponse(reply, name, type, answers);
       // Over UDP anyone may answer: an answer to another question is not ours, and the
       // right one may still come.
-      if (result != kDnsInvalidQuestionCount && result != kDnsDifferentDomain) return result;
+      if (result != kDnsDifferentDomain) return result;
     }
     if (TicksSince(start) >= static_cast<uint32_t>(time_limit_)) return kDnsTimeout;
     if (IsAborted()) return kDnsAborted;

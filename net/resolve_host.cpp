@@ -18,9 +18,7 @@ bool IsAsciiByte(int c) { return c < 0x80; }
 
 // What a resolver may be asked: a name, not an address in another spelling, and nothing
 // that ends or divides a URL's authority.
-bool IsLookupName(const String& host) {
-  return host.Length() > 0 && !HasForbiddenHostByte(host) && !LooksLikeNumericHost(host);
-}
+bool IsLookupName(const String& host) { return !HasForbiddenHostByte(host) && !LooksLikeNumericHost(host); }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ int HostNameForLookup(const char* name, int codePage, String& host) {
 bool ResolveViaSystem(const char* name, IP_Address* out) {
   if (out->Parse(name, true)) return true;
   String key(name);
-  if (!IsLookupName(key)) {
+  if (key.Length() == 0 || !IsLookupName(key)) {
     WSASetLastError(WSAEINVAL);
     return false;
   }

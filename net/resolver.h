@@ -23,8 +23,8 @@ constexpr int kResolveNoCacheWrite = 0x2;
 // Gives a DNS result code; *out is 0.0.0.0 after a failure.
 int ResolveHostName(const char* name, IP_Address* out, int flags, const IP_Address* bind);
 // The name as a resolver is asked it: names with bytes above 127, read in the code page,
-// made ASCII by IdnToAscii under the STD3 rules. 0 with host set; 8 for an empty name, one
-// holding a byte HasForbiddenHostByte names, one written as a number (LooksLikeNumericHost),
+// made ASCII by IdnToAscii under the STD3 rules. 0 with host set; 8 for a name holding a
+// byte HasForbiddenHostByte names, one written as a number (LooksLikeNumericHost),
 // one IdnToAscii refuses or cannot convert, and one whose ASCII form is any of these.
 int HostNameForLookup(const char* name, int codePage, String& host);
 // The system resolver: true with the first IPv4 address of the name's entry; false with

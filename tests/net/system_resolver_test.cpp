@@ -171,7 +171,7 @@ TEST(LookupNames, NumbersAndUrlPunctuationNeverReachAResolver) {
   const char* refused[] = {
       "4294967297.0.0.1", "0x7f.0.0.1", "0X7F000001", "2130706433", "127.1", "256.0.0.1", "127.0.0.1.", "127.0.0.1 ",
       " 127.0.0.1", "1.2.3.4.5", "example.0x", "evil.test/x", "evil.test:80", "user@evil.test", "evil.test#@good.test",
-      "evil.test\\@good.test", "good.test%2f@evil.test", "evil%00.good.test", "a\tb.test", "a\x7f" "b.test", "",
+      "evil.test\\@good.test", "good.test%2f@evil.test", "evil%00.good.test", "a\tb.test", "a\x7f" "b.test",
   };
   LookupSeam seam;
   for (const char* name : refused) {

@@ -5,9 +5,9 @@
 
 #include "core/cstring.h"
 #include "core/random.h"
-#include "system/dynamic_library.h"
 #include "net/name_servers.h"
 #include "net/resolver.h"
+#include "system/dynamic_library.h"
 #include "system/ticks.h"
 #include "system/vq_thread.h"
 
@@ -175,7 +175,9 @@ int DnsResolver::Query(int type, const char* name, PtrVector<DNS_Response>& answ
     }
     int got = socket_.Receive(&reply, kLargestDatagram, kReceiveIntoString);
     if (got >= kHeaderBytes && IsFromServerAsked(socket_, asked) && CheckAnswerHeader(reply, query) == kDnsSuccess) {
-      if ((Read16(reply, 2) & kFlagTruncated) != 0) return QueryOverTcp(type, name, socket_.SenderAddress(), query, answers);
+      if ((Read16(reply, 2) & kFlagTruncated) != 0) {
+        return QueryOverTcp(type, name, socket_.SenderAddress(), query, answers);
+      }
       int result = ParseDnsResponse(reply, name, type, answers);
       // Over UDP anyone may answer: an answer to another question is not ours, and the
       // right one may still come.

@@ -1,4 +1,4 @@
-// ResolveHostName and DnsResolver::Resolve: the system resolver with its caches, or the resolver's own queries.
+// ResolveHostName and DnsResolver::Resolve: the names resolvers may be asked, then the system resolver or own queries.
 #include "net/resolver.h"
 
 #include <winsock2.h>

@@ -120,10 +120,9 @@ TEST(DnsResponse, OnlyTheAskedNameAndItsAliasesOwnRecords) {
   // vq.test is an alias of www.other, whose address follows; the address of a name nobody
   // asked for, and an alias's record given before the alias, are skipped.
   const std::string www("\x03www\x05other\x00", 11);
-  const std::string records = std::string("\x05third\x00", 7) + Record(1, std::string("\x0a\x00\x00\x09", 4)).substr(2) +
-                              www + Record(1, std::string("\x0a\x00\x00\x08", 4)).substr(2) +
-                              Record(5, www) + www + Record(1, std::string("\x0a\x00\x00\x07", 4)).substr(2) +
-                              std::string("\x03WWW\x05Other\x00", 11) + Record(1, std::string("\x0a\x00\x00\x06", 4)).substr(2);
+  auto address = [](char last) { return Record(1, std::string("\x0a\x00\x00", 3) + last).substr(2); };
+  const std::string records = std::string("\x05third\x00", 7) + address(9) + www + address(8) + Record(5, www) + www +
+                              address(7) + std::string("\x03WWW\x05Other\x00", 11) + address(6);
   PtrVector<DNS_Response> answers;
   ASSERT_EQ(0, Parse(Response(5, records), answers));
   ASSERT_EQ(3, answers.count);

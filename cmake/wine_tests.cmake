@@ -17,8 +17,9 @@ include(GoogleTest)
 # at --prepare) for the tests that show a full disk. Those tests take the lock below, so
 # that no two fill it at once, and each works in a sub-folder of its own that it empties
 # afterwards, pass or fail: the next test needs the space. Wine shows the volume's folder as
-# Windows shows a volume mounted in a folder: with FILE_ATTRIBUTE_REPARSE_POINT (the folders
-# inside it have none).
+# it shows a link, with FILE_ATTRIBUTE_REPARSE_POINT, which the installer refuses to write
+# through below a drive's root; so the tests reach the volume as the drive V: (a letter of the
+# prefix's own).
 set(VQ_SMALL_VOLUME_LOCK vq_small_volume)
 
 # vq_use_small_volume(TEST...): marks tests added with add_test as users of the small volume.

@@ -80,9 +80,12 @@ own_profile_folders() {
 
 # Wine links z: to the host's root, each host serial port to a COM device (com1 -> /dev/ttyS0)
 # and each CD drive to a letter; the tests run as root, so a program opening "COM1" would
-# write to the host's port. Only c: stays.
+# write to the host's port. Only c: stays, and v: for the small volume: Wine shows a folder
+# that is a mount point as a reparse point, as it shows a link, so a test that installs onto
+# the volume names it by a drive letter of its own, whose root is no reparse point.
 only_drive_c() {
   find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 ! -name c: -exec rm -rf {} +
+  ln -s ../drive_c/vq-small-volume "$WINEPREFIX/dosdevices/v:"
 }
 
 # The wineserver is found through TMPDIR as set here, so it is stopped from here too.

@@ -275,7 +275,10 @@ TEST(HostSandbox, DevicesAreTheSandboxesOwn) {
 }
 
 constexpr ULONGLONG kSmallVolumeBytes = 4ull << 20;
-const wchar_t kSmallVolume[] = L"C:\\vq-small-volume\\";
+// The drive V: of the prefix, linked to C:\vq-small-volume: the installer refuses to write
+// through a folder Wine shows as a reparse point, and it shows a mount point so; a drive's
+// root is never taken for a link.
+const wchar_t kSmallVolume[] = L"V:\\";
 
 struct VolumeSpace {
   ULONGLONG free = 0;

@@ -152,6 +152,85 @@ TEST(PatternSearch, OccurrenceHoldsWhereEachPortionMatched) {
   RunOccurrenceRows<wchar_t>(rows);
 }
 
+
+// What each portion of a '*' pattern matched, as the matcher has always answered: the
+// first portion's position and every portion's found position, or -1 and nothing. The
+// rows go through a portion searched again after the rest failed, line breaks before
+// and inside portions, quotes, '?', sets and the whole-match tests.
+struct PinnedRow {
+  const char* text;
+  const char* pattern;
+  int start;
+  uint32_t flags;
+  int expected;
+  const char* found;
+};
+
+const PinnedRow kPinnedRows[] = {
+    {"ab\nab c", "a*b*c", 0, 0x80000, 3, "3 4 6"},
+    {"ab\nab c", "a*b*c", 0, 0x280000, 0, "0 1 6"},
+    {"aXa\nb aYb", "a*b", 0, 0x80000, 6, "6 8"},
+    {"aXbYaZbc", "a*b*c", 0, 0x80000, 0, "0 2 7"},
+    {"aaab", "aa*ab", 0, 0x80000, 0, "0 2"},
+    {"abab", "ab*ab", 0, 0x80000, 0, "0 2"},
+    {"aab", "a*ab", 0, 0x80000, 0, "0 1"},
+    {"aaa", "aa*a", 0, 0x80000, 0, "0 2"},
+    {"aaaa", "aa*aa", 0, 0x80000, 0, "0 2"},
+    {"abcabc", "b*c", 2, 0x80000, 4, "4 5"},
+    {"aaaaaaaaaa", "a*a*a*c", 0, 0x80000, -1, ""},
+    {"aaaaaaaaac", "a*a*a*c", 0, 0x80000, 0, "0 1 2 9"},
+    {"a\n\nc\nc", "a*?*c", 0, 0x80004, -1, ""},
+    {"ab\nxb\nc", "b*?*c", 0, 0x80004, 4, "4 5 6"},
+    {"ab\ncd", "b?c*d", 0, 0x80004, 1, "1 4"},
+    {"a\nxb\nb", "a?x*b", 0, 0x80004, 0, "0 3"},
+    {"a\nb\nab", "a?*b", 0, 0x80004, 0, "0 2"},
+    {"x\na\nb a b", "?*a*b", 0, 0x80004, 3, "3 6 8"},
+    {"a\"b\" a\"b\"b", "a*b", 0, 0x80010, 0, "0 9"},
+    {"\"a\" a \"b\" b", "a*b", 0, 0x80010, 4, "4 10"},
+    {"a\"x\nb\" ab", "a*b", 0, 0x80010, 7, "7 8"},
+    {"xa b ab a-b", "a*b", 0, 0x80002, 5, "5 6"},
+    {"ab ab", "a*b", 1, 0x80002, 3, "3 4"},
+    {"x ab\n ab", "a*b", 0, 0x480000, 6, "6 7"},
+    {"ab x\nab\n", "a*b", 0, 0x880000, 5, "5 6"},
+    {"ab x\n ab \n", "a*b", 0, 0x80800, 6, "6 7"},
+    {"hello", "lo*h", 0, 0x84000, -1, ""},
+    {"hello", "xe*lo", 0, 0x84000, 1, "1 3"},
+    {"a\nb", "a*b", 0, 0x84000, -1, ""},
+    {"AxBxC", "a*b*c", 0, 0x80001, 0, "0 2 4"},
+    {"a1b2c a3b", "a?b*c", 0, 0x80004, 0, "0 4"},
+    {"abc", "a**", 0, 0x80000, -1, ""},
+    {"a*bc", "a***c", 0, 0x80000, 0, "0 3"},
+    {"a*bc", "a****c", 0, 0x80000, -1, ""},
+    {"abc", "**", 0, 0x80000, -1, ""},
+    {"ab\n\nb", "a*\n*b", 0, 0x80000, -1, ""},
+    {"ab\ncb", "a*\nc*b", 0, 0x80000, 0, "0 2 4"},
+    {"xyz", "x*y*z*", 0, 0x80000, -1, ""},
+    {"aaXbb", "a*b", 1, 0x80000, 1, "1 3"},
+    {"ba", "a*b", 0, 0x80000, -1, ""},
+    {"abcbcbd", "ab*bd", 0, 0x80000, 0, "0 5"},
+    {"abxb\nbd", "a*b*d", 0, 0x80000, -1, ""},
+};
+
+template <class Char> void RunPinnedRows() {
+  for (size_t i = 0; i < std::size(kPinnedRows); ++i) {
+    const PinnedRow& row = kPinnedRows[i];
+    WildcardA_Occurrence occurrence;
+    const String s = MakeString<Char>(row.text);
+    ASSERT_EQ(row.expected, Find<Char>(s, In<Char>(row.pattern), row.start, row.flags, &occurrence))
+        << FormName<Char>() << " row " << i;
+    std::string found;
+    for (int k = 0; row.expected >= 0 && k < occurrence.count; ++k) {
+      found += (k > 0 ? " " : "") + std::to_string(occurrence.At(k).found);
+    }
+    EXPECT_EQ(row.found, found) << FormName<Char>() << " row " << i;
+  }
+}
+
+TEST(PatternSearch, StarMatchesKeepTheirPortions) {
+  RunPinnedRows<char>();
+  RunPinnedRows<wchar_t>();
+}
+
 TEST(PatternSearch, PatternCutsAtLoneStarsOnly) {
   struct Row {
     const char* pattern;

@@ -1,6 +1,7 @@
 // Tests of the pattern search: flags, wildcards, bounds, and the Contains tests built on it.
 #include "core/text_search.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -229,6 +230,64 @@ template <class Char> void RunPinnedRows() {
 TEST(PatternSearch, StarMatchesKeepTheirPortions) {
   RunPinnedRows<char>();
   RunPinnedRows<wchar_t>();
+}
+
+// The matcher as it first was: every later portion retried at every later position.
+// Exponential, so only for the small texts below, as the reference the matcher must agree with.
+bool ReferenceMatch(const std::string& text, WildcardA_Occurrence& occurrence, int k, int pos, uint32_t flags) {
+  const uint32_t portionFlags =
+      flags & ~(kSearchWholeWord | kSearchWholeLine | kSearchStar | kSearchLineStart | kSearchLineEnd | kSearchGiveEnd);
+  const int length = static_cast<int>(text.size());
+  const int m = occurrence.PortionLength(k);
+  for (int from = pos;;) {
+    const int found = FindInTextA(text.c_str(), length, occurrence.At(k).text.TextA(), m, from, portionFlags);
+    if (found < 0) return false;
+    if (k > 0 && (flags & kSearchStarCrossesLines) == 0 && found > pos && HasLineBreakA(text.c_str() + pos, found - pos)) {
+      return false;
+    }
+    const int next = std::min(found + m, length);
+    if (k == occurrence.count - 1 || ReferenceMatch(text, occurrence, k + 1, next, flags)) {
+      occurrence.At(k).found = found;
+      return true;
+    }
+    from = next;
+  }
+}
+
+std::string Portions(WildcardA_Occurrence& occurrence) {
+  std::string found;
+  for (int k = 0; k < occurrence.count; ++k) found += " " + std::to_string(occurrence.At(k).found);
+  return found;
+}
+
+TEST(PatternSearch, StarMatchesAgreeWithRetryingEveryPosition) {
+  // Small random texts and patterns over the characters where the rules differ.
+  const char textChars[] = {'a', 'b', '\n', '"', ' '};
+  const char patternChars[] = {'a', 'b', '?', '*', '\n'};
+  const uint32_t flagSets[] = {kSearchStar, kSearchStar | kSearchQuestionMark,
+                               kSearchStar | kSearchQuestionMark | kSearchStarCrossesLines,
+                               kSearchStar | kSearchSkipQuoted, kSearchStar | kSearchQuestionMark | kSearchSkipQuoted};
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 30000; ++round) {
+    std::string text, pattern;
+    for (int i = 1 + next(12); i > 0; --i) text += textChars[next(5)];
+    for (int i = 1 + next(7); i > 0; --i) pattern += patternChars[next(5)];
+    const uint32_t flags = flagSets[next(5)];
+    WildcardA_Occurrence expected;
+    expected.ParsePatternA(pattern.c_str(), kMeasureLength);
+    const bool matches = ReferenceMatch(text, expected, 0, 0, flags);
+    WildcardA_Occurrence occurrence;
+    const int position = FindInTextA(text.c_str(), static_cast<int>(text.size()), pattern.c_str(), kMeasureLength, 0,
+                                     flags, &occurrence);
+    ASSERT_EQ(matches ? expected.Start() : -1, position) << "round " << round;
+    if (matches) {
+      EXPECT_EQ(Portions(expected), Portions(occurrence)) << "round " << round;
+    }
+  }
 }
 
 TEST(PatternSearch, PatternCutsAtLoneStarsOnly) {

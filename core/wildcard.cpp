@@ -74,6 +74,47 @@ private:
   int rowBytes_;
 };
 
+// The plain search of each portion, remembering its last answer. Without quote skipping
+// a candidate matches or not whatever the search start, so a search from s that found
+// the portion at f answers every start from s to f, and one that found nothing every
+// start from s on: a stretch of text without the portion is scanned once, not once for
+// each position the portion is searched from.
+template <class Char> class PortionFinder {
+public:
+  PortionFinder(const Char* text, int length, WildcardA_Occurrence& occurrence, uint32_t flags)
+      : text_(text), length_(length), occurrence_(occurrence), flags_(flags),
+        remembers_((flags & kSearchSkipQuoted) == 0) {
+    lastStart_.AddRepeated(-1, occurrence.count);
+    lastFound_.AddRepeated(-1, occurrence.count);
+    absentFrom_.AddRepeated(length + 1, occurrence.count);
+  }
+
+  // Where portion k is found from 'from' on; -1 when nowhere.
+  int Find(int k, int from) {
+    if (remembers_ && from >= absentFrom_.At(k)) return -1;
+    if (remembers_ && from >= lastStart_.At(k) && from <= lastFound_.At(k)) return lastFound_.At(k);
+    const int found = SearchUnits<Char>::Find(text_, length_, PortionText<Char>(occurrence_.At(k)),
+                                              occurrence_.PortionLength(k), from, flags_);
+    if (found < 0) {
+      absentFrom_.At(k) = std::min(absentFrom_.At(k), from);
+    } else {
+      lastStart_.At(k) = from;
+      lastFound_.At(k) = found;
+    }
+    return found;
+  }
+
+private:
+  const Char* text_;
+  int length_;
+  WildcardA_Occurrence& occurrence_;
+  uint32_t flags_;
+  bool remembers_;
+  PodVector<int> lastStart_;
+  PodVector<int> lastFound_;
+  PodVector<int> absentFrom_;
+};
+
 // Finds every portion in order from 'start', each after the one before; a portion that
 // can't be followed by the rest is searched again after where it was found. The found
 // positions are stored in the occurrence.
@@ -85,8 +126,7 @@ private:
 // a search that failed before.
 template <class Char>
 bool MatchPortions(const Char* text, int length, WildcardA_Occurrence& occurrence, int start, uint32_t flags,
-                   FailedSearches& failed) {
-  const uint32_t portionFlags = flags & ~kWholeMatchFlags;
+                   PortionFinder<Char>& finder, FailedSearches& failed) {
   const bool crossLines = (flags & kSearchStarCrossesLines) != 0;
   const int last = occurrence.count - 1;
   auto endOf = [&](int k) {
@@ -105,8 +145,7 @@ bool MatchPortions(const Char* text, int length, WildcardA_Occurrence& occurrenc
     int found = -1;
     if (!failed.Has(k, from)) {
       tried.Add(from);
-      found = SearchUnits<Char>::Find(text, length, PortionText<Char>(occurrence.At(k)), occurrence.PortionLength(k),
-                                      from, portionFlags);
+      found = finder.Find(k, from);
       if (found >= 0 && lineBreakIn(k, from, found)) found = -1;
     }
     if (found >= 0) {
@@ -143,9 +182,10 @@ int WildcardFind(const Char* text, int length, const Char* pattern, int n, int s
   SearchUnits<Char>::ParsePattern(occurrence, pattern, n);
   const SearchText<Char> t{text, length, start, false};
   // A refused match starts the search again further on, where the same failures hold.
+  PortionFinder<Char> finder(text, length, occurrence, flags & ~kWholeMatchFlags);
   FailedSearches failed(occurrence.count, length);
   for (int from = start; from < length;) {
-    if (!MatchPortions(text, length, occurrence, from, flags, failed)) return -1;
+    if (!MatchPortions(text, length, occurrence, from, flags, finder, failed)) return -1;
     const int matchStart = occurrence.Start();
     const int matchEnd = occurrence.End();
     if (!IsMatchRefused(t, matchStart, matchEnd, flags)) return matchStart;

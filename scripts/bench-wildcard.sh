@@ -3,7 +3,8 @@
 # "c", searched in 40 'a', timed under Wine; prints the time per search and its ratio to
 # the 6-star time, which stays near 1 while matching costs at most one portion search per
 # portion and text position (a search that retried every later position grew about
-# twentyfold with each two stars).
+# twentyfold with each two stars). Then the 10-star pattern in 10000 and 100000 'a': the
+# ratio near 10 shows the cost growing with the text's length, not its square.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

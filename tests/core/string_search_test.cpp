@@ -210,6 +210,9 @@ const PinnedRow kPinnedRows[] = {
     {"ba", "a*b", 0, 0x80000, -1, ""},
     {"abcbcbd", "ab*bd", 0, 0x80000, 0, "0 5"},
     {"abxb\nbd", "a*b*d", 0, 0x80000, -1, ""},
+    // A portion ending on a quote starts the next search inside what a search from
+    // before it skipped as quoted.
+    {"\"a\"a\"a\"ba\"a", "a\"*ba", 0, 0x80014, 5, "5 7"},
 };
 
 template <class Char> void RunPinnedRows() {

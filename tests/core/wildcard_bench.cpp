@@ -1,4 +1,4 @@
-// Benchmark helper: times the '*' search of "a*" repeated 6, 8 and 10 times then "c" in 40 'a'.
+// Benchmark helper: times the '*' search of "a*" repeated 6, 8 and 10 times then "c" in 40 'a', and in longer texts.
 #include <cstdio>
 #include <string>
 
@@ -43,6 +43,18 @@ int main() {
     if (first == 0) first = perSearch;
     std::printf("\"a*\" x %2d then \"c\" in 40 'a': %.9f s per search (result %d), %.2f x the 6-star time\n", stars,
                 perSearch, result, perSearch / first);
+  }
+  // The cost follows the text's length: ten times the text, about ten times the time.
+  std::string pattern;
+  for (int i = 0; i < 10; ++i) pattern += "a*";
+  pattern += "c";
+  double shorter = 0;
+  for (int length : {10000, 100000}) {
+    int result = 0;
+    const double perSearch = TimeSearch(std::string(length, 'a'), pattern, result);
+    if (shorter == 0) shorter = perSearch;
+    std::printf("\"a*\" x 10 then \"c\" in %6d 'a': %.6f s per search (result %d), %.2f x the 10000 time\n", length,
+                perSearch, result, perSearch / shorter);
   }
   return 0;
 }

@@ -54,11 +54,15 @@ uint32_t CallMsiInstallProduct(const wchar_t* package, const wchar_t* commandLin
   return msi.installProduct(package, commandLine);
 }
 
-uint32_t RemoveMsiProduct(const wchar_t* package, const wchar_t* commandLine, uint32_t uiLevel, HWND* parent) {
+String MsiRemovalCommandLine(const wchar_t* commandLine) {
   String line(commandLine);
   if (line.LengthW() > 0) line.AppendCharW(L' ');
   line.AppendW(L"REMOVE=ALL");
-  return CallMsiInstallProduct(package, line.TextW(), uiLevel, parent);
+  return line;
+}
+
+uint32_t RemoveMsiProduct(const wchar_t* package, const wchar_t* commandLine, uint32_t uiLevel, HWND* parent) {
+  return CallMsiInstallProduct(package, MsiRemovalCommandLine(commandLine).TextW(), uiLevel, parent);
 }
 
 bool SplitMsiLine(const String& line, String& narrowPath, uint32_t& option) {

@@ -10,8 +10,11 @@
 // MsiInstallProductW, nothing called. The package's own code runs inside: callers run this
 // under the catch-all guard (system/outside_call.h).
 uint32_t CallMsiInstallProduct(const wchar_t* package, const wchar_t* commandLine, uint32_t uiLevel, HWND* parent);
-// The command line, a blank when it is not empty, and "REMOVE=ALL".
+// CallMsiInstallProduct with MsiRemovalCommandLine (command line).
 uint32_t RemoveMsiProduct(const wchar_t* package, const wchar_t* commandLine, uint32_t uiLevel, HWND* parent);
+
+// The command line, a blank when it is not empty, and "REMOVE=ALL" (UTF-16).
+String MsiRemovalCommandLine(const wchar_t* commandLine);
 
 // One line of the uninstall record's [MSI] section: the package path in double quotes, a
 // comma and the installation option in decimal. The line is split at commas outside

@@ -92,6 +92,12 @@ TEST(MsiLines, SplitWithQuotesRespected) {
   }
 }
 
+TEST(MsiCalls, RemovalCommandLine) {
+  EXPECT_EQ(std::wstring(MsiRemovalCommandLine(L"").TextW()), L"REMOVE=ALL");
+  EXPECT_EQ(std::wstring(MsiRemovalCommandLine(nullptr).TextW()), L"REMOVE=ALL");
+  EXPECT_EQ(std::wstring(MsiRemovalCommandLine(L"REBOOT=R").TextW()), L"REBOOT=R REMOVE=ALL");
+}
+
 TEST(MsiCalls, MissingPackageIsTheInstallersError) {
   uint32_t result = CallMsiInstallProduct(L"C:\\vq-no-such-package.msi", L"REBOOT=R", 2, nullptr);
   // Wine answers 2 (file not found), Windows 1619 (the package could not be opened).

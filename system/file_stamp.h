@@ -16,6 +16,8 @@ struct FileStamp {
 
   bool HasDate() const { return month != 0; }
   bool HasTime() const { return hour >= 0; }
+  // Without a date or without a time of day: such a stamp takes part in no date rule.
+  static bool IsUnset(const FileStamp& stamp) { return !stamp.HasDate() || !stamp.HasTime(); }
 
   bool SetFromSystemTime(const SYSTEMTIME& st);
   // The FILETIME as it is.

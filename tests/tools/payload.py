@@ -37,6 +37,7 @@ year, weekday (1 = Sunday), hour, minute, second; the day number is the Julian d
 minus one (1 January 2000 is 2451544), 0 when there is no date.
 """
 
+import concurrent.futures
 import dataclasses
 import datetime
 import lzma
@@ -485,6 +486,7 @@ def record_stream(files, tail=b""):
 PRESET_DICTIONARIES = [1 << 18, 1 << 20, 1 << 21, 1 << 22, 1 << 22, 1 << 23, 1 << 23, 1 << 24, 1 << 25, 1 << 26]
 # The smallest dictionary the xz format has.
 SMALLEST_DICTIONARY = 4096
+COMPRESSING_THREADS = min(4, os.cpu_count() or 1)
 
 
 def xz_compress(data, preset=6):
@@ -503,18 +505,25 @@ def chunks(stream, plan, compress, key, preset=6):
     taken = sum(p["take"] for p in plan if "take" in p)
     if (not plan or "take" in plan[-1]) and taken < len(stream):
         plan.append({})
-    out, pos = [], 0
+    pieces, pos = [], 0
     for piece in plan:
         take = piece.get("take", len(stream) - pos)
-        body = stream[pos:pos + take]
+        pieces.append((piece, stream[pos:pos + take]))
         pos += take
+
+    def stored(item):
+        piece, body = item
         if piece.get("xz", compress):
             body = xz_compress(body, preset)
         if key is not None:
             body = envelope(key, body)
         size = piece.get("size", len(body)) + piece.get("size_plus", 0)
-        out.append(u32(size) + u32(piece.get("crc", crc32(body))) + body)
-    return b"".join(out)
+        return u32(size) + u32(piece.get("crc", crc32(body))) + body
+
+    # lzma lets other threads run while it compresses: a product of many chunks builds on
+    # several cores.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=COMPRESSING_THREADS) as pool:
+        return b"".join(pool.map(stored, pieces))
 
 
 # ---------------------------------------------------------------- header and payload

@@ -51,14 +51,14 @@ def file_sizes(rng, count, total):
     return sizes
 
 
-def product_files(count=FILE_COUNT):
+def product_files(count=None):
     """The same files on every run: a third each of random bytes (incompressible), text
     (compresses well) and long runs of few byte values (compresses very well)."""
     rng = random.Random(SEED)
     words = [bytes(rng.choices(b"abcdefghijklmnopqrstuvwxyz", k=rng.randint(2, 9))) for _ in range(3000)]
     text = b" ".join(rng.choices(words, k=400000))
     files = []
-    for i, size in enumerate(file_sizes(rng, count, TOTAL_BYTES)):
+    for i, size in enumerate(file_sizes(rng, count or FILE_COUNT, TOTAL_BYTES)):
         kind = i % 3
         if kind == 0:
             data = rng.randbytes(size)
@@ -93,14 +93,16 @@ def wine_run(root, *args, **kw):
 
 
 def private_kib(name):
-    """The anonymous resident memory (KiB) of the processes whose command line names name."""
+    """The anonymous resident memory (KiB) of the Wine processes of the program: Wine names
+    each process after its Windows path (other benchmarks on the machine name it as an
+    argument, and do not count)."""
     total = 0
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as f:
-                if name.encode() not in f.read().lower():
+                if not f.read().split(b"\0")[0].lower().endswith(b"\\" + name.encode()):
                     continue
             with open("/proc/%s/status" % pid) as f:
                 for line in f:
@@ -225,6 +227,7 @@ def build_peer(work, drive_c, files):
                   '"DisplayName" "%s Peer"\n'
                   '  WriteRegStr HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s Peer" '
                   '"UninstallString" "$INSTDIR\\uninstall.exe"\nSectionEnd\n'
+                  'Section "Uninstall"\n  Delete "$INSTDIR\\uninstall.exe"\nSectionEnd\n'
                   % (KEY_NAME, exe, PEER_DIR, tree, os.sep, KEY_NAME, KEY_NAME, KEY_NAME))
     subprocess.run(["makensis", "-V1", script], check=True, stdout=subprocess.DEVNULL)
     shutil.rmtree(tree)

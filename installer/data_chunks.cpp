@@ -22,14 +22,18 @@ constexpr int32_t kCrcPiece = 1 << 16;
 constexpr int kFrameBytes = 8;
 // What a record may hold beside its data: the name, the version and the shortcut's texts.
 constexpr uint64_t kRecordFieldsAllowance = 64 * 1024;
+// The dictionary of xz's largest preset: a builder's stream made with any preset decodes,
+// however small the product.
+constexpr uint64_t kLargestPresetDictionary = uint64_t{64} << 20;
 
-// A dictionary longer than everything the chunks restore to gains nothing: the header's
-// file sizes with their records' other fields bound it.
-uint64_t RestoredBytesBound(const PayloadHeader& header) {
+// A dictionary longer than everything the chunks restore to gains nothing: beyond the
+// presets' it is bound by the header's file sizes with their records' other fields, so that
+// a stream asking for far more is refused instead of reserving it.
+uint64_t ChunkDictionaryBound(const PayloadHeader& header) {
   uint64_t bound = 0;
-  const uint32_t* sizes = header.fileSizes.Data();
+  const uint32_t* sizes = header.fileSizes.Data() + header.fileSizes.FirstIndex();
   for (int i = 0; i < header.fileSizes.count; ++i) bound += sizes[i] + kRecordFieldsAllowance;
-  return bound;
+  return bound > kLargestPresetDictionary ? bound : kLargestPresetDictionary;
 }
 
 }  // namespace
@@ -44,7 +48,7 @@ void DataChunks::Configure(const PayloadHeader& header, uint64_t productFlags) {
   enciphered_ = (header.productFlags2 & kFlags2Blowfish) != 0;
   compressed_ = (productFlags & kFlagsXzChunks) != 0;
   memcpy(key_, header.key, sizeof(key_));
-  memoryLimit_ = XzMemoryLimitFor(RestoredBytesBound(header));
+  memoryLimit_ = XzMemoryLimitFor(ChunkDictionaryBound(header));
   queue_.Clear();
 }
 

@@ -59,9 +59,10 @@ public:
   bool AllChunksRead() const { return readLeft_ == 0; }
   // From now on NextRecord takes its chunks from the decoder (null: restores them itself).
   void TakeChunksFrom(ChunkDecoder* decoder) { decoder_ = decoder; }
-  // The most a chunk's decoder may use: enough for a dictionary as long as every byte the
-  // header's files can restore to; a stream asking for more fails as a chunk that does not
-  // decompress, before anything is reserved for it.
+  // The most a chunk's decoder may use: enough for the dictionary of any xz preset, or for
+  // one as long as every byte the header's files can restore to when that is longer; a
+  // stream asking for more fails as a chunk that does not decompress (60), before anything
+  // is reserved for it.
   uint64_t ChunkMemoryLimit() const { return memoryLimit_; }
 
   int64_t Remaining() const { return remaining_; }

@@ -194,6 +194,25 @@ TEST(Xz, AStreamNeedingMoreThanTheLimitFails) {
   EXPECT_EQ(XzMemoryLimitFor(0), XzMemoryLimitFor(4096));
 }
 
+// The chunks' limit: any xz preset's dictionary for a small product (a builder need not fit
+// its dictionary to the product), the product's own length for a large one.
+TEST(DataChunks, TheChunksDecodeUnderALimitFromTheHeader) {
+  const PayloadFixture& f = Fixture("Defaults");
+  const struct {
+    uint32_t fileSize;
+    uint64_t dictionary;
+  } rows[] = {{5, uint64_t{64} << 20}, {0x20000000, 2 * (uint64_t{0x20000000} + 65536)}};
+  for (const auto& row : rows) {
+    PayloadHeader header;
+    ASSERT_EQ(ReadPayloadHeader(f.section, f.sectionLength, header), 0);
+    header.fileSizes.At(0) = row.fileSize;
+    header.fileSizes.Add(row.fileSize);
+    DataChunks data;
+    ASSERT_EQ(data.OpenInSection(f.section, f.sectionLength, header, 0), 0);
+    EXPECT_EQ(data.ChunkMemoryLimit(), XzMemoryLimitFor(row.dictionary)) << row.fileSize;
+  }
+}
+
 TEST(PayloadFixtures, EveryFieldOfTheRichPayloadReadsBack) {
   for (const char* name : {"Rich", "RichEnciphered", "RichEncipheredXzChunks"}) {
     SCOPED_TRACE(name);

@@ -92,17 +92,21 @@ def wine_run(root, *args, **kw):
                           env=dict(os.environ, VQ_WINE_ARCH="win64"), **kw)
 
 
-def private_kib(name):
-    """The anonymous resident memory (KiB) of the Wine processes of the program: Wine names
-    each process after its Windows path (other benchmarks on the machine name it as an
-    argument, and do not count)."""
+def private_kib(prefix, name):
+    """The anonymous resident memory (KiB) of the program's process in this prefix: Wine
+    names each process after its Windows path; the same program run elsewhere on the machine
+    (another benchmark's prefix) does not count."""
     total = 0
+    marker = b"WINEPREFIX=" + prefix.encode() + b"\0"
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as f:
                 if not f.read().split(b"\0")[0].lower().endswith(b"\\" + name.encode()):
+                    continue
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if marker not in f.read() + b"\0":
                     continue
             with open("/proc/%s/status" % pid) as f:
                 for line in f:
@@ -119,12 +123,13 @@ def timed(root, program, *arguments):
     report = os.path.join(root, "run.time")
     command = [os.path.join(HERE, "wine-run.sh"), root, program]
     name = program.split("\\")[-1].lower()
+    prefix = os.path.join(root, "prefix-win64")
     peak_private = [0]
     done = threading.Event()
 
     def sample():
         while not done.wait(SAMPLE_SECONDS):
-            peak_private[0] = max(peak_private[0], private_kib(name))
+            peak_private[0] = max(peak_private[0], private_kib(prefix, name))
 
     sampler = threading.Thread(target=sample)
     start = time.monotonic()

@@ -7,8 +7,8 @@
 
 #include "core/crc32.h"
 #include "core/fatal.h"
-#include "core/platform.h"
 #include "core/memory.h"
+#include "core/platform.h"
 #include "installer/chunk_decoder.h"
 #include "installer/fatal_errors.h"
 #include "installer/payload_cursor.h"

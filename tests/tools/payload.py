@@ -26,7 +26,8 @@ A description is a dict (or JSON object). Every key is optional:
                         names, its modification time as local time and its attributes); sets
                         L 0x20, so the chunks are xz-compressed
   chunk_size      int   with no "chunks" plan: the record stream cut into chunks of this many bytes
-  xz_preset       int   the xz preset of the chunks (default 6)
+  xz_preset       int   the xz preset of the chunks (default 6); each chunk's dictionary is cut
+                        to the chunk's length
 
 Byte values are given as bytes, as {"hex": "..."} or as text: text for a UTF-16 field is
 encoded UTF-16LE, for an 8-bit field code page 1252 (file names and start-in folders: ASCII,

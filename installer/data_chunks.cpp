@@ -7,7 +7,9 @@
 
 #include "core/crc32.h"
 #include "core/fatal.h"
+#include "core/memory.h"
 #include "core/platform.h"
+#include "installer/chunk_decoder.h"
 #include "installer/fatal_errors.h"
 #include "installer/payload_cursor.h"
 #include "installer/payload_section.h"
@@ -17,18 +19,36 @@
 namespace {
 
 constexpr int32_t kCrcPiece = 1 << 16;
+constexpr int kFrameBytes = 8;
+// What a record may hold beside its data: the name, the version and the shortcut's texts.
+constexpr uint64_t kRecordFieldsAllowance = 64 * 1024;
+// The dictionary of xz's largest preset: a builder's stream made with any preset decodes,
+// however small the product.
+constexpr uint64_t kLargestPresetDictionary = uint64_t{64} << 20;
+
+// A dictionary longer than everything the chunks restore to gains nothing: beyond the
+// presets' it is bound by the header's file sizes with their records' other fields, so that
+// a stream asking for far more is refused instead of reserving it.
+uint64_t ChunkDictionaryBound(const PayloadHeader& header) {
+  uint64_t bound = 0;
+  const uint32_t* sizes = header.fileSizes.Data() + header.fileSizes.FirstIndex();
+  for (int i = 0; i < header.fileSizes.count; ++i) bound += sizes[i] + kRecordFieldsAllowance;
+  return bound > kLargestPresetDictionary ? bound : kLargestPresetDictionary;
+}
 
 }  // namespace
 
 DataChunks::~DataChunks() { SecureZeroMemory(key_, sizeof(key_)); }
 
 void DataChunks::Configure(const PayloadHeader& header, uint64_t productFlags) {
+  readAt_ = 0;
+  readLeft_ = length_;
   remaining_ = length_;
-  consumed_ = 0;
   dataCrc_ = header.dataCrc;
   enciphered_ = (header.productFlags2 & kFlags2Blowfish) != 0;
   compressed_ = (productFlags & kFlagsXzChunks) != 0;
   memcpy(key_, header.key, sizeof(key_));
+  memoryLimit_ = XzMemoryLimitFor(ChunkDictionaryBound(header));
   queue_.Clear();
 }
 
@@ -73,7 +93,7 @@ bool DataChunks::ReadData(int64_t offset, void* out, int32_t n) {
   return false;
 }
 
-int DataChunks::CheckCrc() {
+int DataChunks::CheckCrcOfEveryByte() {
   uLong crc = crc32(0L, Z_NULL, 0);
   if (section_ != nullptr) {
     // zlib takes a 32-bit length; the data size is a signed 32-bit value.
@@ -90,22 +110,58 @@ int DataChunks::CheckCrc() {
   return static_cast<uint32_t>(crc) == dataCrc_ ? kPayloadOk : 55;
 }
 
-int DataChunks::ReadChunk() {
-  uint8_t frame[8];
-  if (remaining_ < 8) return 63;
-  if (!ReadData(consumed_, frame, 8)) return kPayloadReadFailed;
+// The CRC of the frames and of each chunk as its frame states it is the CRC of the data
+// area as long as every chunk matches its frame, and RestoreNextChunk refuses one that does
+// not: the two checks together are the check of every byte. Where they disagree with the
+// header, only every byte tells whether the header (55) or a frame's word (62) is wrong.
+int DataChunks::CheckCrc() {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (int64_t at = 0; at < length_;) {
+    uint8_t frame[kFrameBytes];
+    if (length_ - at < kFrameBytes) return CheckCrcOfEveryByte();
+    if (!ReadData(at, frame, kFrameBytes)) return kPayloadReadFailed;
+    int32_t size = static_cast<int32_t>(LoadU32LE(frame));
+    if (size <= 0 || kFrameBytes + int64_t{size} > length_ - at) return CheckCrcOfEveryByte();
+    crc = crc32(crc, frame, kFrameBytes);
+    crc = crc32_combine(crc, LoadU32LE(frame + 4), size);
+    at += kFrameBytes + int64_t{size};
+  }
+  return static_cast<uint32_t>(crc) == dataCrc_ ? kPayloadOk : CheckCrcOfEveryByte();
+}
+
+int DataChunks::RestoreNextChunk(String& restored, int64_t& taken) {
+  restored.Free();
+  taken = 0;
+  uint8_t frame[kFrameBytes];
+  if (readLeft_ < kFrameBytes) return 63;
+  if (!ReadData(readAt_, frame, kFrameBytes)) return kPayloadReadFailed;
   int32_t size = static_cast<int32_t>(LoadU32LE(frame));
   if (size <= 0) return 61;
   // The frame's CRC word counts against the data left, as its size does.
-  if (8 + int64_t{size} > remaining_) return 63;
+  if (kFrameBytes + int64_t{size} > readLeft_) return 63;
+  taken = kFrameBytes + int64_t{size};
   String chunk;
-  if (!ReadData(consumed_ + 8, chunk.SetLength(size), size)) return kPayloadReadFailed;
+  if (chunk.TrySetLength(size) == nullptr) return kChunkOutOfMemory;
+  if (!ReadData(readAt_ + kFrameBytes, chunk.Data(), size)) return kPayloadReadFailed;
   if (Crc32OfString(chunk) != LoadU32LE(frame + 4)) return 62;
   if (enciphered_) DecipherPayloadBytes(chunk, key_);
-  if (compressed_ && !XzDecompressString(chunk)) return 60;
-  queue_.AppendTake(chunk);
-  consumed_ += 8 + int64_t{size};
-  remaining_ -= 8 + int64_t{size};
+  // A decoder thread that is asked to stop leaves a long chunk part-way.
+  XzProgress stopCheck = decoder_ != nullptr ? ChunkDecoder::StopRequested : nullptr;
+  if (compressed_ && !XzDecompressString(chunk, stopCheck, decoder_, memoryLimit_)) return 60;
+  readAt_ += taken;
+  readLeft_ -= taken;
+  restored.Take(chunk);
+  return kPayloadOk;
+}
+
+int DataChunks::TakeChunk() {
+  String restored;
+  int64_t taken = 0;
+  int result = decoder_ != nullptr ? decoder_->Take(restored, taken) : RestoreNextChunk(restored, taken);
+  if (result == kChunkOutOfMemory) ThrowBadAlloc(static_cast<size_t>(taken));
+  if (result != kPayloadOk) return result;
+  if (restored.Length() > 0) queue_.AppendTake(restored);
+  remaining_ -= taken;
   return kPayloadOk;
 }
 
@@ -122,7 +178,7 @@ int DataChunks::NextRecord(String& record) {
       queue_.ReadBlock(record);
       return kPayloadOk;
     }
-    int result = ReadChunk();
+    int result = TakeChunk();
     if (result != kPayloadOk) return result;
   }
 }

@@ -5,10 +5,14 @@
 #include "core/string_buffer.h"
 #include "core/string_queue.h"
 
+class ChunkDecoder;
 class FileStream;
-class DataChunks;
 struct OwnPayload;
 struct PayloadHeader;
+
+// A chunk's stored bytes could not be given memory (beside the payload's own result codes):
+// the run ends on the out-of-memory path, as any allocation of its own thread would.
+constexpr int kChunkOutOfMemory = -16;
 
 class DataChunks {
 public:
@@ -30,14 +34,36 @@ public:
   int Open(OwnPayload& own, const PayloadHeader& header, uint8_t dataLocation, uint64_t productFlags);
 
   // The CRC-32 of the whole data area against the header's: 0, 55 or kPayloadReadFailed.
+  // Read from the chunk frames alone, each chunk's bytes taken by the CRC word of its frame,
+  // which NextRecord checks every chunk against as it arrives: one read of the data, and a
+  // wrong header word still ends the run before the first file. Frames that do not tile the
+  // data area, or a sum that differs from the header's, are decided by reading every byte.
   int CheckCrc();
-  // The next record's R bytes into record, restoring chunks as the queue needs them:
-  // 0, 60, 61, 62, 63 or kPayloadReadFailed.
+  // The next record's R bytes into record, restoring chunks as the queue needs them, from
+  // the decoder thread when one is attached: 0, 60, 61, 62, 63, kPayloadReadFailed or
+  // kChunkOutOfMemory.
   int NextRecord(String& record);
   // The queue cannot deliver the next record without reading a chunk.
   bool NeedsChunk() const;
   // After the last file: 80 when data is left, 83 when record bytes are left, else 0.
+  // Chunks that a decoder restored ahead but the loop never took count as data left.
   int CheckAllConsumed() const;
+
+  // The reading side, which a decoder thread runs while the loop takes what it restored:
+  // the chunk at the read position checked, deciphered and decompressed into restored, with
+  // the bytes it took of the data area (frame included) in taken. 0, 60 to 63,
+  // kPayloadReadFailed or kChunkOutOfMemory (taken then holds the bytes that could not be
+  // had); restored is left empty on failure.
+  int RestoreNextChunk(String& restored, int64_t& taken);
+  // Every chunk has been read.
+  bool AllChunksRead() const { return readLeft_ == 0; }
+  // From now on NextRecord takes its chunks from the decoder (null: restores them itself).
+  void TakeChunksFrom(ChunkDecoder* decoder) { decoder_ = decoder; }
+  // The most a chunk's decoder may use: enough for the dictionary of any xz preset, or for
+  // one as long as every byte the header's files can restore to when that is longer; a
+  // stream asking for more fails as a chunk that does not decompress (60), before anything
+  // is reserved for it.
+  uint64_t ChunkMemoryLimit() const { return memoryLimit_; }
 
   int64_t Remaining() const { return remaining_; }
   // The length and the position of the read that failed, for the failure text.
@@ -47,20 +73,26 @@ public:
 private:
   void Configure(const PayloadHeader& header, uint64_t productFlags);
   bool ReadData(int64_t offset, void* out, int32_t n);
-  int ReadChunk();
+  int CheckCrcOfEveryByte();
+  int TakeChunk();
 
   const uint8_t* section_ = nullptr;
   FileStream* file_ = nullptr;
-  int64_t start_ = 0;       // of the data in the section or the file
+  int64_t start_ = 0;  // of the data in the section or the file
   int64_t length_ = 0;
-  int64_t consumed_ = 0;    // bytes of the data area already taken as chunks
+  // The reading side's: where the next chunk's frame lies, and the data after it.
+  int64_t readAt_ = 0;
+  int64_t readLeft_ = 0;
+  // The loop's: the data not yet taken into the queue.
   int64_t remaining_ = 0;
   uint32_t dataCrc_ = 0;
   bool enciphered_ = false;
   bool compressed_ = false;
   uint8_t key_[8] = {};
+  uint64_t memoryLimit_ = 0;
   int64_t failedSize_ = 0;
   int64_t failedPosition_ = 0;
+  ChunkDecoder* decoder_ = nullptr;
   StringQueue queue_;
 };
 

@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "core/string_buffer.h"
+#include "installer/chunk_decoder.h"
 #include "installer/install_log.h"
 #include "installer/message_texts.h"
 #include "installer/run_state.h"
@@ -43,8 +44,10 @@ void TearDown() {
 }  // namespace
 
 // The teardown calls window procedures and OLE: outside code that may fault. A run that
-// ended before its log was finished still leaves no temporary file behind.
+// ended before its log was finished still leaves no temporary file behind, and one that
+// ended in its data phase no decoder thread that ExitProcess would cut off in the heap.
 void ExitInstaller(int code) {
+  StopChunkDecoding();
   DeleteTempLog();
   if (!RunGuarded([](void*) { TearDown(); }, nullptr)) TerminateProcess(GetCurrentProcess(), UINT(code));
   ExitProcess(UINT(code));

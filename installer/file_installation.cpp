@@ -34,6 +34,9 @@ constexpr int kReadingChunkMessage = 29;
 constexpr int kFolderNotCreatedMessage = 25;
 // The builder's name of a file whose path is never shown.
 constexpr const char* kHiddenFileName = "b/0@+";
+// Under Wine every pump of the window messages is a round trip to the wineserver: a status
+// text and a pump per file cost a product of small files more than writing them did.
+constexpr DWORD kStatusIntervalMs = 100;
 
 enum FileKind : uint32_t {
   kKindProgram = 0,
@@ -313,7 +316,32 @@ String LowerCased(const String& wide) {
   return lower;
 }
 
+// The file loop's pace of status texts, progress and pumps: one file's worth when the
+// interval has passed since the last. Outside the loop every file shows its status.
+struct StatusPace {
+  bool pacing = false;
+  bool due = true;
+  DWORD last = 0;
+
+  void Start() {
+    pacing = true;
+    last = GetTickCount() - kStatusIntervalMs;
+  }
+  void NextFile() {
+    DWORD now = GetTickCount();
+    due = !pacing || now - last >= kStatusIntervalMs;
+    if (due) last = now;
+  }
+  void Stop() {
+    pacing = false;
+    due = true;
+  }
+};
+
+StatusPace FileLoopPace;
+
 void ShowFileStatus(const FileRecord& record, const FilePlacement& place) {
+  if (!FileLoopPace.due) return;
   if (HasFlagH(kFlagsHidePathsInStatus) || record.name.EqualsA(kHiddenFileName))
     ShowStatusMessage(kProcessingFilesMessage);
   else
@@ -357,18 +385,21 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   SetProgressPosition(27);
   int count = fileSizes.count;
   ResetFileLists(count);
+  FileLoopPace.Start();
   for (int i = 0; i < count; ++i) {
-    if (data.NeedsChunk()) ShowStatusMessage(kReadingChunkMessage);
+    FileLoopPace.NextFile();
+    if (FileLoopPace.due && data.NeedsChunk()) ShowStatusMessage(kReadingChunkMessage);
     String bytes;
     EndOnDataFailure(data, data.NextRecord(bytes));
     FileRecord record;
     // The record's data takes over the framed bytes' block instead of a copy of them.
     EndOnPayloadFailure(ParseFileRecordTaking(bytes, fileSizes.At(i), record));
     MarkPageTime();
-    // The progress call dispatches the window messages waiting meanwhile, once per file.
-    SetProgressPosition(28 + int(62LL * i / count));
+    // The progress call dispatches the window messages waiting meanwhile.
+    if (FileLoopPace.due) SetProgressPosition(28 + int(62LL * i / count));
     InstallFileRecord(record);
   }
+  FileLoopPace.Stop();
   EndOnPayloadFailure(data.CheckAllConsumed());
   SetProgressPosition(91);
   ShowStatusMessage(kProcessingFilesMessage);

@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "core/streng.h"
+#include "installer/chunk_decoder.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
 #include "installer/file_installation.h"
@@ -131,7 +132,12 @@ bool ReadPayloadData() {
   DataChunks data;
   EndOnDataFailure(data, data.Open(p.own, p.header, Settings.dataLocation, ProductFlags));
   EndOnDataFailure(data, data.CheckCrc());
+  // Decoding runs beside the writing of the files; without a thread the loop restores the
+  // chunks itself.
+  ChunkDecoder decoder(data);
+  decoder.Start();
   InstallFiles(data, p.header.fileSizes);
+  decoder.Stop();
   return true;
 }
 

@@ -19,7 +19,9 @@ public:
   LzmaDecoder(const LzmaDecoder&) = delete;
   LzmaDecoder& operator=(const LzmaDecoder&) = delete;
   ~LzmaDecoder() { lzma_end(&stream); }
-  bool Start() { return lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK; }
+  bool Start(uint64_t memoryLimit) {
+    return lzma_stream_decoder(&stream, memoryLimit, LZMA_CONCATENATED) == LZMA_OK;
+  }
 
   lzma_stream stream = LZMA_STREAM_INIT;
 };
@@ -27,11 +29,26 @@ public:
 // The most a String holds, with room for its terminator.
 constexpr int64_t kMaxOutput = 0x7FFFFF00;
 
+constexpr uint64_t kSmallestDictionary = 4096;
+constexpr uint64_t kLargestDictionary = uint64_t{1536} << 20;
+// The stream and block decoders' own state and the index, beside the filter's need.
+constexpr uint64_t kStreamBookkeeping = uint64_t{1} << 20;
+
 }  // namespace
 
-bool XzDecompressString(String& s, XzProgress progress, void* context) {
+uint64_t XzMemoryLimitFor(uint64_t dictionaryBytes) {
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT);
+  uint64_t dictionary = dictionaryBytes < kSmallestDictionary ? kSmallestDictionary : dictionaryBytes;
+  options.dict_size = static_cast<uint32_t>(dictionary > kLargestDictionary ? kLargestDictionary : dictionary);
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  uint64_t need = lzma_raw_decoder_memusage(filters);
+  return need == UINT64_MAX ? UINT64_MAX : need + kStreamBookkeeping;
+}
+
+bool XzDecompressString(String& s, XzProgress progress, void* context, uint64_t memoryLimit) {
   LzmaDecoder decoder;
-  if (!decoder.Start()) return false;
+  if (!decoder.Start(memoryLimit)) return false;
   const int64_t total = s.Length();
   // The decoder writes straight into out, which doubles whenever it fills: growing it a
   // piece at a time would copy everything restored so far at every step, and a chunk that

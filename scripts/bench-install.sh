@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The installation benchmark (not part of the tests or CI): a fixed 200 MB, 2,000-file
-# product installed silently under Wine, against decoding its chunks alone; prints the time
-# ratio and peak memory for each data location (scripts/bench_install.py). Its prefix lives
-# in build/bench and is removed at the end.
+# product installed silently under Wine, against decoding its chunks alone and against the
+# same tree installed by Debian's NSIS; prints the time ratios and peak memory for each data
+# location, then the 8,000-file and 1 GiB rows (scripts/bench_install.py), and exits non-zero
+# when a run did not end as it should. Its prefix lives in build/bench and is removed at the
+# end; the whole run takes about 20 minutes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -10,7 +10,10 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
           libz-mingw-w64-dev wine wine32:i386 wine64 xvfb xauth googletest python3
           dpkg-dev xz-utils python3-cryptography nginx-light microsocks dante-server dnsmasq-base
-          osslsigncode fonts-dejavu-core)
+          osslsigncode fonts-dejavu-core
+          # the installation benchmark only: the peer installer it measures beside this one,
+          # and GNU time for peak memory
+          nsis time)
 
 need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

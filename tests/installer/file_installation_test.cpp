@@ -12,6 +12,7 @@
 #include "core/code_pages.h"
 #include "core/crc32.h"
 #include "file_test_support.h"
+#include "installer/chunk_decoder.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
 #include "installer/install_log.h"
@@ -420,7 +421,7 @@ class DataArea {
  public:
   enum Store { kXz, kNotXz };
 
-  void AddFile(const char* name, const std::string& data) {
+  void AddFile(const char* name, const std::string& data, uint32_t crcChange = 0) {
     std::string r(name, strlen(name) + 1);
     Put32(r, 0);
     Put32(r, 0);
@@ -432,7 +433,7 @@ class DataArea {
     r.append(2, '\0');  // destination
     r.append(1, '\0');  // start-in
     r += data;
-    Put32(r, Crc32Of(data));
+    Put32(r, Crc32Of(data) ^ crcChange);
     Put32(stream_, uint32_t(r.size()));
     stream_ += r;
     sizes_.push_back(uint32_t(data.size()));
@@ -523,34 +524,58 @@ TEST_F(FileInstallation, TheLoopTakesEachRecordAcrossChunks) {
 
 // A chunk that does not decompress at the third file: the two before it complete, nothing
 // of the third or later; record bytes behind the last record, or a chunk nobody asked for:
-// every file, then 83 or 80.
+// every file, then 83 or 80. The same with the chunks decoded ahead on a thread, which has
+// already read the faulty chunk (or the one nobody asked for) when the loop meets it.
 TEST_F(FileInstallation, AChunkFaultStopsTheLoopAtItsFile) {
   const int codes[] = {FatalCode::kChunkDoesNotDecompress, FatalCode::kRecordBytesAfterLastFile,
                        FatalCode::kDataAfterLastFile};
   if (InChildCase()) {
+    const int fault = ChildRow() % 3;
     DataArea area;
     area.AddFile("one.txt", "1");
     area.AddFile("two.txt", "2");
     area.AddFile("three.txt", "3");
     area.AddFile("four.txt", "4");
-    if (ChildRow() == 1) area.AddStreamTail("left");
+    if (fault == 1) area.AddStreamTail("left");
     area.Cut(DataArea::kXz, 2 * (4 + 8 + 4 + 4 + 4 + 32 + 5 + 1 + 4));
-    area.Cut(ChildRow() == 0 ? DataArea::kNotXz : DataArea::kXz);
-    if (ChildRow() == 2) {
+    area.Cut(fault == 0 ? DataArea::kNotXz : DataArea::kXz);
+    if (fault == 2) {
       area.AddStreamTail("more");
       area.Cut(DataArea::kXz);
     }
     DataChunks data;
-    if (area.Open(data, 0x20)) InstallFiles(data, area.Sizes());
+    ChunkDecoder decoder(data);
+    if (area.Open(data, 0x20) && (ChildRow() < 3 || decoder.Start())) InstallFiles(data, area.Sizes());
   }
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 6; ++i) {
+    const int fault = i % 3;
     ChildOutcome r = RunInChild(i);
-    EXPECT_EQ(r.fatalTextW, Std(FatalInstallerErrorText(codes[i], String(), false, 0))) << i;
+    EXPECT_EQ(r.fatalTextW, Std(FatalInstallerErrorText(codes[fault], String(), false, 0))) << i;
     EXPECT_EQ(TestFolder::Read(In(L"one.txt")), "1") << i;
     EXPECT_EQ(TestFolder::Read(In(L"two.txt")), "2") << i;
-    EXPECT_EQ(TestFolder::Read(In(L"three.txt")), i == 0 ? "<missing>" : "3") << i;
-    EXPECT_EQ(TestFolder::Read(In(L"four.txt")), i == 0 ? "<missing>" : "4") << i;
+    EXPECT_EQ(TestFolder::Read(In(L"three.txt")), fault == 0 ? "<missing>" : "3") << i;
+    EXPECT_EQ(TestFolder::Read(In(L"four.txt")), fault == 0 ? "<missing>" : "4") << i;
+    for (const wchar_t* name : {L"one.txt", L"two.txt", L"three.txt", L"four.txt"}) DeleteFileW(In(name).c_str());
   }
+}
+
+// A record whose data fails its CRC while the decoder thread runs ahead: the run ends with
+// 100 at that file as before, the files before it complete.
+TEST_F(FileInstallation, AFatalRecordEndsTheRunWhileTheDecoderRuns) {
+  if (InChildCase()) {
+    DataArea area;
+    area.AddFile("one.txt", "1");
+    area.AddFile("two.txt", "2", 1);
+    area.Cut(DataArea::kXz, 4 + 8 + 4 + 4 + 4 + 32 + 5 + 1 + 4);
+    area.Cut(DataArea::kXz);
+    DataChunks data;
+    ChunkDecoder decoder(data);
+    if (area.Open(data, 0x20) && decoder.Start()) InstallFiles(data, area.Sizes());
+  }
+  ChildOutcome r = RunInChild(0);
+  EXPECT_EQ(r.fatalTextW, Std(FatalInstallerErrorText(FatalCode::kFileCrcMismatch, String(), false, 0)));
+  EXPECT_EQ(TestFolder::Read(In(L"one.txt")), "1");
+  EXPECT_EQ(TestFolder::Read(In(L"two.txt")), "<missing>");
 }
 
 }  // namespace

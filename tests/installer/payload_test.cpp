@@ -1,6 +1,8 @@
 // Tests of the payload reader: section search, header, settings restore and reading, chunks, records, head check, uninstaller image.
 #include "core/platform.h"
 
+#include <tlhelp32.h>
+
 #include <cstring>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "core/crc32.h"
 #include "core/fatal.h"
 #include "core/streng.h"
+#include "installer/chunk_decoder.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
 #include "installer/file_record.h"
@@ -46,7 +49,8 @@ struct PayloadRun {
     if (fileName.Length() > 0) DeleteFileW(fileName.TextW());
   }
 
-  int Go(const PayloadFixture& f) {
+  // ahead: the chunks come from a decoder thread, as in the installation run.
+  int Go(const PayloadFixture& f, bool ahead = false) {
     int code = ReadPayloadHeader(f.section, f.sectionLength, header);
     String plain;
     if (code == 0) code = RestoreSettings(f.section, header, plain);
@@ -66,6 +70,8 @@ struct PayloadRun {
       if (code == 0) code = data.OpenInFile(file, header.dataOffset, file.GetSize64(), header, settings.productFlags);
     }
     if (code == 0) code = data.CheckCrc();
+    ChunkDecoder decoder(data);
+    if (code == 0 && ahead && !decoder.Start()) return -102;
     for (int i = 0; code == 0 && i < header.fileCount; ++i) {
       String record;
       code = data.NextRecord(record);
@@ -93,6 +99,117 @@ TEST(PayloadFixtures, EachEndsWithItsResult) {
   for (const PayloadFixture& f : kPayloadFixtures) {
     PayloadRun run;
     EXPECT_EQ(run.Go(f), f.expected) << f.name;
+  }
+}
+
+// The threads of this process, the decoder's among them while it runs.
+int ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+// Decoded ahead on a thread, every payload ends as it does decoded on the loop's own thread,
+// the faults of its chunks included, and no decoder thread is left running after any.
+TEST(PayloadFixtures, TheDecoderThreadGivesEachTheSameResult) {
+  const int threads = ThreadCount();
+  ASSERT_GT(threads, 0);
+  for (const PayloadFixture& f : kPayloadFixtures) {
+    PayloadRun run;
+    EXPECT_EQ(run.Go(f, true), f.expected) << f.name;
+    EXPECT_EQ(ThreadCount(), threads) << f.name;
+  }
+}
+
+// A payload whose chunk frames are intact, as its builder made them, and the bytes at one
+// place changed: the changed bytes of a chunk pass the whole check, which is taken from the
+// frames, and fail the chunk's own when it is read; a frame's CRC word changed is found by
+// the whole check before any record is read.
+TEST(DataChunks, EveryByteIsCheckedOnceEitherWholeOrByItsChunk) {
+  const PayloadFixture& f = Fixture("RecordAcrossChunks");
+  PayloadHeader header;
+  ASSERT_EQ(ReadPayloadHeader(f.section, f.sectionLength, header), 0);
+  const struct {
+    int64_t at;  // from the data area's start
+    int crcCheck;
+    int firstRecord;
+  } rows[] = {{8, 0, 62}, {4, 55, 0}, {0, 0, 0}};
+  for (const auto& row : rows) {
+    String bytes(reinterpret_cast<const char*>(f.section), f.sectionLength);
+    if (row.crcCheck != 0 || row.firstRecord != 0) bytes.Data()[header.dataOffset + row.at] ^= 0x5A;
+    DataChunks data;
+    ASSERT_EQ(data.OpenInSection(bytes.Data(), bytes.Length(), header, 0), 0);
+    EXPECT_EQ(data.CheckCrc(), row.crcCheck) << row.at;
+    if (row.crcCheck != 0) continue;
+    String record;
+    EXPECT_EQ(data.NextRecord(record), row.firstRecord) << row.at;
+  }
+}
+
+// A decoder stopped while its queue is full and the loop takes nothing, or stopped at once
+// after its start, ends its thread; so does the stop that every end of the run makes.
+TEST(ChunkDecoder, AStoppedDecoderLeavesNoThreadRunning) {
+  const PayloadFixture& f = Fixture("RecordAcrossChunks");
+  PayloadHeader header;
+  ASSERT_EQ(ReadPayloadHeader(f.section, f.sectionLength, header), 0);
+  const int threads = ThreadCount();
+  for (int row = 0; row < 3; ++row) {
+    DataChunks data;
+    ASSERT_EQ(data.OpenInSection(f.section, f.sectionLength, header, 0), 0);
+    ChunkDecoder decoder(data);
+    ASSERT_TRUE(decoder.Start());
+    if (row > 0) {
+      String record;
+      EXPECT_EQ(data.NextRecord(record), 0);
+      // Time for the thread to fill its queue and wait for the loop.
+      Sleep(50);
+    }
+    if (row == 2) {
+      StopChunkDecoding();
+    } else {
+      decoder.Stop();
+    }
+    EXPECT_FALSE(decoder.IsRunning()) << row;
+    EXPECT_EQ(ThreadCount(), threads) << row;
+  }
+}
+
+// A decoder under a limit takes streams whose dictionary fits it and fails the others before
+// reserving their dictionary.
+// kTwoXzStreams was made with xz's default dictionary of 8 MiB.
+TEST(Xz, AStreamNeedingMoreThanTheLimitFails) {
+  String s(kTwoXzStreams, sizeof(kTwoXzStreams));
+  String copy = s;
+  EXPECT_FALSE(XzDecompressString(s, nullptr, nullptr, XzMemoryLimitFor(1 << 20)));
+  EXPECT_EQ(s.Length(), int(sizeof(kTwoXzStreams)));
+  ASSERT_TRUE(XzDecompressString(copy, nullptr, nullptr, XzMemoryLimitFor(8 << 20)));
+  EXPECT_EQ(Bytes(copy), "abcdef");
+  EXPECT_LT(XzMemoryLimitFor(1 << 20), XzMemoryLimitFor(8 << 20));
+  EXPECT_EQ(XzMemoryLimitFor(0), XzMemoryLimitFor(4096));
+}
+
+// The chunks' limit: any xz preset's dictionary for a small product (a builder need not fit
+// its dictionary to the product), the product's own length for a large one.
+TEST(DataChunks, TheChunksDecodeUnderALimitFromTheHeader) {
+  const PayloadFixture& f = Fixture("Defaults");
+  const struct {
+    uint32_t fileSize;
+    uint64_t dictionary;
+  } rows[] = {{5, uint64_t{64} << 20}, {0x20000000, 2 * (uint64_t{0x20000000} + 65536)}};
+  for (const auto& row : rows) {
+    PayloadHeader header;
+    ASSERT_EQ(ReadPayloadHeader(f.section, f.sectionLength, header), 0);
+    header.fileSizes.At(0) = row.fileSize;
+    header.fileSizes.Add(row.fileSize);
+    DataChunks data;
+    ASSERT_EQ(data.OpenInSection(f.section, f.sectionLength, header, 0), 0);
+    EXPECT_EQ(data.ChunkMemoryLimit(), XzMemoryLimitFor(row.dictionary)) << row.fileSize;
   }
 }
 

@@ -26,7 +26,8 @@ A description is a dict (or JSON object). Every key is optional:
                         names, its modification time as local time and its attributes); sets
                         L 0x20, so the chunks are xz-compressed
   chunk_size      int   with no "chunks" plan: the record stream cut into chunks of this many bytes
-  xz_preset       int   the xz preset of the chunks (default 6)
+  xz_preset       int   the xz preset of the chunks (default 6); each chunk's dictionary is cut
+                        to the chunk's length
 
 Byte values are given as bytes, as {"hex": "..."} or as text: text for a UTF-16 field is
 encoded UTF-16LE, for an 8-bit field code page 1252 (file names and start-in folders: ASCII,
@@ -37,6 +38,7 @@ year, weekday (1 = Sunday), hour, minute, second; the day number is the Julian d
 minus one (1 January 2000 is 2451544), 0 when there is no date.
 """
 
+import concurrent.futures
 import dataclasses
 import datetime
 import lzma
@@ -481,6 +483,22 @@ def record_stream(files, tail=b""):
     return b"".join(out) + tail
 
 
+# The dictionary of each xz preset (0 to 9) in bytes.
+PRESET_DICTIONARIES = [1 << 18, 1 << 20, 1 << 21, 1 << 22, 1 << 22, 1 << 23, 1 << 23, 1 << 24, 1 << 25, 1 << 26]
+# The smallest dictionary the xz format has.
+SMALLEST_DICTIONARY = 4096
+COMPRESSING_THREADS = min(4, os.cpu_count() or 1)
+
+
+def xz_compress(data, preset=6):
+    """data as one xz stream with the preset's settings and a dictionary no larger than data:
+    a longer one gains nothing, and the decoder reserves all of it."""
+    level = preset & 0xF
+    dictionary = max(SMALLEST_DICTIONARY, min(PRESET_DICTIONARIES[level], len(data)))
+    filters = [{"id": lzma.FILTER_LZMA2, "preset": preset, "dict_size": dictionary}]
+    return lzma.compress(data, format=lzma.FORMAT_XZ, filters=filters)
+
+
 def chunks(stream, plan, compress, key, preset=6):
     """The data area: the stream cut as planned, each piece compressed and/or enciphered and
     framed as {u32 stored size; u32 CRC-32 of the stored bytes; stored bytes}."""
@@ -488,18 +506,25 @@ def chunks(stream, plan, compress, key, preset=6):
     taken = sum(p["take"] for p in plan if "take" in p)
     if (not plan or "take" in plan[-1]) and taken < len(stream):
         plan.append({})
-    out, pos = [], 0
+    pieces, pos = [], 0
     for piece in plan:
         take = piece.get("take", len(stream) - pos)
-        body = stream[pos:pos + take]
+        pieces.append((piece, stream[pos:pos + take]))
         pos += take
+
+    def stored(item):
+        piece, body = item
         if piece.get("xz", compress):
-            body = lzma.compress(body, format=lzma.FORMAT_XZ, preset=preset)
+            body = xz_compress(body, preset)
         if key is not None:
             body = envelope(key, body)
         size = piece.get("size", len(body)) + piece.get("size_plus", 0)
-        out.append(u32(size) + u32(piece.get("crc", crc32(body))) + body)
-    return b"".join(out)
+        return u32(size) + u32(piece.get("crc", crc32(body))) + body
+
+    # lzma lets other threads run while it compresses: a product of many chunks builds on
+    # several cores.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=COMPRESSING_THREADS) as pool:
+        return b"".join(pool.map(stored, pieces))
 
 
 # ---------------------------------------------------------------- header and payload
@@ -606,7 +631,7 @@ def build(desc):
     else:
         plain = settings_block(settings_values, flags)
     settings_crc = over.get("settings_crc", crc32(plain))
-    packed = lzma.compress(plain, format=lzma.FORMAT_XZ) if desc.get("settings_xz", True) else plain
+    packed = xz_compress(plain) if desc.get("settings_xz", True) else plain
     # The reader unscrambles with the word the header carries, so an overridden CRC still
     # restores the block and fails only the CRC comparison.
     stored = envelope(cipher_key, packed) if cipher_key else scramble(packed, settings_crc)
@@ -718,8 +743,7 @@ def attach(exe_in, payload, exe_out, scratch, objcopy="i686-w64-mingw32-objcopy"
                     exe_in, exe_out], check=True)
     with open(exe_out, "rb") as f:
         image = f.read()
-    if payload.data_in_file:
-        image = _data_to_end_of_file(image, payload)
+    image = _data_to_end_of_file(image, payload) if payload.data_in_file else _section_at_page(image)
     if payload.integrity_mode == 1:
         image = _patch_section(image, payload.with_head_crc(head_crc(image)).header)
     if payload.pe_checksum:
@@ -736,6 +760,31 @@ def _patch_section(image, header):
     return bytes(pe.image)
 
 
+# Wine maps a section from the file (pages shared with the file cache) only when its raw
+# data starts at a page boundary; elsewhere it reads the section into private memory.
+PAGE = 4096
+
+
+def _page_up(offset):
+    return (offset + PAGE - 1) // PAGE * PAGE
+
+
+def _section_at_page(image):
+    """objcopy puts the ".setup" raw data at the file alignment, behind every other section's;
+    it moves up to the next page, zeros before it, the COFF tables behind it moving along."""
+    pe = PeImage(image)
+    _, _, _, _, rptr, _, entry = pe.section(".setup")
+    if any(other[4] > rptr for other in pe.sections() if other[0] != ".setup"):
+        raise ValueError("the .setup raw data is not the last section's")
+    shift = _page_up(rptr) - rptr
+    if shift == 0:
+        return image
+    if pe.symbol_table >= rptr:
+        pe.put32(pe.pe + 12, pe.symbol_table + shift)
+    pe.put32(entry + 20, rptr + shift)
+    return bytes(pe.image[:rptr]) + bytes(shift) + bytes(pe.image[rptr:])
+
+
 def _data_to_end_of_file(image, payload):
     """objcopy writes the COFF symbol and string tables behind the last section's raw data.
     Data that must run to the end of the file needs them moved in front of the section: the
@@ -745,7 +794,7 @@ def _data_to_end_of_file(image, payload):
     tables = bytes(pe.image[rptr + rsize:])
     if pe.symbol_table:
         pe.put32(pe.pe + 12, pe.symbol_table - (rptr + rsize) + rptr)
-    new_ptr = (rptr + len(tables) + pe.file_alignment - 1) // pe.file_alignment * pe.file_alignment
+    new_ptr = _page_up(rptr + len(tables))
     section = payload.section
     pe.put32(entry + 16, len(section))
     pe.put32(entry + 20, new_ptr)

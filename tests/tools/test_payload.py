@@ -157,6 +157,29 @@ class RoundTrip(unittest.TestCase):
         self.assertEqual(len(chunk_sizes), 3)
         self.assertEqual(len(records), 2)
 
+    def test_the_dictionary_is_no_longer_than_its_chunk(self):
+        """The LZMA2 dictionary byte of each chunk's one block: 2 or 3 shifted by its half,
+        and never below the format's 4 KiB; the settings block alike."""
+        def dictionary(stream):
+            self.assertEqual(stream[:6], b"\xfd7zXZ\0")
+            block = stream[12:]
+            self.assertEqual(block[1] & 0x3, 0)                # one filter, no sizes
+            self.assertEqual(block[2:4], b"\x21\x01")          # LZMA2, one property byte
+            d = block[4]
+            return (2 | (d & 1)) << (d // 2 + 11)
+        # The header stores the next size of the form 2^n or 3 * 2^(n-1) at or above the one used.
+        data = bytes(range(256)) * 1200
+        cases = ((1000, 6, 4096), (20000, 6, 24576), (1 << 30, 6, 393216), (1 << 30, 0, 1 << 18))
+        for take, preset, expected in cases:
+            with self.subTest(take=take, preset=preset):
+                built = payload.build({"product_flags": payload.L_XZ_CHUNKS, "xz_preset": preset,
+                                       "files": [{"name": "a.bin", "data": data}], "chunks": [take]})
+                size, = struct.unpack_from("<I", built.data, 0)
+                self.assertEqual(dictionary(built.data[8:8 + size]), expected)
+        h = payload_parser.read_header(built.section)
+        packed = payload.scramble(built.settings, h["settings_crc"])
+        self.assertLessEqual(dictionary(packed), 1 << 16)
+
     def test_overrides_craft_corrupt_payloads(self):
         desc = {"files": [{"data": "abc", "crc": 7, "record_length": 1000}],
                 "chunks": [{"size": 0, "crc": 9}], "header": {"settings_crc": 0x12345678},
@@ -265,6 +288,8 @@ class Attach(unittest.TestCase):
                 self.assertEqual(name, b".setup\0\0")
                 self.assertEqual(flags, 0x40000040)     # initialized data, readable
                 self.assertEqual(image_base + va, expected_vma)
+                # At a page, so that Wine maps the section from the file.
+                self.assertEqual(rptr % 4096, 0)
 
                 section = image[rptr:rptr + rsize]
                 trailing = image[rptr + rsize:] if location else b""

@@ -2,11 +2,66 @@
 #include "system/version_info.h"
 
 #include "core/platform.h"
+#include "system/dynamic_library.h"
 #include "system/paths.h"
 
 #include <winver.h>
 
 namespace {
+
+// version.dll is no known library of Windows: imported, the loader would take one planted
+// beside the installer. It is bound from the system folder at first use instead.
+using GetVersionInfoSizeFn = DWORD(WINAPI*)(const wchar_t*, DWORD*);
+using GetVersionInfoFn = BOOL(WINAPI*)(const wchar_t*, DWORD, DWORD, void*);
+using VerQueryValueFn = BOOL(WINAPI*)(const void*, const char*, void**, UINT*);
+
+struct VersionSlots {
+  void* getInfoSize = nullptr;
+  void* getInfo = nullptr;
+  void* queryValue = nullptr;
+};
+
+constinit VersionSlots slots;
+constinit bool slotsBound = false;
+// Kept until the process ends: the bound slots point into it.
+constinit HMODULE versionModule = nullptr;
+
+const VersionSlots& Slots() {
+  if (!slotsBound) {
+    slotsBound = true;
+    const ProcTableRow rows[] = {
+        {"GetFileVersionInfoSizeW", &slots.getInfoSize, true},
+        {"GetFileVersionInfoW", &slots.getInfo, true},
+        {"VerQueryValueA", &slots.queryValue, true},
+        {nullptr, nullptr, false},
+    };
+    versionModule = LoadLibraryWithFlags("version.dll", kLoadFromSystemFolder);
+    ResolveProcTable(versionModule, rows);
+  }
+  return slots;
+}
+
+DWORD VersionInfoSize(const wchar_t* path) {
+  auto call = reinterpret_cast<GetVersionInfoSizeFn>(Slots().getInfoSize);
+  DWORD ignored = 0;
+  if (call != nullptr) return call(path, &ignored);
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return 0;
+}
+
+bool VersionInfo(const wchar_t* path, DWORD size, void* data) {
+  auto call = reinterpret_cast<GetVersionInfoFn>(Slots().getInfo);
+  if (call != nullptr) return call(path, 0, size, data) != FALSE;
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return false;
+}
+
+bool VersionValue(const void* block, const char* subBlock, void** value, UINT* length) {
+  auto call = reinterpret_cast<VerQueryValueFn>(Slots().queryValue);
+  if (call != nullptr) return call(block, subBlock, value, length) != FALSE;
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return false;
+}
 
 constexpr uint32_t kDefaultTranslation = 0x04E40409;  // US English, code page 1252
 constexpr int kVersionPartWidth = 10;
@@ -32,14 +87,13 @@ String ZeroPadded(const String& text) {
 }  // namespace
 
 bool ReadVersionInfoW(const wchar_t* path, String& block) {
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  DWORD size = VersionInfoSize(path);
   if (size == 0 || size > 0x7ffffff0u) {
     block.Free();
     return false;
   }
   char* data = block.SetLength(static_cast<int>(size));
-  if (!GetFileVersionInfoW(path, 0, size, data)) {
+  if (!VersionInfo(path, size, data)) {
     block.Free();
     return false;
   }
@@ -60,7 +114,7 @@ bool QueryVersionValue(const String& block, const char* subBlock, String& out) {
   if (block.Length() <= 0) return false;
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(block.Data(), subBlock, &value, &length) || value == nullptr) return false;
+  if (!VersionValue(block.Data(), subBlock, &value, &length) || value == nullptr) return false;
   // The value must lie inside the block the resource came in.
   const char* start = static_cast<const char*>(value);
   int64_t offset = start - block.Data();

@@ -8,7 +8,9 @@
 #include "installer/run_state.h"
 #include "installer/uninstall_paths.h"
 #include "system/error_text.h"
+#include "system/file_errors.h"
 #include "system/file_ops.h"
+#include "system/file_replace.h"
 #include "system/paths.h"
 #include "system/program_path.h"
 #include "system/reboot_ops.h"
@@ -37,17 +39,27 @@ void AppendNoTemporaryFile(const String& path, const String& error) {
       path.TextW(), error.TextW());
 }
 
+// The bytes go in through the replacement: an existing uninstaller is replaced only by a
+// complete copy, and nothing is written through a link.
+int WriteProgramBytes(const String& path, const String& image) {
+  WholeFileWrite write;
+  write.data = image.Data();
+  write.length = image.Length();
+  write.baseW = RunBaseFolderOf(path);
+  return WriteWholeFileW(path.TextW(), write);
+}
+
 // The running uninstaller of an earlier installation cannot be overwritten; its copy waits
 // beside it for the next start of Windows. The temporary file keeps the security it
 // inherits from the folder: nobody else needs to write a file that only the reboot moves.
-void ReplaceAtReboot(const String& program, const String& path) {
+void ReplaceAtReboot(const String& image, const String& path) {
   String folder = GetDirectoryW(path);
   String temporary = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
   if (temporary.LengthW() == 0) {
     AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
     return;
   }
-  if (!CopyFileWithOptions(program.TextW(), temporary.TextW(), 0)) {
+  if (WriteProgramBytes(temporary, image) != kFileOk) {
     String error = LastErrorTextWithEnglish();
     DeleteFileWithOptions(temporary.TextW(), 0);
     AppendNoTemporaryFile(path, error);
@@ -66,16 +78,25 @@ void ReplaceAtReboot(const String& program, const String& path) {
 }
 
 void CopyRunningProgram(const String& path) {
-  String program;
+  String program, image;
   if (!GetProgramPathW(program)) {
     AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
     return;
   }
-  if (CopyFileWithOptions(program.TextW(), path.TextW(), 0)) {
+  if (ReadFileToStringW(program.TextW(), image) != kFileOk) {
+    AppendErrorWithLastError(FailureText, path);
+    return;
+  }
+  if (WriteProgramBytes(path, image) == kFileOk) {
     LogWritten(path);
     return;
   }
-  ReplaceAtReboot(program, path);
+  // A link is refused, not waited for.
+  if (GetLastError() == kErrorLinkRefused) {
+    AppendErrorWithLastError(FailureText, path);
+    return;
+  }
+  ReplaceAtReboot(image, path);
 }
 
 }  // namespace

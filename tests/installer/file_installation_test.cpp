@@ -21,6 +21,7 @@
 #include "installer/run_state.h"
 #include "installer/status_line.h"
 #include "installer/uninstall_list.h"
+#include "system/file_replace.h"
 #include "system/file_stamp.h"
 #include "system/paths.h"
 #include "system/shell_folders.h"
@@ -93,7 +94,7 @@ class FileInstallation : public ::testing::Test {
   }
   ~FileInstallation() override {
     WriteRetryPause = [](DWORD milliseconds) { Sleep(milliseconds); };
-    AfterInstalledFileWrite = nullptr;
+    BeforeWholeFileReadBack = nullptr;
   }
 
   std::wstring In(const std::wstring& name) const { return install_ + L"\\" + name; }

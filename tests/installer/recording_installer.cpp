@@ -1,11 +1,13 @@
 // installer.exe with its restart recorded instead of made: the end-to-end runs that end in a
 // reboot use this build, so that no test ends the Wine session it runs in. The request goes
-// to "restart-request.txt" beside the program: kind, options and reason.
+// to "restart-request.txt" beside the program: kind, options and reason. With a file
+// "stop-mid-write" beside it, the run ends itself half-way through its first file (exit 77).
 #include <cstdio>
 
 #include "core/platform.h"
 #include "installer/restart_request.h"
 #include "installer/run_phases.h"
+#include "system/file_replace.h"
 
 namespace {
 
@@ -24,9 +26,35 @@ bool RecordRestart(int kind, int options, DWORD reason) {
   return fclose(f) == 0;
 }
 
+// Exit code of a run that stopped itself part of the way through a file.
+constexpr UINT kStoppedMidWrite = 77;
+
+// Half the bytes reach the disk, then the process ends as a killed run would (ended from
+// outside, or the power gone): no cleanup of any kind runs.
+bool StopMidWrite(FileStream& file, const void* data, int32_t length) {
+  file.Write(data, length / 2);
+  file.Flush();
+  TerminateProcess(GetCurrentProcess(), kStoppedMidWrite);
+  return false;
+}
+
+// "stop-mid-write" beside the program makes the run stop in the first whole file it writes.
+bool AskedToStopMidWrite() {
+  wchar_t path[MAX_PATH + 32];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  wchar_t* name = path;
+  for (wchar_t* p = path; *p != 0; ++p) {
+    if (*p == L'\\') name = p + 1;
+  }
+  wcscpy(name, L"stop-mid-write");
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestartWindowsCall = RecordRestart;
+  if (AskedToStopMidWrite()) WholeFileWriteBytes = StopMidWrite;
   RunInstaller(instance);
 }

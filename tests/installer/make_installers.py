@@ -184,7 +184,22 @@ def described_silent():
             ("installer", "SilentHeldFile", {"product_flags": flags, "settings": silent_settings("Held"), "files": two}),
             ("installer", "SilentLaunch", {"product_flags": flags, "settings": silent_settings("Launch"), "files": two}),
             ("installer", "SilentImage",
-             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})]
+             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})
+            ] + described_write_path(flags)
+
+
+L_READ_BACK = 0x40000
+
+
+def described_write_path(flags):
+    """The runs over a file that is already there: stopped half-way through it, its copy read
+    back wrong, and a part this build lacks met in the file loop behind a written file."""
+    over = [{"name": "kept.txt", "data": "new bytes " * 50}]
+    lacking = [{"name": "first.txt", "data": "first"}, {"name": "link.txt", "data": "l", "flags": 1}]
+    return [("recording", "SilentStopped", {"product_flags": flags, "settings": silent_settings("Stopped"), "files": over}),
+            ("recording", "SilentReadBack",
+             {"product_flags": flags | L_READ_BACK, "settings": silent_settings("ReadBack"), "files": over}),
+            ("installer", "SilentLacking", {"product_flags": flags, "settings": silent_settings("Lacking"), "files": lacking})]
 
 
 def rows_of_set(name):

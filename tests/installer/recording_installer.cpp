@@ -1,7 +1,8 @@
 // installer.exe with its restart recorded instead of made: the end-to-end runs that end in a
 // reboot use this build, so that no test ends the Wine session it runs in. The request goes
 // to "restart-request.txt" beside the program: kind, options and reason. With a file
-// "stop-mid-write" beside it, the run ends itself half-way through its first file (exit 77).
+// "stop-mid-write" beside it, the run ends itself half-way through its first file (exit 77);
+// with "spoil-read-back", every file it reads back differs from what it wrote.
 #include <cstdio>
 
 #include "core/platform.h"
@@ -38,8 +39,17 @@ bool StopMidWrite(FileStream& file, const void* data, int32_t length) {
   return false;
 }
 
-// "stop-mid-write" beside the program makes the run stop in the first whole file it writes.
-bool AskedToStopMidWrite() {
+// Every file it writes reads back other than written, as from a failing disk.
+void SpoilBeforeReadBack(const String& writtenPathW) {
+  HANDLE file = CreateFileW(writtenPathW.TextW(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, "spoiled", 7, &written, nullptr);
+  CloseHandle(file);
+}
+
+// A file of that name beside the program asks for the behaviour.
+bool AskedFor(const wchar_t* request) {
   wchar_t path[MAX_PATH + 32];
   DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return false;
@@ -47,7 +57,7 @@ bool AskedToStopMidWrite() {
   for (wchar_t* p = path; *p != 0; ++p) {
     if (*p == L'\\') name = p + 1;
   }
-  wcscpy(name, L"stop-mid-write");
+  wcscpy(name, request);
   return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -55,6 +65,7 @@ bool AskedToStopMidWrite() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestartWindowsCall = RecordRestart;
-  if (AskedToStopMidWrite()) WholeFileWriteBytes = StopMidWrite;
+  if (AskedFor(L"stop-mid-write")) WholeFileWriteBytes = StopMidWrite;
+  if (AskedFor(L"spoil-read-back")) BeforeWholeFileReadBack = SpoilBeforeReadBack;
   RunInstaller(instance);
 }

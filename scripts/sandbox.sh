@@ -20,11 +20,13 @@ done
 shift
 
 # A bind mount of each folder onto itself stays writable when everything around it is sealed.
-for folder in "${writable[@]}"; do mount --bind "$folder" "$folder"; done
+# It is recursive: a file system mounted inside the folder (a test's small volume) comes along.
+for folder in "${writable[@]}"; do mount --rbind "$folder" "$folder"; done
 
-kept() {
-  case "$1" in /proc|/proc/*) return 0 ;; esac
-  for folder in "${writable[@]}"; do [ "$1" = "$folder" ] && return 0; done
+inside_writable() {
+  for folder in "${writable[@]}"; do
+    case "$1" in "$folder" | "$folder"/*) return 0 ;; esac
+  done
   return 1
 }
 
@@ -32,7 +34,8 @@ kept() {
 points=()
 while read -r _ _ _ _ point _; do points+=("$(printf '%b' "$point")"); done </proc/self/mountinfo
 for point in "${points[@]}"; do
-  kept "$point" || mount -o remount,bind,ro "$point"
+  case "$point" in /proc | /proc/*) continue ;; esac
+  inside_writable "$point" || mount -o remount,bind,ro "$point"
 done
 
 # Without DAC override root meets file permissions as any user does: a read-only file

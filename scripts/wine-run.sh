@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a test prefix: wine-run.sh ROOT PROGRAM [ARGS...]
-# wine-run.sh ROOT --prepare makes the prefix when needed and starts its wineserver,
-# which then stays until wine-run.sh ROOT --stop.
+# wine-run.sh ROOT --prepare makes the prefix when needed, mounts its small volume and starts
+# its wineserver, which then stays until wine-run.sh ROOT --stop (which unmounts the volume).
 # VQ_WINE_ARCH selects the prefix: win64 (default: the 32-bit program under WoW64,
 # as on most users' Windows) or win32.
 # Everything runs in scripts/sandbox.sh: only the prefixes and the wineserver and X sockets
@@ -14,17 +14,45 @@ case "$arch" in win64|win32) ;; *) echo "wine-run: VQ_WINE_ARCH must be win64 or
 [ $# -gt 0 ] || { echo "usage: wine-run.sh ROOT PROGRAM [ARGS...] | wine-run.sh ROOT --prepare|--stop" >&2; exit 2; }
 
 # Without a display Wine's DialogBox and MessageBox return -1.
-if [ -z "${DISPLAY:-}" ] && [ "$1" != "--prepare" ] && [ "$1" != "--stop" ]; then
+if [ -z "${DISPLAY:-}" ] && [ "$1" != "--prepare" ] && [ "$1" != "--make" ] && [ "$1" != "--stop" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" "$root" "$@"
 fi
 
-# A sealed root file system says we are inside the sandbox already.
+# A sealed root file system says we are inside the sandbox already. Outside it, only the
+# prefix's small volume is handled; everything else runs inside.
 if [ -w / ]; then
   mkdir -p "$root" || exit 3
+  root=$(readlink -f "$root")
   writable=("$root")
   if [ -d /tmp/.X11-unix ]; then writable+=(/tmp/.X11-unix); fi
-  exec bash "$(dirname "$(readlink -f "$0")")/sandbox.sh" "${writable[@]}" -- \
-       bash "$(readlink -f "$0")" "$(readlink -f "$root")" "$@"
+  sandboxed=(bash "$(dirname "$(readlink -f "$0")")/sandbox.sh" "${writable[@]}" -- bash "$(readlink -f "$0")" "$root")
+  # C:\vq-small-volume is a tmpfs of 4 MiB for the tests that fill a disk. The wineserver
+  # creates a program's files while the program itself writes and stats them, and each runs
+  # in a sandbox of its own: the volume is mounted here, where every sandbox made afterwards
+  # sees the one file system, from --prepare until --stop.
+  volume="$root/prefix-$arch/drive_c/vq-small-volume"
+  release_volume() {
+    if mountpoint -q "$volume"; then umount "$volume" || umount -l "$volume"; fi
+  }
+  case "$1" in
+    --stop)
+      "${sandboxed[@]}" --stop
+      status=$?
+      release_volume
+      exit $status
+      ;;
+    --prepare)
+      # A prefix made again starts from an empty folder.
+      [ -f "$root/prefix-$arch/.vq-ready" ] || release_volume
+      "${sandboxed[@]}" --make || exit $?
+      if ! mountpoint -q "$volume"; then
+        # A session that runs already was sealed without the volume: it ends first.
+        "${sandboxed[@]}" --stop
+        mkdir -p "$volume" && mount -t tmpfs -o size=4m,mode=0755,nodev,nosuid vq-small-volume "$volume" || exit 3
+      fi
+      ;;
+  esac
+  exec "${sandboxed[@]}" "$@"
 fi
 
 export WINEPREFIX="$root/prefix-$arch" WINEARCH=$arch WINEDEBUG=-all
@@ -72,6 +100,8 @@ mkdir -p "$root"
     make_prefix || make_prefix || { echo "wine-run: could not make the $arch prefix (see $root/prefix-$arch.log)" >&2; exit 3; }
   fi
 ) 9>"$root/.lock-$arch" || exit $?
+
+if [ "$1" = "--make" ]; then exit 0; fi
 
 if [ "$1" = "--prepare" ]; then
   # A wineserver that outlives each program saves every later program its start-up;

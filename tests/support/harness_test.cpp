@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +170,114 @@ TEST(HostSandbox, ReadOnlyFileRefusesWriting) {
   opened.Reset();
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_TRUE(DeleteFileW(file.c_str()));
+}
+
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (lstrcmpW(data.cFileName, L".") != 0 && lstrcmpW(data.cFileName, L"..") != 0) names.push_back(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+constexpr ULONGLONG kSmallVolumeBytes = 4ull << 20;
+const wchar_t kSmallVolume[] = L"C:\\vq-small-volume\\";
+
+struct VolumeSpace {
+  ULONGLONG free = 0;
+  ULONGLONG total = 0;
+};
+
+bool SpaceOf(const wchar_t* folder, VolumeSpace* space) {
+  ULARGE_INTEGER available, total, free;
+  if (!GetDiskFreeSpaceExW(folder, &available, &total, &free)) return false;
+  *space = {free.QuadPart, total.QuadPart};
+  return true;
+}
+
+// A sub-folder of the small volume for one case, emptied when the case ends however it ends.
+class SmallVolumeFolder {
+public:
+  SmallVolumeFolder() : path_(kSmallVolume + UniqueName(L"harness-")) { made_ = CreateDirectoryW(path_.c_str(), nullptr); }
+  ~SmallVolumeFolder() {
+    for (const std::wstring& name : NamesIn(path_)) DeleteFileW((path_ + L"\\" + name).c_str());
+    RemoveDirectoryW(path_.c_str());
+  }
+  SmallVolumeFolder(const SmallVolumeFolder&) = delete;
+  SmallVolumeFolder& operator=(const SmallVolumeFolder&) = delete;
+  bool made() const { return made_; }
+  std::wstring File(const wchar_t* name) const { return path_ + L"\\" + name; }
+
+private:
+  std::wstring path_;
+  bool made_ = false;
+};
+
+struct FillOutcome {
+  ULONGLONG written = 0;
+  bool stopped = false;  // a write failed
+  DWORD error = 0;       // its last error
+};
+
+// Writes until a write fails, bounded well past the volume's size.
+FillOutcome Fill(const std::wstring& path, ULONGLONG limit) {
+  FillOutcome outcome;
+  KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) {
+    outcome.stopped = true;
+    outcome.error = GetLastError();
+    return outcome;
+  }
+  std::vector<char> chunk(256 * 1024, 'v');
+  while (outcome.written < limit) {
+    DWORD written = 0;
+    SetLastError(0xdeadbeef);
+    if (!WriteFile(file.Get(), chunk.data(), DWORD(chunk.size()), &written, nullptr)) {
+      outcome.stopped = true;
+      outcome.error = GetLastError();
+      return outcome;
+    }
+    outcome.written += written;
+  }
+  return outcome;
+}
+
+// Mounted by wine-run.sh --prepare; tests of a full disk rely on its size.
+TEST(SmallVolume, ReportsItsOwnSize) {
+  VolumeSpace space;
+  ASSERT_TRUE(SpaceOf(kSmallVolume, &space)) << "GetLastError " << GetLastError() << ": was the prefix prepared?";
+  EXPECT_EQ(space.total, kSmallVolumeBytes);
+  EXPECT_LE(space.free, space.total);
+  VolumeSpace drive;
+  ASSERT_TRUE(SpaceOf(L"C:\\", &drive));
+  EXPECT_NE(drive.total, space.total) << "C: itself is no small volume";
+}
+
+// The wineserver creates the file and the program writes it: both must see the one volume.
+TEST(SmallVolume, WritingPastItsSizeFailsWithDiskFullAndDeletingGivesTheSpaceBack) {
+  SmallVolumeFolder folder;
+  ASSERT_TRUE(folder.made()) << "GetLastError " << GetLastError();
+  VolumeSpace before;
+  ASSERT_TRUE(SpaceOf(kSmallVolume, &before));
+  FillOutcome fill = Fill(folder.File(L"fill.bin"), 4 * kSmallVolumeBytes);
+  EXPECT_TRUE(fill.stopped) << fill.written << " bytes written to a volume of " << kSmallVolumeBytes;
+  EXPECT_EQ(fill.error, DWORD(ERROR_DISK_FULL));
+  EXPECT_LE(fill.written, kSmallVolumeBytes);
+  EXPECT_GT(fill.written, kSmallVolumeBytes / 2);
+  VolumeSpace full;
+  ASSERT_TRUE(SpaceOf(kSmallVolume, &full));
+  EXPECT_LT(full.free, 64u * 1024);
+
+  ASSERT_TRUE(DeleteFileW(folder.File(L"fill.bin").c_str())) << "GetLastError " << GetLastError();
+  VolumeSpace after;
+  ASSERT_TRUE(SpaceOf(kSmallVolume, &after));
+  EXPECT_GE(after.free, before.free);
+  FillOutcome again = Fill(folder.File(L"again.bin"), kSmallVolumeBytes / 2);
+  EXPECT_FALSE(again.stopped) << "GetLastError " << again.error;
 }
 
 ChildOutcome overdue;

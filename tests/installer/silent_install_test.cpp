@@ -374,6 +374,41 @@ TEST_F(SilentInstall, ACopyThatReadsBackWrongLeavesTheOldFile) {
   EXPECT_NE(log.find("Not installed: " + Narrow(dir) + "\\kept.txt\r\n", summary), std::string::npos) << log;
 }
 
+// The file the version in the installer's payload holds: "version N " over and over, 2.5 MiB.
+std::string FullVolumeBytes(int version) {
+  std::string piece = "version " + std::to_string(version) + " ";
+  std::string bytes;
+  for (int i = 0; i < 5 * 1024 * 1024 / 20; ++i) bytes += piece;
+  return bytes;
+}
+
+// A second version installed over the first on the prefix's volume of 4 MiB
+// (cmake/wine_tests.cmake), where the new file does not fit beside the old one: the old bytes
+// stay whole and the summary gives the system's reason, the disk being full.
+TEST(SilentInstallFullVolume, ASecondInstallOnAFullVolumeKeepsTheOldFile) {
+  TestFolder run(L"small-volume\\silent");
+  ASSERT_TRUE(TestFolder::Exists(run.Path())) << "no small volume in this prefix";
+  TestFolder programs(L"silent-full");
+  std::wstring dir = run / L"product";
+  for (int version = 1; version <= 2; ++version) {
+    std::wstring exe = WriteAttachedInstaller(programs.Path(), ("SilentFull" + std::to_string(version)).c_str());
+    InstallerRun result = RunInstallerWith(exe, L"/silent /d:\"" + dir + L"\"");
+    ExpectAnInstallationRun(result, exe);
+    EXPECT_TRUE(result.boxes.empty());
+  }
+  EXPECT_TRUE(TestFolder::Read(dir + L"\\big.bin") == FullVolumeBytes(1)) << "big.bin is not the first version's";
+  EXPECT_EQ(TemporaryFilesIn(dir), 0);
+  std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
+  size_t second = log.rfind("Installation log for: ");
+  ASSERT_NE(second, std::string::npos) << log;
+  size_t summary = log.find("\r\n*** FAILURE SUMMARY ***\r\n", second);
+  ASSERT_NE(summary, std::string::npos) << log;
+  EXPECT_NE(log.find("Not installed: " + Narrow(dir) + "\\big.bin\r\n" + SystemErrorText(ERROR_DISK_FULL), summary),
+            std::string::npos)
+      << log.substr(second);
+  EXPECT_EQ(log.find("5922"), std::string::npos) << log.substr(second);
+}
+
 // A part this build lacks, met in the file loop behind a file it wrote: the run ends as a
 // fatal error does, and Install.log keeps what it did and why it ended.
 TEST_F(SilentInstall, APartThisBuildLacksStillFinishesTheLog) {

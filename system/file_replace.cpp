@@ -102,19 +102,23 @@ int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place)
     SetLastError(ERROR_INVALID_PARAMETER);
     return kFileInvalidParameter;
   }
-  if (IsReparsePointW(place.folder.TextW())) {
-    SetLastError(kErrorLinkRefused);
-    return kFileAccessDenied;
-  }
-  if (!DirectoryExistsW(place.folder.TextW())) {
+  DWORD attributes = GetFileAttributesW(place.folder.TextW());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return kFileNoDirectory;
   }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    SetLastError(kErrorLinkRefused);
+    return kFileAccessDenied;
+  }
   GetFinalPathFn finalPath = FinalPathFunction();
   if (finalPath == nullptr) return kFileOk;
+  // A file straight in its base, the common case, needs one folder resolved, not two.
   String resolvedBase, resolvedFolder;
-  if (!ResolvedFolder(base, finalPath, resolvedBase) || !ResolvedFolder(place.folder, finalPath, resolvedFolder))
+  if (!ResolvedFolder(place.folder, finalPath, resolvedFolder) ||
+      (!base.EqualsNoCaseW(place.folder) && !ResolvedFolder(base, finalPath, resolvedBase)))
     return FileErrorFromOpenError(GetLastError(), place.folder, false);
+  if (resolvedBase.LengthW() == 0) resolvedBase = resolvedFolder;
   place.resolvedFolder = JoinResolved(resolvedBase, BelowBase(base, place.folder));
   if (!resolvedFolder.EqualsNoCaseW(place.resolvedFolder)) {
     SetLastError(kErrorLinkRefused);

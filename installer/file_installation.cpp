@@ -300,9 +300,9 @@ void EndForKindThisBuildLacks(const FileRecord& record) {
 // for a folder inside the install folder every folder between them, must not be one. The
 // install folder and what lies above it are the folder checks' own.
 bool LeadsThroughLink(const String& folder) {
-  const bool inside = IsPathInsideW(InstallDirW.TextW(), folder.TextW());
+  const bool inside = IsInsideFolderTextW(InstallDirW, folder);
   String at = folder;
-  while (at.LengthW() > 0 && !(inside && SamePathW(at.TextW(), InstallDirW.TextW()))) {
+  while (at.LengthW() > 0 && !(inside && IsInsideFolderTextW(at, InstallDirW))) {
     if (IsReparsePointW(at.TextW())) return true;
     if (!inside) return false;
     String up = GetDirectoryW(at);

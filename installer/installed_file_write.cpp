@@ -110,7 +110,7 @@ bool RegisterReplacement(const String& targetW, const String& data, int32_t size
 }  // namespace
 
 String RunBaseFolderOf(const String& targetW) {
-  if (InstallDirW.LengthW() > 0 && IsPathInsideW(InstallDirW.TextW(), targetW.TextW())) return InstallDirW;
+  if (IsInsideFolderTextW(InstallDirW, targetW)) return InstallDirW;
   return String();
 }
 

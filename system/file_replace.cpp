@@ -98,7 +98,7 @@ int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place)
   place.target = FullPathOf(path);
   place.folder = GetDirectoryW(place.target);
   String base = baseW.LengthW() > 0 ? baseW : place.folder;
-  if (place.folder.LengthW() == 0 || !IsPathInsideW(base.TextW(), place.folder.TextW())) {
+  if (place.folder.LengthW() == 0 || !IsInsideFolderTextW(base, place.folder)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return kFileInvalidParameter;
   }
@@ -318,6 +318,13 @@ int OpenFileBelowBaseW(FileStream& file, const wchar_t* path, uint32_t mode, con
   if (IsExpectedFile(file.Handle(), place.resolvedFile)) return kFileOk;
   file.Close();
   return Refuse();
+}
+
+bool IsInsideFolderTextW(const String& folder, const String& path) {
+  int n = folder.LengthW();
+  if (n > 0 && folder.CharAtW(n - 1) == L'\\') --n;
+  if (n == 0 || path.LengthW() < n || !path.StartsWithNoCaseW(folder.TextW(), n)) return false;
+  return path.LengthW() == n || path.CharAtW(n) == L'\\';
 }
 
 bool IsReparsePointW(const wchar_t* path) {

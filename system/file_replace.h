@@ -52,6 +52,11 @@ int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileO
 // with kErrorLinkRefused; other failures are FileStream::Open's.
 int OpenFileBelowBaseW(FileStream& file, const wchar_t* path, uint32_t mode, const String& baseW);
 
+// The path is the folder or lies inside it, compared as text without case (whole components,
+// one trailing '\' of the folder allowed). Unlike IsPathInsideW it looks nothing up, which
+// matters per file: the long form of a path costs a folder search for each component.
+bool IsInsideFolderTextW(const String& folder, const String& path);
+
 // The folder or file at path is a link (junction, symbolic link or another reparse point);
 // Wine shows its Unix symbolic links to folders so, not those to files.
 bool IsReparsePointW(const wchar_t* path);

@@ -11,6 +11,7 @@
 #include "system/file_errors.h"
 #include "system/file_ops.h"
 #include "system/file_replace.h"
+#include "system/file_stream.h"
 #include "system/paths.h"
 #include "system/program_path.h"
 #include "system/reboot_ops.h"
@@ -41,10 +42,9 @@ void AppendNoTemporaryFile(const String& path, const String& error) {
 
 // The bytes go in through the replacement: an existing uninstaller is replaced only by a
 // complete copy, and nothing is written through a link.
-int WriteProgramBytes(const String& path, const String& image) {
+int WriteProgramCopy(const String& path, FileStream& program) {
   WholeFileWrite write;
-  write.data = image.Data();
-  write.length = image.Length();
+  write.source = &program;
   write.baseW = RunBaseFolderOf(path);
   return WriteWholeFileW(path.TextW(), write);
 }
@@ -52,14 +52,14 @@ int WriteProgramBytes(const String& path, const String& image) {
 // The running uninstaller of an earlier installation cannot be overwritten; its copy waits
 // beside it for the next start of Windows. The temporary file keeps the security it
 // inherits from the folder: nobody else needs to write a file that only the reboot moves.
-void ReplaceAtReboot(const String& image, const String& path) {
+void ReplaceAtReboot(FileStream& program, const String& path) {
   String folder = GetDirectoryW(path);
   String temporary = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
   if (temporary.LengthW() == 0) {
     AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
     return;
   }
-  if (WriteProgramBytes(temporary, image) != kFileOk) {
+  if (WriteProgramCopy(temporary, program) != kFileOk) {
     String error = LastErrorTextWithEnglish();
     DeleteFileWithOptions(temporary.TextW(), 0);
     AppendNoTemporaryFile(path, error);
@@ -78,16 +78,17 @@ void ReplaceAtReboot(const String& image, const String& path) {
 }
 
 void CopyRunningProgram(const String& path) {
-  String program, image;
-  if (!GetProgramPathW(program)) {
+  String programPath;
+  if (!GetProgramPathW(programPath)) {
     AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
     return;
   }
-  if (ReadFileToStringW(program.TextW(), image) != kFileOk) {
+  FileStream program;
+  if (program.OpenW(programPath.TextW(), kOpenReadShared, FILE_FLAG_SEQUENTIAL_SCAN) != kFileOk) {
     AppendErrorWithLastError(FailureText, path);
     return;
   }
-  if (WriteProgramBytes(path, image) == kFileOk) {
+  if (WriteProgramCopy(path, program) == kFileOk) {
     LogWritten(path);
     return;
   }
@@ -96,7 +97,7 @@ void CopyRunningProgram(const String& path) {
     AppendErrorWithLastError(FailureText, path);
     return;
   }
-  ReplaceAtReboot(image, path);
+  ReplaceAtReboot(program, path);
 }
 
 }  // namespace

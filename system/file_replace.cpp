@@ -195,8 +195,16 @@ String CreateFileBeside(FileStream& file, const ExpectedPlace& place) {
 }
 
 // The bytes, the times and the close; a file error code.
+bool WriteContent(FileStream& file, const WholeFileWrite& write) {
+  if (write.source != nullptr) {
+    int64_t size = write.source->GetSize64();
+    return size >= 0 && file.AppendRange(*write.source, 0, size);
+  }
+  return write.length <= 0 || WholeFileWriteBytes(file, write.data, write.length);
+}
+
 int FillFile(FileStream& file, const WholeFileWrite& write) {
-  if (write.length > 0 && !WholeFileWriteBytes(file, write.data, write.length)) {
+  if (!WriteContent(file, write)) {
     DWORD error = GetLastError();
     file.Close();
     SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
@@ -212,7 +220,7 @@ int FillFile(FileStream& file, const WholeFileWrite& write) {
 
 // The written file checked and given its attributes; false on a read-back mismatch (last error 0).
 bool FinishFile(const String& path, const WholeFileWrite& write) {
-  if (write.readBack) {
+  if (write.readBack && write.source == nullptr) {
     if (BeforeWholeFileReadBack != nullptr) BeforeWholeFileReadBack(path);
     if (!FileEqualsBytesW(path.TextW(), write.data, write.length)) {
       SetLastError(0);

@@ -14,6 +14,9 @@ constexpr DWORD kErrorLinkRefused = ERROR_CANT_ACCESS_FILE;
 struct WholeFileWrite {
   const void* data = nullptr;
   int32_t length = 0;
+  // Instead of data: the whole of an open file, copied from its start in pieces, so that a
+  // large file is never held in memory. No read-back for such a copy.
+  FileStream* source = nullptr;
   // The folder the file must lie in once the system has resolved links and redirection:
   // the folder the caller meant. Empty: the file's own folder.
   String baseW;

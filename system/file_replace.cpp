@@ -56,6 +56,26 @@ bool ResolvedFolder(const String& folder, GetFinalPathFn finalPath, String& reso
   return true;
 }
 
+// The last base resolved, for the many files of one folder tree. Only the base is kept: each
+// file's own folder is resolved afresh and must match it, so a base turned into a link since
+// refuses the write rather than passing it.
+struct ResolvedBaseMemo {
+  String base;
+  String resolved;
+};
+ResolvedBaseMemo lastResolvedBase;
+
+bool ResolvedBaseFolder(const String& base, GetFinalPathFn finalPath, String& resolved) {
+  if (lastResolvedBase.base.LengthW() > 0 && lastResolvedBase.base.EqualsW(base)) {
+    resolved = lastResolvedBase.resolved;
+    return true;
+  }
+  if (!ResolvedFolder(base, finalPath, resolved)) return false;
+  lastResolvedBase.base = base;
+  lastResolvedBase.resolved = resolved;
+  return true;
+}
+
 // Where a file must turn out to be, worked out before anything is opened: the base as the
 // system resolves it, followed by the file's path below the base.
 struct ExpectedPlace {
@@ -116,7 +136,7 @@ int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place)
   // A file straight in its base, the common case, needs one folder resolved, not two.
   String resolvedBase, resolvedFolder;
   if (!ResolvedFolder(place.folder, finalPath, resolvedFolder) ||
-      (!base.EqualsNoCaseW(place.folder) && !ResolvedFolder(base, finalPath, resolvedBase)))
+      (!base.EqualsNoCaseW(place.folder) && !ResolvedBaseFolder(base, finalPath, resolvedBase)))
     return FileErrorFromOpenError(GetLastError(), place.folder, false);
   if (resolvedBase.LengthW() == 0) resolvedBase = resolvedFolder;
   place.resolvedFolder = JoinResolved(resolvedBase, BelowBase(base, place.folder));

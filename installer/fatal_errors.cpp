@@ -34,6 +34,17 @@ void ShowFatalBox(const wchar_t* text) {
   MessageBoxW(GetDialogParent(), text, caption.TextW(), MB_OK | MB_ICONERROR);
 }
 
+// Every end through the fatal path after the install phase began (a part this build lacks,
+// an archive that cannot be read, memory exhausted) may leave files already written, so
+// Install.log keeps the run's lines and a summary that names the end, as for a corrupt
+// payload. FatalInstallerError has finished the log itself by the time it gets here.
+void FinishLogOfFatalEnd(const wchar_t* text) {
+  if (!InstallLog::IsOpen()) return;
+  if (FailureText.LengthW() > 0) FailureText.AppendW(L"\r\n");
+  FailureText.AppendW(text);
+  FinishInstallLog(FailureText, ExistingInstallation, false);
+}
+
 }  // namespace
 
 String FatalInstallerErrorText(int code, const String& messageTemplate, bool withSystemError, DWORD systemError) {
@@ -58,6 +69,7 @@ void FatalInstallerError(int code, bool withSystemError) {
 }
 
 void FatalErrorExitW(const wchar_t* text) {
+  FinishLogOfFatalEnd(text);
   if (!SilentMode) ShowFatalBox(text);
   ExitInstaller(1);
 }

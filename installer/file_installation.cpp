@@ -23,6 +23,7 @@
 #include "system/error_text.h"
 #include "system/file_find.h"
 #include "system/file_ops.h"
+#include "system/file_replace.h"
 #include "system/paths.h"
 #include "system/shell_folders.h"
 #include "system/system_folder.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int kProcessingFilesMessage = 54;
 constexpr int kReadingChunkMessage = 29;
 constexpr int kFolderNotCreatedMessage = 25;
+constexpr int kFileNotWrittenMessage = 31;
 // The builder's name of a file whose path is never shown.
 constexpr const char* kHiddenFileName = "b/0@+";
 // Under Wine every pump of the window messages is a round trip to the wineserver: a status
@@ -281,10 +283,36 @@ void EndForKindThisBuildLacks(const FileRecord& record) {
   }
 }
 
-// False when the folder could not be made; the failure entry names it.
+// A folder that was there before the run and is a link (a junction, or a symbolic link as
+// Wine makes them) would lead the file wherever the link points: the target's folder, and
+// for a folder inside the install folder every folder between them, must not be one. The
+// install folder and what lies above it are the folder checks' own.
+bool LeadsThroughLink(const String& folder) {
+  const bool inside = IsInsideFolderTextW(InstallDirW, folder);
+  String at = folder;
+  while (at.LengthW() > 0 && !(inside && IsInsideFolderTextW(at, InstallDirW))) {
+    if (IsReparsePointW(at.TextW())) return true;
+    if (!inside) return false;
+    String up = GetDirectoryW(at);
+    if (up.LengthW() >= at.LengthW()) return false;
+    at.Take(up);
+  }
+  return false;
+}
+
+void AppendLinkedFolderEntry(const String& folder, const FilePlacement& place) {
+  FailureText.AppendFormatW(L"%s %s\r\nThe folder %s is a link to another place, so it cannot be used.\r\n\r\n",
+                            GetMessageText(kFileNotWrittenMessage).TextW(), place.targetW.TextW(), folder.TextW());
+}
+
+// False when the folder could not be made or must not be used; the failure entry names it.
 bool PrepareFolder(const FileRecord& record, const FilePlacement& place) {
-  if (!place.createFolder) return true;
   String folder = GetDirectoryW(place.targetW);
+  if (folder.LengthW() > 0 && LeadsThroughLink(folder)) {
+    AppendLinkedFolderEntry(folder, place);
+    return false;
+  }
+  if (!place.createFolder) return true;
   if (folder.LengthW() == 0 || SamePathW(folder.TextW(), InstallDirW.TextW())) return true;
   PtrVector<String> made;
   if (!CreateRunFolderTreeW(folder, &made)) {

@@ -25,7 +25,10 @@ void WriteUtf8(const String& bytes) {
 
 bool InstallLog::Open() {
   if (TemporaryLog.IsOpen()) return true;
-  return TemporaryLog.OpenW(L"", kOpenNewTemp | kOpenOrCreate, FILE_ATTRIBUTE_NORMAL) == kFileOk;
+  // The name was just made new in the temporary folder; a link put there meanwhile is
+  // opened as itself, not followed.
+  return TemporaryLog.OpenW(L"", kOpenNewTemp | kOpenOrCreate, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT) ==
+         kFileOk;
 }
 
 bool InstallLog::IsOpen() { return TemporaryLog.IsOpen(); }

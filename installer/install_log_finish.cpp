@@ -9,11 +9,13 @@
 #include "core/code_pages.h"
 #include "core/date_time.h"
 #include "installer/exit.h"
+#include "installer/installed_file_write.h"
 #include "installer/message_texts.h"
 #include "installer/payload_section.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/uninstall_paths.h"
+#include "system/file_replace.h"
 #include "system/os_version.h"
 #include "system/outside_call.h"
 #include "system/process.h"
@@ -130,17 +132,31 @@ bool BeginsWithByteOrderMark(FileStream& file) {
   return file.SeekAbsolute(0) && file.Read(start, 3) && memcmp(start, kByteOrderMark, 3) == 0;
 }
 
+// Install.log is opened only as the file it is: never through a link at its name or a
+// folder link below the install folder.
+int OpenInstallLog(FileStream& log, const String& logPath, uint32_t mode) {
+  return OpenFileBelowBaseW(log, logPath.TextW(), mode, RunBaseFolderOf(logPath));
+}
+
 // A log left by an older installer is in code page 1252; it becomes UTF-8 once, so that the
-// whole file reads in one encoding. When that fails the old bytes stay as they are.
-void ConvertOldLog(FileStream& log) {
-  if (log.GetSize64() <= 0 || BeginsWithByteOrderMark(log)) return;
+// whole file reads in one encoding. The converted log replaces the old one only once it is
+// complete; when anything fails the old bytes stay as they are.
+void ConvertOldLog(const String& logPath) {
   String old;
+  {
+    FileStream log;
+    if (OpenInstallLog(log, logPath, kOpenExisting | kOpenNoWrite | kOpenShareRead) != kFileOk) return;
+    if (log.GetSize64() <= 0 || BeginsWithByteOrderMark(log) || !log.ReadAllOk(old)) return;
+  }
   String converted(kByteOrderMark);
-  if (!log.ReadAllOk(old)) return;
   String utf8;
   if (!CodePageStringToUtf8(old, utf8, kCodePageWestern)) return;
   converted.Append(utf8);
-  log.Rewrite(converted);
+  WholeFileWrite write;
+  write.data = converted.Data();
+  write.length = converted.Length();
+  write.baseW = RunBaseFolderOf(logPath);
+  WriteWholeFileW(logPath.TextW(), write);
 }
 
 void AppendTemporaryLog(FileStream& log) {
@@ -166,9 +182,9 @@ void WriteSummary(FileStream& log, const String& failure) {
 // full access (after taking ownership, which follows a planted link) would let any user
 // rewrite what the administrator later reads. Gives false when the file could not be opened.
 bool AppendRunSection(const String& logPath, const String& failure, bool earlierInstallation) {
+  ConvertOldLog(logPath);
   FileStream log;
-  if (log.OpenW(logPath.TextW(), kOpenOrCreate | kOpenShareRead) != kFileOk) return false;
-  ConvertOldLog(log);
+  if (OpenInstallLog(log, logPath, kOpenOrCreate | kOpenShareRead) != kFileOk) return false;
   if (!log.SeekFromEnd(0)) return false;
   const int64_t end = log.Tell64();
   if (end != 0) {

@@ -8,56 +8,57 @@
 #include "system/directories.h"
 #include "system/error_text.h"
 #include "system/file_find.h"
+#include "system/file_replace.h"
 #include "system/file_ops.h"
 #include "system/file_stream.h"
 #include "system/paths.h"
 #include "system/reboot_ops.h"
 
 void (*WriteRetryPause)(DWORD milliseconds) = [](DWORD milliseconds) { Sleep(milliseconds); };
-void (*AfterInstalledFileWrite)(const String& targetW) = nullptr;
 
 namespace {
 
 constexpr int kFileNotWrittenMessage = 31;
+const wchar_t kLinkRefusedText[] =
+    L"The file, or a folder on its way, is a link to another place; nothing was written through it.\r\n";
 constexpr DWORD kSettableAttributes = 0x1127;  // read-only, hidden, system, archive, temporary, offline
 constexpr DWORD kBlockingAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 struct Attempt {
   bool written = false;
-  bool opened = false;  // the target was created or truncated
+  bool mismatch = false;
+  bool partialRemoved = false;
+  bool partialLeft = false;
   DWORD error = 0;
 };
 
-// The times go on through the open handle, so the read-back that follows sees the file
-// as it stays.
-Attempt WriteOnce(const String& pathW, const String& data, int32_t size, const DateTime& time) {
-  Attempt attempt;
-  FileStream file;
-  if (file.OpenW(pathW.TextW(), kOpenCreateAlways | kOpenNoRead | kOpenNoSharingRetries) != kFileOk) {
-    attempt.error = GetLastError();
-    return attempt;
-  }
-  attempt.opened = true;
-  bool ok = size == 0 || file.Write(data.Data(), size);
-  if (ok && RecordTimeHasDate(time)) {
-    FILETIME local;
+// One write through the replacement: the times go on through the open handle and the bytes
+// are read back before the file takes the target's place, so a bad copy never replaces a
+// good one.
+Attempt WriteOnce(const String& pathW, const String& data, int32_t size, const DateTime& time, uint32_t attributes,
+                  bool readBack) {
+  WholeFileWrite write;
+  write.data = data.Data();
+  write.length = size;
+  write.baseW = RunBaseFolderOf(pathW);
+  FILETIME local;
+  if (RecordTimeHasDate(time)) {
     StampOfRecordTime(time).ToFileTime(local);
-    file.SetCreationTimeLocal(local);
-    file.SetWriteTimeLocal(local);
+    write.localTime = &local;
   }
-  DWORD error = ok ? 0 : GetLastError();
-  if (!file.Close() && ok) {
-    ok = false;
-    error = GetLastError();
+  if (attributes != 0xFFFFFFFF) {
+    write.attributes = attributes;
+    write.attributeMask = kSettableAttributes;
   }
-  attempt.written = ok;
-  attempt.error = error;
+  write.readBack = readBack;
+  WholeFileOutcome outcome;
+  Attempt attempt;
+  attempt.written = WriteWholeFileW(pathW.TextW(), write, &outcome) == kFileOk;
+  attempt.error = attempt.written ? 0 : GetLastError();
+  attempt.mismatch = outcome.mismatch;
+  attempt.partialRemoved = outcome.partialRemoved;
+  attempt.partialLeft = outcome.partialLeft;
   return attempt;
-}
-
-bool ReadsBackAs(const String& pathW, const String& data, int32_t size) {
-  if (AfterInstalledFileWrite != nullptr) AfterInstalledFileWrite(pathW);
-  return FileEqualsBytesW(pathW.TextW(), data.Data(), size);
 }
 
 String NotWrittenEntry(const String& targetW) {
@@ -65,15 +66,13 @@ String NotWrittenEntry(const String& targetW) {
                            nullptr);
 }
 
-// The partial file goes, so that neither the user nor a later run takes it for the product's.
-void DeletePartialFile(const String& targetW, String& entry) {
-  DWORD error = GetLastError();
-  SetFileAttributesW(targetW.TextW(), FILE_ATTRIBUTE_NORMAL);
-  if (DeleteFileW(targetW.TextW()))
+// What became of a new file that the failed write had begun: it goes, so that neither the
+// user nor a later run takes it for the product's. An existing target was never touched.
+void NotePartialFile(const Attempt& attempt, String& entry) {
+  if (attempt.partialRemoved)
     entry.AppendW(L"The incomplete file that the failed write left was deleted.\r\n");
-  else
+  else if (attempt.partialLeft)
     entry.AppendW(L"The incomplete file that the failed write left could not be deleted.\r\n");
-  SetLastError(error);
 }
 
 // Written beside the target, so that the move at the reboot stays on one volume. The
@@ -81,7 +80,7 @@ void DeletePartialFile(const String& targetW, String& entry) {
 bool RegisterReplacement(const String& targetW, const String& data, int32_t size, const DateTime& time, String& text) {
   String folder = GetDirectoryW(targetW);
   String temp = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
-  if (temp.LengthW() > 0 && !WriteOnce(temp, data, size, time).written) {
+  if (temp.LengthW() > 0 && !WriteOnce(temp, data, size, time, 0xFFFFFFFF, false).written) {
     DWORD error = GetLastError();
     DeleteFileW(temp.TextW());
     SetLastError(error);
@@ -108,11 +107,12 @@ bool RegisterReplacement(const String& targetW, const String& data, int32_t size
   return true;
 }
 
-void FinishWrittenFile(const String& targetW, uint32_t attributes) {
-  if (attributes != 0xFFFFFFFF) SetAttributeBitsW(targetW.TextW(), attributes, kSettableAttributes);
-}
-
 }  // namespace
+
+String RunBaseFolderOf(const String& targetW) {
+  if (IsInsideFolderTextW(InstallDirW, targetW)) return InstallDirW;
+  return String();
+}
 
 bool RecordTimeHasDate(const DateTime& time) { return time.month != 0 && time.year >= 0; }
 
@@ -140,21 +140,19 @@ bool WriteInstalledFile(const String& targetA, const String& data, int64_t size,
   int32_t length = size > data.Length() ? data.Length() : static_cast<int32_t>(size);
   String targetW;
   NarrowPathToWide(targetA, targetW, 0);
-  bool partial = false;
   DWORD error = 0;
+  Attempt result;
+  const bool readBack = HasFlagL(kFlagsReadBackWrittenFiles);
   for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-    Attempt result = WriteOnce(targetW, data, length, time);
-    if (result.opened) partial = true;
-    if (result.written) {
-      if (!HasFlagL(kFlagsReadBackWrittenFiles) || ReadsBackAs(targetW, data, length)) {
-        FinishWrittenFile(targetW, attributes);
-        return true;
-      }
-      // A mismatch has no Windows error of its own; it is retried at once.
+    result = WriteOnce(targetW, data, length, time, attributes, readBack);
+    if (result.written) return true;
+    // A mismatch has no Windows error of its own; it is retried at once, and an existing
+    // target keeps its bytes.
+    if (result.mismatch) {
       if (attempt < kWriteAttempts) continue;
       ClearLastError();
       String entry = NotWrittenEntry(targetW);
-      DeletePartialFile(targetW, entry);
+      NotePartialFile(result, entry);
       failureText.Append(entry);
       return false;
     }
@@ -166,18 +164,21 @@ bool WriteInstalledFile(const String& targetA, const String& data, int64_t size,
     if (attempt < kWriteAttempts) WriteRetryPause(kWriteRetryPauseMs);
   }
   String entry = NotWrittenEntry(targetW);
+  NotePartialFile(result, entry);
   SetLastError(error);
-  if (partial) DeletePartialFile(targetW, entry);
   wchar_t drive = GetDriveLetterW(targetW.TextW(), 0);
   if (drive != 0 && !DriveExistsW(drive)) {
     entry.AppendFormatW(L"Drive %c: is not present.\r\n", drive);
     failureText.Append(entry);
     return false;
   }
-  entry.AppendW(ErrorTextW(error).TextW(), L"\r\n\r\n");
+  entry.AppendW(ErrorTextW(error).TextW(), L"\r\n");
+  if (error == kErrorLinkRefused) entry.AppendW(kLinkRefusedText);
+  entry.AppendW(L"\r\n");
   // Only a file in use is replaced at the reboot: a file new to the system has nothing to
-  // wait for, and a bad name would fail again then.
-  if (!HasFlagL(kFlagsReplaceInUseAtReboot) || !targetExisted || error == ERROR_INVALID_NAME) {
+  // wait for, a bad name would fail again then, and a link must not be replaced at all.
+  if (!HasFlagL(kFlagsReplaceInUseAtReboot) || !targetExisted || error == ERROR_INVALID_NAME ||
+      error == kErrorLinkRefused) {
     failureText.Append(entry);
     return false;
   }

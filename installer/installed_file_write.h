@@ -18,17 +18,20 @@ constexpr int kWriteAttempts = 3;
 constexpr DWORD kWriteRetryPauseMs = 50;
 
 // Writes size bytes of data as the target (8-bit path form) in up to kWriteAttempts
-// attempts, kWriteRetryPauseMs apart. Success sets the record time (local time, when it has
+// attempts, kWriteRetryPauseMs apart, each through the whole-file replacement
+// (system/file_replace.h): an existing target is replaced only by a complete, read-back
+// (L 0x40000) copy and otherwise keeps its bytes; a new one is written in place and removed
+// again when the write fails; a link at the target, or a folder link between the install
+// folder and it, refuses the write. Success sets the record time (local time, when it has
 // a date) as creation and modification time and, unless attributes is 0xFFFFFFFF, the
 // read-only, hidden, system, archive, temporary and offline bits: true.
-// Failure appends the file's entry (message 31, the target, the reason) to failureText and
-// gives false. A failed write that had already truncated or created the target deletes
-// what it left, so that no partial file looks installed, and the entry says so. With
-// L 0x800 and a target that existed before this run wrote it, the file is instead written
-// beside the target under a "VQT" name and registered to replace it at the next reboot:
-// then replacedAtReboot is set, L gains 0x4000, and the text goes to the install log
-// (false all the same: the target itself was not written). replacedAtReboot is false
-// after every other outcome. A negative size is fatal 5.
+// Failure appends the file's entry (message 31, the target, the system's reason) to
+// failureText and gives false. With L 0x800 and a target that existed before this run
+// wrote it, a file in use is instead written beside the target under a "VQT" name and
+// registered to replace it at the next reboot: then replacedAtReboot is set, L gains
+// 0x4000, and the text goes to the install log (false all the same: the target itself was
+// not written). replacedAtReboot is false after every other outcome. A negative size is
+// fatal 5.
 bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
                         String& failureText, uint32_t attributes, bool targetExisted, bool& replacedAtReboot);
 
@@ -42,7 +45,10 @@ bool IsNewerThanExistingW(const String& pathW, const DateTime& time);
 FileStamp StampOfRecordTime(const DateTime& time);
 bool RecordTimeHasDate(const DateTime& time);
 
-// Seams for tests, each a plain Windows call unless a test replaces it: the pause between
-// two attempts, and a call after each write that closed well, before the read-back.
+// The folder a file of the run must turn out to lie in: the install folder for a file inside
+// it, so that no folder link below it leads a write elsewhere; empty (the file's own folder)
+// for any other file.
+String RunBaseFolderOf(const String& targetW);
+
+// Seam for tests, a plain Windows call unless a test replaces it: the pause between two attempts.
 extern void (*WriteRetryPause)(DWORD milliseconds);
-extern void (*AfterInstalledFileWrite)(const String& targetW);

@@ -6,6 +6,7 @@
 
 #include "core/code_pages.h"
 #include "core/delimited_records.h"
+#include "installer/installed_file_write.h"
 #include "installer/message_texts.h"
 #include "installer/run_settings.h"
 #include "installer/uninstall_list.h"
@@ -13,6 +14,7 @@
 #include "system/error_text.h"
 #include "system/file_errors.h"
 #include "system/file_ops.h"
+#include "system/file_replace.h"
 #include "system/paths.h"
 
 String AssociationLines;
@@ -231,7 +233,11 @@ bool WriteUninstallData() {
   String data = BuildUninstallData();
   String path = GetUninstallDataPath();
   ClearLastError();
-  int code = WriteStringToFileW(path.TextW(), data);
+  WholeFileWrite write;
+  write.data = data.Data();
+  write.length = data.Length();
+  write.baseW = RunBaseFolderOf(path);
+  int code = WriteWholeFileW(path.TextW(), write);
   if (code == kFileOk) return true;
   if (GetLastError() == 0) SetLastErrorCode(FileErrorToWindowsError(code));
   return false;

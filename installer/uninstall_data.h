@@ -24,8 +24,10 @@ constexpr int kProductTitleId = 999;
 // The whole Uninstall.DAT as WriteUninstallData writes it: the uninstall list, [Strings],
 // and each further section whose content is not empty.
 String BuildUninstallData();
-// Writes BuildUninstallData to the uninstall-data path, replacing the file. False with the
-// Windows error as last error: the write's own, or the one its file error code stands for.
+// Writes BuildUninstallData to the uninstall-data path: an existing file is replaced whole
+// or kept, and a link there, or a folder link below the install folder, is refused. False
+// with the Windows error as last error: the write's own, or the one its file error code
+// stands for.
 bool WriteUninstallData();
 
 // What Uninstall.DAT gives the uninstaller besides the texts and the settings' lists.

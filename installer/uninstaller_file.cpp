@@ -8,9 +8,11 @@
 #include "installer/run_state.h"
 #include "installer/uninstall_paths.h"
 #include "system/error_text.h"
+#include "system/file_errors.h"
 #include "system/file_ops.h"
-#include "system/paths.h"
+#include "system/file_replace.h"
 #include "system/file_stream.h"
+#include "system/paths.h"
 #include "system/reboot_ops.h"
 
 namespace {
@@ -31,42 +33,38 @@ void WriteImage(const String& path) {
   }
 }
 
-// The copy's bytes come from the own file as the run opened it at its start: its name may
-// mean another file by now. The copy keeps the file's modification time, as a copy by name
-// would.
-bool CopyOwnFileTo(const String& target) {
-  FileStream& source = OwnInstallerFile();
-  FileStream copy;
-  if (!source.IsOpen() || copy.OpenW(target.TextW(), kOpenCreateAlways) != kFileOk) return false;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (copy.AppendRange(source, 0, source.GetSize64()) && source.GetInformation(information) &&
-      copy.SetWriteTime(information.ftLastWriteTime) && copy.Close()) {
-    return true;
-  }
-  DWORD error = GetLastError();
-  copy.Close();
-  DeleteFileW(target.TextW());
-  SetLastError(error);
-  return false;
-}
-
 void AppendNoTemporaryFile(const String& path, const String& error) {
   FailureText.AppendFormatW(
       L"Failed to register '%s' for replacement because no temporary file could be created.\r\n%s\r\n\r\n",
       path.TextW(), error.TextW());
 }
 
+// The bytes go in through the replacement: an existing uninstaller is replaced only by a
+// complete copy, and nothing is written through a link. They come from the own file as the
+// run opened it at its start (its name may mean another file by now), and the copy keeps
+// the file's modification time, as a copy by name would.
+int WriteProgramCopy(const String& path, FileStream& program) {
+  WholeFileWrite write;
+  write.source = &program;
+  write.baseW = RunBaseFolderOf(path);
+  BY_HANDLE_FILE_INFORMATION information;
+  FILETIME local;
+  if (program.GetInformation(information) && FileTimeToLocalFileTime(&information.ftLastWriteTime, &local))
+    write.localTime = &local;
+  return WriteWholeFileW(path.TextW(), write);
+}
+
 // The running uninstaller of an earlier installation cannot be overwritten; its copy waits
 // beside it for the next start of Windows. The temporary file keeps the security it
 // inherits from the folder: nobody else needs to write a file that only the reboot moves.
-void ReplaceAtReboot(const String& path) {
+void ReplaceAtReboot(FileStream& program, const String& path) {
   String folder = GetDirectoryW(path);
   String temporary = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
   if (temporary.LengthW() == 0) {
     AppendNoTemporaryFile(path, LastErrorTextWithEnglish());
     return;
   }
-  if (!CopyOwnFileTo(temporary)) {
+  if (WriteProgramCopy(temporary, program) != kFileOk) {
     String error = LastErrorTextWithEnglish();
     DeleteFileWithOptions(temporary.TextW(), 0);
     AppendNoTemporaryFile(path, error);
@@ -85,11 +83,21 @@ void ReplaceAtReboot(const String& path) {
 }
 
 void CopyRunningProgram(const String& path) {
-  if (CopyOwnFileTo(path)) {
+  FileStream& program = OwnInstallerFile();
+  if (!program.IsOpen()) {
+    AppendErrorWithLastError(FailureText, path);
+    return;
+  }
+  if (WriteProgramCopy(path, program) == kFileOk) {
     LogWritten(path);
     return;
   }
-  ReplaceAtReboot(path);
+  // A link is refused, not waited for.
+  if (GetLastError() == kErrorLinkRefused) {
+    AppendErrorWithLastError(FailureText, path);
+    return;
+  }
+  ReplaceAtReboot(program, path);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/code_pages.h"
 #include "core/cstring.h"
 #include "system/file_find.h"
+#include "system/file_replace.h"
 #include "system/file_stream.h"
 
 namespace {
@@ -65,17 +66,19 @@ bool WriteStamp(const wchar_t* path, StampSetter utc, StampSetter local, const F
 
 }  // namespace
 
+// An existing file is replaced only by a complete successor, never truncated first.
 int WriteDataToFileW(const wchar_t* path, const void* data, int32_t length) {
   if (IsBlankPathW(path)) {
     SetLastError(ERROR_INVALID_NAME);
     return kFileInvalidName;
   }
-  FileStream file;
-  int code = file.OpenW(path, kOpenCreateAlways);
-  if (code != kFileOk) return code;
   if (length == kMeasureLength && data != nullptr) length = StrLenA(static_cast<const char*>(data));
-  if (data == nullptr || length <= 0) return kFileOk;
-  return file.Write(data, length) ? kFileOk : kFileWriteFailed;
+  WholeFileWrite write;
+  if (data != nullptr && length > 0) {
+    write.data = data;
+    write.length = length;
+  }
+  return WriteWholeFileW(path, write);
 }
 
 int WriteStringToFileW(const wchar_t* path, const String& data) {
@@ -108,7 +111,7 @@ bool AppendToFileW(const wchar_t* path, const String& data, uint32_t options, in
   for (int attempt = 1;; ++attempt) {
     {
       FileStream file;
-      int code = file.OpenW(path, mode);
+      int code = OpenFileBelowBaseW(file, path, mode, String());
       if (code == kFileOk) {
         AppendStep step = AppendOnce(file, data, options, sizeLimit, header);
         if (step != AppendStep::Retry) return step == AppendStep::Done;

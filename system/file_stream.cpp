@@ -246,14 +246,15 @@ bool FileStream::Write(const void* data, int32_t n) {
       SetWindowsErrorText();
       return false;
     }
-    if (written < piece) {
+    // A full disk first takes what still fits and reports success for fewer bytes; the
+    // rest is tried again, so that the call after it names the system's reason.
+    if (written == 0) {
       SetErrorText("Not all data could be written");
-      // WriteFile can report success with fewer bytes and no error (a full disk).
       if (GetLastError() == 0) SetLastError(kShortWriteError);
       return false;
     }
-    bytes += piece;
-    n -= static_cast<int32_t>(piece);
+    bytes += written;
+    n -= static_cast<int32_t>(written);
   }
   return true;
 }

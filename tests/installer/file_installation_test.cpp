@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "installer/run_state.h"
 #include "installer/status_line.h"
 #include "installer/uninstall_list.h"
+#include "system/file_replace.h"
 #include "system/file_stamp.h"
 #include "system/paths.h"
 #include "system/shell_folders.h"
@@ -35,6 +37,7 @@ namespace {
 
 String W(const std::wstring& s) { return String(s.c_str()); }
 std::wstring Std(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
 FileRecord Record(const char* name, uint32_t kind, const std::string& data, uint32_t flags = 0,
                   const wchar_t* destination = L"") {
@@ -94,7 +97,7 @@ class FileInstallation : public ::testing::Test {
   }
   ~FileInstallation() override {
     WriteRetryPause = [](DWORD milliseconds) { Sleep(milliseconds); };
-    AfterInstalledFileWrite = nullptr;
+    BeforeWholeFileReadBack = nullptr;
   }
 
   std::wstring In(const std::wstring& name) const { return install_ + L"\\" + name; }
@@ -336,6 +339,28 @@ TEST_F(FileInstallation, UninstallEntriesFollowKindFlagsAndDecisions) {
   EXPECT_EQ(std::string(UninstallList.TextA()), expected);
   EXPECT_EQ(TestFolder::Read(In(L"there.txt")), "old");
   EXPECT_EQ(TestFolder::Read(In(L"same.dll")), "old");
+}
+
+// Only folders this run makes are listed for removal: a record that goes into a folder that
+// was there before (the Desktop) lists its file alone, one that goes into a new folder
+// below it lists that folder too.
+TEST_F(FileInstallation, AFolderThatWasThereIsNotListedForRemoval) {
+  wchar_t desktopPath[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktopPath), S_OK);
+  std::wstring desktop = desktopPath;
+  std::wstring tag = std::to_wstring(GetCurrentProcessId());
+  std::wstring there = desktop + L"\\vq-there-" + tag + L".txt";
+  std::wstring made = desktop + L"\\vq-made-" + tag;
+  InstallFileRecord(Record("d.txt", 0, "d", 0, there.c_str()));
+  InstallFileRecord(Record("e.txt", 0, "e", 0, (made + L"\\e.txt").c_str()));
+  std::string expected = Narrow(there) + "\r\n~" + Narrow(made) + "\r\n" + Narrow(made) + "\\e.txt\r\n";
+  EXPECT_EQ(std::string(UninstallList.TextA()), expected);
+  EXPECT_EQ(TestFolder::Read(there), "d");
+  EXPECT_EQ(TestFolder::Read(made + L"\\e.txt"), "e");
+  EXPECT_EQ(Std(FailureText), L"");
+  DeleteFileW(there.c_str());
+  DeleteFileW((made + L"\\e.txt").c_str());
+  RemoveDirectoryW(made.c_str());
 }
 
 // Kinds 7 and 8 skipped by their rule still join their lists, for the registrations and the

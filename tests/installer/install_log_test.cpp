@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fatal.h"
+#include "core/memory.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
 #include "installer/message_texts.h"
@@ -411,6 +413,37 @@ TEST(InstallLogExit, AFatalErrorInTheInstallPhaseFinishesTheLog) {
   EXPECT_NE(log.find("Copied readme.txt\r\n\r\n*** FAILURE SUMMARY ***\r\nThis installation program is corrupt."),
             std::string::npos);
   EXPECT_NE(log.find("Error code: 60"), std::string::npos);
+}
+
+// The other ends of the fatal path after files were written, through the installer's own
+// handler: an archive that cannot be read, and memory exhausted (the core's report). Each
+// leaves Install.log with the run's lines and the text of its end.
+TEST(InstallLogExit, EveryFatalEndInTheInstallPhaseFinishesTheLog) {
+  const char* const ends[] = {"Error code 2: failed to read archive data\r\nsize=10 pos=20", "Out Of Memory."};
+  if (InChildCase()) {
+    wchar_t folder[MAX_PATH] = {}, row[8] = {};
+    GetEnvironmentVariableW(L"VQ_INSTALL_LOG_FOLDER", folder, MAX_PATH);
+    GetEnvironmentVariableW(L"VQ_INSTALL_LOG_ROW", row, 8);
+    InstallDirW = folder;
+    SilentMode = AutomaticMode = true;
+    SetFatalErrorHandler(FatalErrorExit);
+    SetFatalErrorHandlerW(FatalErrorExitW);
+    if (InstallLog::Open()) InstallLog::WriteCStringA("Copied readme.txt\r\n");
+    if (row[0] == L'0') FatalErrorF(kArchiveReadFailedFormat, 10, 20);
+    OutOfMemoryHandler(123);
+  }
+  for (int i = 0; i < 2; ++i) {
+    TestFolder folder(L"install-log-ends");
+    SetEnvironmentVariableW(L"VQ_INSTALL_LOG_FOLDER", folder.Path().c_str());
+    SetEnvironmentVariableW(L"VQ_INSTALL_LOG_ROW", std::to_wstring(i).c_str());
+    ChildOutcome r = RunCaseInChild(ChildHandler::None);
+    SetEnvironmentVariableW(L"VQ_INSTALL_LOG_FOLDER", nullptr);
+    SetEnvironmentVariableW(L"VQ_INSTALL_LOG_ROW", nullptr);
+    EXPECT_EQ(r.exitCode, 1u) << i;
+    std::string log = TestFolder::Read(folder / L"Install.log");
+    EXPECT_NE(log.find(std::string("Copied readme.txt\r\n\r\n*** FAILURE SUMMARY ***\r\n") + ends[i]), std::string::npos)
+        << i << log;
+  }
 }
 
 }  // namespace

@@ -9,10 +9,15 @@
 
 #include "core/code_pages.h"
 #include "file_test_support.h"
+#include "installer/file_installation.h"
 #include "installer/install_log.h"
+#include "installer/run_settings.h"
 #include "installer/run_state.h"
+#include "installer/uninstall_data.h"
+#include "installer/uninstall_list.h"
 #include "system/error_text.h"
 #include "system/file_ops.h"
+#include "system/file_replace.h"
 #include "system/paths.h"
 #include "system/registry_key.h"
 #include "tests/system/test_folder.h"
@@ -59,6 +64,24 @@ void CountPause(DWORD) {
 
 void SpoilWrittenFile(const String& target) { TestFolder::Write(Std(target), "spoiled"); }
 
+// A volume that fills after a few bytes: Windows takes what fits, then says the disk is full.
+bool WriteUntilDiskFull(FileStream& file, const void* data, int32_t length) {
+  file.Write(data, length < 4 ? length : 4);
+  SetLastError(ERROR_DISK_FULL);
+  return false;
+}
+
+// The "VQT" files a replacement leaves in the folder (none, when it cleaned up).
+int LeftoverTemporaryFiles(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\VQT*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int n = 0;
+  do ++n; while (FindNextFileW(find, &found));
+  FindClose(find);
+  return n;
+}
+
 class InstalledFileWrite : public ::testing::Test {
  protected:
   InstalledFileWrite() : folder_(L"filewrite") {
@@ -70,7 +93,8 @@ class InstalledFileWrite : public ::testing::Test {
   }
   ~InstalledFileWrite() override {
     WriteRetryPause = [](DWORD milliseconds) { Sleep(milliseconds); };
-    AfterInstalledFileWrite = nullptr;
+    BeforeWholeFileReadBack = nullptr;
+    WholeFileWriteBytes = [](FileStream& file, const void* data, int32_t length) { return file.Write(data, length); };
   }
 
   bool Write(const std::wstring& path, const std::string& bytes, bool existed, bool& replaced,
@@ -148,7 +172,7 @@ TEST_F(InstalledFileWrite, AFileInUseIsReportedUnlessItsReplacementIsAllowed) {
 // Bytes that do not read back as written are not left in place.
 TEST_F(InstalledFileWrite, AReadBackMismatchFailsAndRemovesTheFile) {
   ProductFlags = kFlagsReadBackWrittenFiles;
-  AfterInstalledFileWrite = SpoilWrittenFile;
+  BeforeWholeFileReadBack = SpoilWrittenFile;
   std::wstring path = folder_ / L"check.bin";
   bool replaced = true;
   EXPECT_FALSE(Write(path, "payload", false, replaced));
@@ -157,6 +181,67 @@ TEST_F(InstalledFileWrite, AReadBackMismatchFailsAndRemovesTheFile) {
   std::wstring entry = Std(failure_);
   EXPECT_NE(entry.find(path), std::wstring::npos) << entry;
   EXPECT_NE(entry.find(L"incomplete file"), std::wstring::npos) << entry;
+  EXPECT_EQ(pauses, 0);
+}
+
+// An existing file is replaced whole: the new bytes with the record's time and attributes,
+// and nothing of the way it got there left beside it.
+TEST_F(InstalledFileWrite, AnExistingFileIsReplacedByTheCompleteNewOne) {
+  std::wstring path = folder_ / L"app.dll";
+  ASSERT_TRUE(TestFolder::Write(path, "old bytes of the earlier version"));
+  bool replaced = true;
+  ASSERT_TRUE(Write(path, "new", true, replaced, FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(TestFolder::Read(path), "new");
+  FileStamp stamp;
+  ASSERT_TRUE(GetWriteStampW(path.c_str(), stamp, 0));
+  EXPECT_EQ(stamp.Compare(StampOfRecordTime(kRecordTime)), 0);
+  EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(LeftoverTemporaryFiles(folder_.Path()), 0);
+  EXPECT_EQ(Std(failure_), L"");
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A full disk: an existing file keeps its bytes, a new one is not left half written, and
+// the entry gives the system's reason, not the internal short-write code.
+TEST_F(InstalledFileWrite, AFullDiskKeepsTheExistingFileAndNamesTheReason) {
+  WholeFileWriteBytes = WriteUntilDiskFull;
+  const struct {
+    bool existed;
+    const char* after;
+  } rows[] = {{true, "old bytes"}, {false, "<missing>"}};
+  int i = 0;
+  for (const auto& row : rows) {
+    failure_.SetEmpty();
+    pauses = 0;
+    std::wstring path = folder_ / (L"full" + std::to_wstring(i) + L".bin");
+    if (row.existed) ASSERT_TRUE(TestFolder::Write(path, "old bytes"));
+    bool replaced = true;
+    EXPECT_FALSE(Write(path, std::string(100, 'n'), row.existed, replaced)) << i;
+    EXPECT_FALSE(replaced) << i;
+    EXPECT_EQ(TestFolder::Read(path), row.after) << i;
+    EXPECT_EQ(pauses, kWriteAttempts - 1) << i;
+    std::wstring entry = Std(failure_);
+    EXPECT_NE(entry.find(path), std::wstring::npos) << i << entry;
+    EXPECT_NE(entry.find(Std(ErrorTextW(ERROR_DISK_FULL))), std::wstring::npos) << i << entry;
+    EXPECT_EQ(entry.find(L"5922"), std::wstring::npos) << i << entry;
+    EXPECT_EQ(LeftoverTemporaryFiles(folder_.Path()), 0) << i;
+    ++i;
+  }
+}
+
+// Bytes that do not read back as written never take the place of the file that was there.
+TEST_F(InstalledFileWrite, AReadBackMismatchKeepsTheExistingFile) {
+  ProductFlags = kFlagsReadBackWrittenFiles;
+  BeforeWholeFileReadBack = SpoilWrittenFile;
+  std::wstring path = folder_ / L"kept.bin";
+  ASSERT_TRUE(TestFolder::Write(path, "old bytes"));
+  bool replaced = true;
+  EXPECT_FALSE(Write(path, "payload", true, replaced));
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(TestFolder::Read(path), "old bytes");
+  EXPECT_NE(Std(failure_).find(path), std::wstring::npos) << Std(failure_);
+  EXPECT_EQ(LeftoverTemporaryFiles(folder_.Path()), 0);
   EXPECT_EQ(pauses, 0);
 }
 
@@ -253,6 +338,66 @@ TEST(IsNewerThanExisting, ComparesWithTheExistingModificationTime) {
               {Time(2025, 6, 8, 0, 0, 0), true}};
   int i = 0;
   for (const auto& row : rows) EXPECT_EQ(IsNewerThanExisting(narrow, row.time), row.newer) << "row " << i++;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs only in the test that first makes, from the host, an install folder with Unix
+// symbolic links in it (tests/installer/CMakeLists.txt): Wine makes none itself. It shows
+// links to folders as reparse points and follows links to files whatever the open asks,
+// so a link at a file is found by the handle's final path.
+TEST(WriteLinks, NothingBehindALinkChanges) {
+  char marker[8] = "";
+  if (GetEnvironmentVariableA("VQ_WRITE_LINKS", marker, sizeof(marker)) == 0) GTEST_SKIP() << "runs with VQ_WRITE_LINKS";
+  const std::wstring inst = L"C:\\vq-wlinks\\inst";
+  const std::wstring outside = L"C:\\vq-wlinks\\outside";
+  ASSERT_EQ(TestFolder::Read(outside + L"\\victim.txt"), "secret\n");
+  ASSERT_NE(GetFileAttributesW((inst + L"\\sub").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  InstallDirW = String(inst.c_str());
+  UninstallDataDirW = String((inst + L"\\Uninstall").c_str());
+  Settings.uninstallSubdir = String(L"Uninstall");
+  ProductFlags = kFlagsReplaceInUseAtReboot | 0x4 | 0x40;
+  FailureText.SetEmpty();
+  ResetFileLists(4);
+  ResetUninstallList();
+
+  // A link at a file, one whose target does not exist yet, and a file behind a folder link.
+  const struct {
+    const wchar_t* name;
+    bool existed;
+  } rows[] = {{L"file.txt", true}, {L"dangling.txt", false}, {L"sub\\a.txt", false}};
+  for (const auto& row : rows) {
+    String failure;
+    bool replaced = true;
+    String data("new bytes");
+    EXPECT_FALSE(WriteInstalledFile(Narrow(inst + L"\\" + row.name), data, data.Length(), kRecordTime, failure,
+                                    0xFFFFFFFF, row.existed, replaced))
+        << Narrow(row.name).TextA();
+    EXPECT_FALSE(replaced);
+    EXPECT_NE(Std(failure).find(L"is a link to another place"), std::wstring::npos) << Std8(failure);
+  }
+  // The file loop refuses the folder link before it writes or makes anything there.
+  FileRecord record;
+  record.name.SetBytesA("sub\\b.txt");
+  record.attributes = 0xFFFFFFFF;
+  record.data.SetBytesA("b");
+  InstallFileRecord(record);
+  EXPECT_NE(Std(FailureText).find(L"The folder " + inst + L"\\sub is a link to another place"), std::wstring::npos)
+      << Std8(FailureText);
+  // Uninstall.DAT and Install.log are links to other files.
+  EXPECT_FALSE(WriteUninstallData());
+  ASSERT_TRUE(InstallLog::Open());
+  InstallLog::WriteCStringA("a line of this run\r\n");
+  FinishInstallLog(String(L"a failure"), false, false);
+
+  EXPECT_EQ(TestFolder::Read(outside + L"\\victim.txt"), "secret\n");
+  EXPECT_EQ(TestFolder::Read(outside + L"\\dat.txt"), "keep\n");
+  for (const wchar_t* name : {L"made.txt", L"a.txt", L"b.txt"})
+    EXPECT_FALSE(TestFolder::Exists(outside + L"\\" + name)) << Narrow(name).TextA();
+  EXPECT_EQ(LeftoverTemporaryFiles(inst), 0);
+  EXPECT_EQ(LeftoverTemporaryFiles(outside), 0);
 }
 
 }  // namespace

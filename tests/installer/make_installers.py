@@ -199,7 +199,32 @@ def described_silent():
             ("installer", "SilentHeldFile", {"product_flags": flags, "settings": silent_settings("Held"), "files": two}),
             ("installer", "SilentLaunch", {"product_flags": flags, "settings": silent_settings("Launch"), "files": two}),
             ("installer", "SilentImage",
-             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})]
+             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})
+            ] + described_write_path(flags)
+
+
+L_READ_BACK = 0x40000
+
+
+def described_write_path(flags):
+    """The runs over a file that is already there: stopped half-way through it, its copy read
+    back wrong, and a part this build lacks met in the file loop behind a written file."""
+    over = [{"name": "kept.txt", "data": "new bytes " * 50}]
+    lacking = [{"name": "first.txt", "data": "first"}, {"name": "link.txt", "data": "l", "flags": 1}]
+    return [("recording", "SilentStopped", {"product_flags": flags, "settings": silent_settings("Stopped"), "files": over}),
+            ("recording", "SilentReadBack",
+             {"product_flags": flags | L_READ_BACK, "settings": silent_settings("ReadBack"), "files": over}),
+            ("installer", "SilentLacking", {"product_flags": flags, "settings": silent_settings("Lacking"), "files": lacking})
+            ] + [("installer", "SilentFull%d" % version, full_volume_version(version)) for version in (1, 2)]
+
+
+def full_volume_version(version):
+    """Two versions of a product with one file of 2.5 MiB, the second to be installed over the
+    first on the prefix's volume of 4 MiB, where the two do not fit side by side. No
+    uninstaller, so that the file and Install.log are all that the runs put there."""
+    big = {"name": "big.bin", "data": ("version %d " % version) * (5 * 1024 * 1024 // 20)}
+    return {"product_flags": L_LOG_ALWAYS | L_LOG_EVERY_FILE | payload.L_XZ_CHUNKS,
+            "settings": dict(SILENT_SETTINGS, version="%d.0" % version), "files": [big]}
 
 
 def described_guarded():

@@ -4,6 +4,8 @@
 // With the environment variable VQ_HOLD_AT set to a phase number, the run holds before that
 // phase's step: it writes "held.txt" beside the program and goes on once "go.txt" appears
 // there, or after kHoldLimitMs, so that a test can change the world around a running run.
+// With a file "stop-mid-write" beside it, the run ends itself half-way through its first file
+// (exit 77); with "spoil-read-back", every file it reads back differs from what it wrote.
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -11,6 +13,7 @@
 #include "core/platform.h"
 #include "installer/restart_request.h"
 #include "installer/run_phases.h"
+#include "system/file_replace.h"
 
 namespace {
 
@@ -58,10 +61,46 @@ bool RecordRestart(int kind, int options, DWORD reason) {
   return fclose(f) == 0;
 }
 
+// Exit code of a run that stopped itself part of the way through a file.
+constexpr UINT kStoppedMidWrite = 77;
+
+// Half the bytes reach the disk, then the process ends as a killed run would (ended from
+// outside, or the power gone): no cleanup of any kind runs.
+bool StopMidWrite(FileStream& file, const void* data, int32_t length) {
+  file.Write(data, length / 2);
+  file.Flush();
+  TerminateProcess(GetCurrentProcess(), kStoppedMidWrite);
+  return false;
+}
+
+// Every file it writes reads back other than written, as from a failing disk.
+void SpoilBeforeReadBack(const String& writtenPathW) {
+  HANDLE file = CreateFileW(writtenPathW.TextW(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, "spoiled", 7, &written, nullptr);
+  CloseHandle(file);
+}
+
+// A file of that name beside the program asks for the behaviour.
+bool AskedFor(const wchar_t* request) {
+  wchar_t path[MAX_PATH + 32];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  wchar_t* name = path;
+  for (wchar_t* p = path; *p != 0; ++p) {
+    if (*p == L'\\') name = p + 1;
+  }
+  wcscpy(name, request);
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestartWindowsCall = RecordRestart;
   BeforePhaseStep = HoldBeforePhase;
+  if (AskedFor(L"stop-mid-write")) WholeFileWriteBytes = StopMidWrite;
+  if (AskedFor(L"spoil-read-back")) BeforeWholeFileReadBack = SpoilBeforeReadBack;
   RunInstaller(instance);
 }

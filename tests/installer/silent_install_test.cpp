@@ -327,4 +327,105 @@ TEST_F(SilentInstall, TheImageUninstallerLeavesThePayloadBehind) {
   EXPECT_NE(log.find("\r\nUninstaller >>> " + Narrow(dir) + "\\Uninstall\\uninstall.exe\r\n"), std::string::npos) << log;
 }
 
+// The folder's "VQT" files: what a replacement begun in it left.
+int TemporaryFilesIn(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\VQT*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int n = 0;
+  do ++n; while (FindNextFileW(find, &found));
+  FindClose(find);
+  return n;
+}
+
+// A file that was there before a run that ended half-way through writing it (the build that
+// stops itself, exit code 77): the old bytes are whole; only the half-written successor
+// beside it shows that the run was there.
+TEST_F(SilentInstall, ARunEndedMidWriteLeavesTheOldFileWhole) {
+  UseProduct(L"Stopped");
+  std::wstring exe = Write("SilentStopped");
+  ASSERT_TRUE(TestFolder::Write(folder_ / L"stop-mid-write", ""));
+  std::wstring dir = folder_ / L"product";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  ASSERT_TRUE(TestFolder::Write(dir + L"\\kept.txt", "old bytes"));
+  InstallerRun run = RunInstallerWith(exe, L"/silent /d:\"" + dir + L"\"");
+  EXPECT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 77u);
+  EXPECT_EQ(TestFolder::Read(dir + L"\\kept.txt"), "old bytes");
+  EXPECT_EQ(TemporaryFilesIn(dir), 1);
+}
+
+// Bytes that read back other than written (L 0x40000, the build that spoils them) never
+// replace the file that was there; the summary names it.
+TEST_F(SilentInstall, ACopyThatReadsBackWrongLeavesTheOldFile) {
+  UseProduct(L"ReadBack");
+  std::wstring exe = Write("SilentReadBack");
+  ASSERT_TRUE(TestFolder::Write(folder_ / L"spoil-read-back", ""));
+  std::wstring dir = folder_ / L"product";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  ASSERT_TRUE(TestFolder::Write(dir + L"\\kept.txt", "old bytes"));
+  Run(exe, L"/silent /d:\"" + dir + L"\"");
+  EXPECT_EQ(TestFolder::Read(dir + L"\\kept.txt"), "old bytes");
+  EXPECT_EQ(TemporaryFilesIn(dir), 0);
+  std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
+  size_t summary = log.find("\r\n*** FAILURE SUMMARY ***\r\n");
+  ASSERT_NE(summary, std::string::npos) << log;
+  EXPECT_NE(log.find("Not installed: " + Narrow(dir) + "\\kept.txt\r\n", summary), std::string::npos) << log;
+}
+
+// The file the version in the installer's payload holds: "version N " over and over, 2.5 MiB.
+std::string FullVolumeBytes(int version) {
+  std::string piece = "version " + std::to_string(version) + " ";
+  std::string bytes;
+  for (int i = 0; i < 5 * 1024 * 1024 / 20; ++i) bytes += piece;
+  return bytes;
+}
+
+// A second version installed over the first on the prefix's volume of 4 MiB
+// (cmake/wine_tests.cmake), where the new file does not fit beside the old one: the old bytes
+// stay whole and the summary gives the system's reason, the disk being full.
+TEST(SilentInstallFullVolume, ASecondInstallOnAFullVolumeKeepsTheOldFile) {
+  TestFolder run(L"small-volume\\silent");
+  ASSERT_TRUE(TestFolder::Exists(run.Path())) << "no small volume in this prefix";
+  TestFolder programs(L"silent-full");
+  std::wstring dir = run / L"product";
+  for (int version = 1; version <= 2; ++version) {
+    std::wstring exe = WriteAttachedInstaller(programs.Path(), ("SilentFull" + std::to_string(version)).c_str());
+    InstallerRun result = RunInstallerWith(exe, L"/silent /d:\"" + dir + L"\"");
+    ExpectAnInstallationRun(result, exe);
+    EXPECT_TRUE(result.boxes.empty());
+  }
+  EXPECT_TRUE(TestFolder::Read(dir + L"\\big.bin") == FullVolumeBytes(1)) << "big.bin is not the first version's";
+  EXPECT_EQ(TemporaryFilesIn(dir), 0);
+  std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
+  size_t second = log.rfind("Installation log for: ");
+  ASSERT_NE(second, std::string::npos) << log;
+  size_t summary = log.find("\r\n*** FAILURE SUMMARY ***\r\n", second);
+  ASSERT_NE(summary, std::string::npos) << log;
+  EXPECT_NE(log.find("Not installed: " + Narrow(dir) + "\\big.bin\r\n" + SystemErrorText(ERROR_DISK_FULL), summary),
+            std::string::npos)
+      << log.substr(second);
+  EXPECT_EQ(log.find("5922"), std::string::npos) << log.substr(second);
+}
+
+// A part this build lacks, met in the file loop behind a file it wrote: the run ends as a
+// fatal error does, and Install.log keeps what it did and why it ended.
+TEST_F(SilentInstall, APartThisBuildLacksStillFinishesTheLog) {
+  UseProduct(L"Lacking");
+  std::wstring exe = Write("SilentLacking");
+  std::wstring dir = folder_ / L"product";
+  Run(exe, L"/silent /d:\"" + dir + L"\"");
+  EXPECT_EQ(TestFolder::Read(dir + L"\\first.txt"), "first");
+  EXPECT_FALSE(TestFolder::Exists(dir + L"\\link.txt"));
+  std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
+  EXPECT_EQ(log.rfind("\xEF\xBB\xBFInstallation log for: Vexamo E2E\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\nfirst.txt >>> " + Narrow(dir) + "\\first.txt\r\n"), std::string::npos) << log;
+  size_t summary = log.find("\r\n*** FAILURE SUMMARY ***\r\n");
+  ASSERT_NE(summary, std::string::npos) << log;
+  EXPECT_NE(log.find("This installer build lacks shortcuts to installed files, so it cannot go on.", summary),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace

@@ -1,0 +1,361 @@
+// Whole-file writes that keep the old file until its successor is complete, and opens that follow no link.
+#include "system/file_replace.h"
+
+#include "core/handle.h"
+#include "core/random.h"
+#include "system/directories.h"
+#include "system/file_errors.h"
+#include "system/file_ops.h"
+#include "system/kernel32_functions.h"
+#include "system/paths.h"
+
+bool (*WholeFileWriteBytes)(FileStream& file, const void* data, int32_t length) =
+    [](FileStream& file, const void* data, int32_t length) { return file.Write(data, length); };
+void (*BeforeWholeFileReadBack)(const String& writtenPathW) = nullptr;
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr int kTempNameTries = 400;
+// "The file's contents are corrupted.": the bytes read back were not those written.
+constexpr int kFileContentsCorrupted = 14;
+constexpr DWORD kFinalPathFirstUnits = 512;
+
+using GetFinalPathFn = DWORD(WINAPI*)(HANDLE, wchar_t*, DWORD, DWORD);
+
+GetFinalPathFn FinalPathFunction() {
+  return FindKernel32FunctionAs<GetFinalPathFn>(Kernel32Function::GetFinalPathNameByHandleW);
+}
+
+// Empty when the system cannot tell. The answer grows once if the first buffer was short.
+String FinalPathOf(HANDLE handle, GetFinalPathFn finalPath) {
+  String answer;
+  DWORD units = kFinalPathFirstUnits;
+  for (int round = 0; round < 2; ++round) {
+    wchar_t* buffer = answer.SetLengthExactW(int(units));
+    DWORD n = finalPath(handle, buffer, units, 0);
+    if (n == 0) break;
+    if (n < units) {
+      answer.SetLengthExactW(int(n));
+      StripFinalPathPrefixW(answer);
+      return answer;
+    }
+    units = n + 1;
+  }
+  return String();
+}
+
+// The folder as the system resolves it: links, junctions and the 32-bit system-folder
+// redirection followed. False, with the open's error, when the folder cannot be opened.
+bool ResolvedFolder(const String& folder, GetFinalPathFn finalPath, String& resolved) {
+  KernelHandle handle(CreateFileW(folder.TextW(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.IsValid()) return false;
+  resolved = FinalPathOf(handle.Get(), finalPath);
+  if (resolved.LengthW() == 0) resolved = folder;
+  return true;
+}
+
+// The last base resolved, for the many files of one folder tree. Only the base is kept: each
+// file's own folder is resolved afresh and must match it, so a base turned into a link since
+// refuses the write rather than passing it.
+struct ResolvedBaseMemo {
+  String base;
+  String resolved;
+};
+ResolvedBaseMemo lastResolvedBase;
+
+bool ResolvedBaseFolder(const String& base, GetFinalPathFn finalPath, String& resolved) {
+  if (lastResolvedBase.base.LengthW() > 0 && lastResolvedBase.base.EqualsW(base)) {
+    resolved = lastResolvedBase.resolved;
+    return true;
+  }
+  if (!ResolvedFolder(base, finalPath, resolved)) return false;
+  lastResolvedBase.base = base;
+  lastResolvedBase.resolved = resolved;
+  return true;
+}
+
+// Where a file must turn out to be, worked out before anything is opened: the base as the
+// system resolves it, followed by the file's path below the base.
+struct ExpectedPlace {
+  String target;
+  String folder;
+  String resolvedFile;    // empty when the system gives no final paths
+  String resolvedFolder;
+};
+
+String FullPathOf(const wchar_t* path) {
+  String full;
+  DWORD units = MAX_PATH;
+  for (int round = 0; round < 2; ++round) {
+    wchar_t* buffer = full.SetLengthExactW(int(units));
+    DWORD n = GetFullPathNameW(path, units, buffer, nullptr);
+    if (n == 0) break;
+    if (n < units) {
+      full.SetLengthExactW(int(n));
+      return full;
+    }
+    units = n + 1;
+  }
+  return String(path);
+}
+
+String BelowBase(const String& base, const String& path) {
+  int skip = base.LengthW();
+  if (skip < path.LengthW() && path.CharAtW(skip) == L'\\') ++skip;
+  return path.SubstrW(skip, path.LengthW() - skip);
+}
+
+String JoinResolved(const String& resolvedBase, const String& rest) {
+  return rest.LengthW() == 0 ? resolvedBase : JoinPathW(resolvedBase, rest);
+}
+
+// A file error code: 0, or 4 (last error 3) when the file's folder is missing, 9 when the
+// file lies outside its base, the folder open's code otherwise, and 12 with
+// kErrorLinkRefused when the folder is reached through a link.
+int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place) {
+  place.target = FullPathOf(path);
+  place.folder = GetDirectoryW(place.target);
+  String base = baseW.LengthW() > 0 ? baseW : place.folder;
+  if (place.folder.LengthW() == 0 || !IsInsideFolderTextW(base, place.folder)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return kFileInvalidParameter;
+  }
+  DWORD attributes = GetFileAttributesW(place.folder.TextW());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return kFileNoDirectory;
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    SetLastError(kErrorLinkRefused);
+    return kFileAccessDenied;
+  }
+  GetFinalPathFn finalPath = FinalPathFunction();
+  if (finalPath == nullptr) return kFileOk;
+  // A file straight in its base, the common case, needs one folder resolved, not two.
+  String resolvedBase, resolvedFolder;
+  if (!ResolvedFolder(place.folder, finalPath, resolvedFolder) ||
+      (!base.EqualsNoCaseW(place.folder) && !ResolvedBaseFolder(base, finalPath, resolvedBase)))
+    return FileErrorFromOpenError(GetLastError(), place.folder, false);
+  if (resolvedBase.LengthW() == 0) resolvedBase = resolvedFolder;
+  place.resolvedFolder = JoinResolved(resolvedBase, BelowBase(base, place.folder));
+  if (!resolvedFolder.EqualsNoCaseW(place.resolvedFolder)) {
+    SetLastError(kErrorLinkRefused);
+    return kFileAccessDenied;
+  }
+  place.resolvedFile = JoinResolved(place.resolvedFolder, GetFileNameW(place.target.TextW()));
+  return kFileOk;
+}
+
+// The open object is a plain file at the place expected: not a link opened as itself (Windows),
+// not a file a link led to (Wine's Unix links, which it follows whatever the flags say).
+bool IsExpectedFile(HANDLE handle, const String& resolvedPath) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (resolvedPath.LengthW() == 0) return true;
+  GetFinalPathFn finalPath = FinalPathFunction();
+  return finalPath == nullptr || FinalPathOf(handle, finalPath).EqualsNoCaseW(resolvedPath);
+}
+
+int Refuse() {
+  SetLastError(kErrorLinkRefused);
+  return kFileAccessDenied;
+}
+
+enum class TargetState { kMissing, kPresent };
+
+// Probes the target with delete access, as the replacing move needs it: a file that another
+// program holds gives the sharing error here, before anything is written.
+int ProbeTarget(const ExpectedPlace& place, TargetState& state) {
+  KernelHandle probe(CreateFileW(place.target.TextW(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!probe.IsValid()) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      state = TargetState::kMissing;
+      return kFileOk;
+    }
+    return FileErrorFromOpenError(error, place.target, true);
+  }
+  state = TargetState::kPresent;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(probe.Get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return kFileIsFolder;
+  }
+  return IsExpectedFile(probe.Get(), place.resolvedFile) ? kFileOk : Refuse();
+}
+
+void RemoveOwnFile(const String& path) {
+  DWORD error = GetLastError();
+  SetFileAttributesW(path.TextW(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.TextW());
+  SetLastError(error);
+}
+
+// Opens path as a new file, created now, never one that was there.
+int CreateNewFile(FileStream& file, const String& path) {
+  return file.OpenW(path.TextW(), kOpenCreateNew | kOpenNoRead | kOpenNoSharingRetries,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+// A new "VQT" file beside the target; its path, or empty with the last error.
+String CreateFileBeside(FileStream& file, const ExpectedPlace& place) {
+  for (int tries = 0; tries < kTempNameTries; ++tries) {
+    String name;
+    name.FormatW(L"VQT%4X.tmp", static_cast<unsigned>(Random31() & 0xFFFF));
+    String path = JoinPathW(place.folder, name);
+    if (CreateNewFile(file, path) == kFileOk) return path;
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return String();
+}
+
+// The bytes, the times and the close; a file error code.
+bool WriteContent(FileStream& file, const WholeFileWrite& write) {
+  if (write.source != nullptr) {
+    int64_t size = write.source->GetSize64();
+    return size >= 0 && file.AppendRange(*write.source, 0, size);
+  }
+  return write.length <= 0 || WholeFileWriteBytes(file, write.data, write.length);
+}
+
+int FillFile(FileStream& file, const WholeFileWrite& write) {
+  if (!WriteContent(file, write)) {
+    DWORD error = GetLastError();
+    file.Close();
+    SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
+    return kFileWriteFailed;
+  }
+  if (write.localTime != nullptr) {
+    file.SetCreationTimeLocal(*write.localTime);
+    file.SetWriteTimeLocal(*write.localTime);
+  }
+  if (!file.Close()) return kFileWriteFailed;
+  return kFileOk;
+}
+
+// The written file checked and given its attributes; false on a read-back mismatch (last error 0).
+bool FinishFile(const String& path, const WholeFileWrite& write) {
+  if (write.readBack && write.source == nullptr) {
+    if (BeforeWholeFileReadBack != nullptr) BeforeWholeFileReadBack(path);
+    if (!FileEqualsBytesW(path.TextW(), write.data, write.length)) {
+      SetLastError(0);
+      return false;
+    }
+  }
+  if (write.attributeMask != 0) SetAttributeBitsW(path.TextW(), write.attributes, write.attributeMask);
+  return true;
+}
+
+int CodeOfMoveError(DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return kFileLocked;
+  if (error == ERROR_ACCESS_DENIED) return kFileAccessDenied;
+  return kFileWriteFailed;
+}
+
+int ReplaceExisting(const ExpectedPlace& place, const WholeFileWrite& write, WholeFileOutcome& outcome) {
+  FileStream file;
+  String temp = CreateFileBeside(file, place);
+  if (temp.LengthW() == 0) return FileErrorFromOpenError(GetLastError(), place.folder, true);
+  if (!IsExpectedFile(file.Handle(), JoinResolved(place.resolvedFolder, GetFileNameW(temp.TextW())))) {
+    file.Close();
+    RemoveOwnFile(temp);
+    return Refuse();
+  }
+  int code = FillFile(file, write);
+  if (code == kFileOk && !FinishFile(temp, write)) {
+    outcome.mismatch = true;
+    code = kFileContentsCorrupted;
+  }
+  if (code == kFileOk &&
+      !MoveFileExW(temp.TextW(), place.target.TextW(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    code = CodeOfMoveError(GetLastError());
+  }
+  if (code != kFileOk) RemoveOwnFile(temp);
+  return code;
+}
+
+int CreateInPlace(const ExpectedPlace& place, const WholeFileWrite& write, WholeFileOutcome& outcome) {
+  FileStream file;
+  int code = CreateNewFile(file, place.target);
+  // Nothing could be opened at the name, yet the name is taken: a link whose target does
+  // not exist, which creating would make.
+  if (code == kFileExists) return Refuse();
+  if (code != kFileOk) return code;
+  if (!IsExpectedFile(file.Handle(), place.resolvedFile)) {
+    // A link put there since the probe: the file just made lies behind it, and goes.
+    String made = file.GetFinalPathW(kFinalPathDos);
+    file.Close();
+    RemoveOwnFile(made);
+    return Refuse();
+  }
+  code = FillFile(file, write);
+  if (code == kFileOk && !FinishFile(place.target, write)) {
+    outcome.mismatch = true;
+    code = kFileContentsCorrupted;
+  }
+  if (code == kFileOk) return kFileOk;
+  DWORD error = GetLastError();
+  SetFileAttributesW(place.target.TextW(), FILE_ATTRIBUTE_NORMAL);
+  outcome.partialRemoved = DeleteFileW(place.target.TextW()) != FALSE;
+  outcome.partialLeft = !outcome.partialRemoved;
+  SetLastError(error);
+  return code;
+}
+
+}  // namespace
+
+int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileOutcome* outcome) {
+  WholeFileOutcome local;
+  WholeFileOutcome& out = outcome != nullptr ? *outcome : local;
+  out = WholeFileOutcome();
+  if (IsBlankPathW(path)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return kFileInvalidName;
+  }
+  ExpectedPlace place;
+  int code = LocateTarget(path, write.baseW, place);
+  TargetState state = TargetState::kMissing;
+  if (code == kFileOk) code = ProbeTarget(place, state);
+  if (code != kFileOk) {
+    out.targetExisted = state == TargetState::kPresent;
+    return code;
+  }
+  SetLastError(0);
+  if (state == TargetState::kPresent) {
+    out.targetExisted = true;
+    return ReplaceExisting(place, write, out);
+  }
+  return CreateInPlace(place, write, out);
+}
+
+int OpenFileBelowBaseW(FileStream& file, const wchar_t* path, uint32_t mode, const String& baseW) {
+  ExpectedPlace place;
+  int code = LocateTarget(path, baseW, place);
+  if (code != kFileOk) return code;
+  uint32_t rule = mode & kOpenCreationMask;
+  uint32_t others = mode & ~kOpenCreationMask;
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  code = file.OpenW(path, others | kOpenExisting, flags);
+  if (code == kFileNotFound && rule == kOpenOrCreate) code = file.OpenW(path, others | kOpenCreateNew, flags);
+  if (code != kFileOk) return code;
+  if (IsExpectedFile(file.Handle(), place.resolvedFile)) return kFileOk;
+  file.Close();
+  return Refuse();
+}
+
+bool IsInsideFolderTextW(const String& folder, const String& path) {
+  int n = folder.LengthW();
+  if (n > 0 && folder.CharAtW(n - 1) == L'\\') --n;
+  if (n == 0 || path.LengthW() < n || !path.StartsWithNoCaseW(folder.TextW(), n)) return false;
+  return path.LengthW() == n || path.CharAtW(n) == L'\\';
+}
+
+bool IsReparsePointW(const wchar_t* path) {
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}

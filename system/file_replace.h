@@ -1,0 +1,70 @@
+// Whole files put in place so that a failed write never costs the file that was there, and never through a link.
+#pragma once
+#include <cstdint>
+
+#include "core/platform.h"
+#include "core/string_buffer.h"
+#include "system/file_stream.h"
+
+// The Windows error of a write or open refused because the file, or a folder on its way
+// from the base, is a link that leads elsewhere ("The file cannot be accessed.").
+constexpr DWORD kErrorLinkRefused = ERROR_CANT_ACCESS_FILE;
+
+// What a whole-file write puts in place besides the bytes.
+struct WholeFileWrite {
+  const void* data = nullptr;
+  int32_t length = 0;
+  // Instead of data: the whole of an open file, copied from its start in pieces, so that a
+  // large file is never held in memory. No read-back for such a copy.
+  FileStream* source = nullptr;
+  // The folder the file must lie in once the system has resolved links and redirection:
+  // the folder the caller meant. Empty: the file's own folder.
+  String baseW;
+  // Creation and last-write time, in local time; none when null.
+  const FILETIME* localTime = nullptr;
+  // The attribute bits under the mask, given to the file before it takes its place.
+  DWORD attributes = 0;
+  DWORD attributeMask = 0;
+  // The bytes are read back and compared before the file takes its place.
+  bool readBack = false;
+};
+
+// How a whole-file write ended, besides its code.
+struct WholeFileOutcome {
+  bool targetExisted = false;  // the target was there: replaced whole, or kept as it was
+  bool mismatch = false;       // the bytes read back were not those written (last error 0)
+  bool partialRemoved = false; // a new file that the failure left was removed again
+  bool partialLeft = false;    // a new file's remains could not be removed
+};
+
+// Writes the bytes as the file at path (UTF-16). A file that exists is replaced in one step
+// (MoveFileExW, replacing and writing through) by a file written beside it: a "VQT" name
+// created new, written, given its times and attributes. A file that did not exist is
+// created new in place and removed again when the write fails. Files are opened without
+// following a link at their own name, and the final path of each must be the path below
+// the base: a link at the name, or a folder link between the base and the file, refuses
+// the write with kErrorLinkRefused before anything behind it is written. A file error code,
+// 0 on success, with the Windows last error; after a failure the target keeps its bytes
+// (or stays absent) and no temporary file is left.
+int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileOutcome* outcome = nullptr);
+
+// Opens a file for appending or reading without following a link at its name, the final
+// path checked as WriteWholeFileW checks it (base: empty for the file's own folder). The
+// creation rules are open-existing and open-or-create; the latter creates a missing file
+// new, so that a dangling link is never followed to make its target. Refused links give 12
+// with kErrorLinkRefused; other failures are FileStream::Open's.
+int OpenFileBelowBaseW(FileStream& file, const wchar_t* path, uint32_t mode, const String& baseW);
+
+// The path is the folder or lies inside it, compared as text without case (whole components,
+// one trailing '\' of the folder allowed). Unlike IsPathInsideW it looks nothing up, which
+// matters per file: the long form of a path costs a folder search for each component.
+bool IsInsideFolderTextW(const String& folder, const String& path);
+
+// The folder or file at path is a link (junction, symbolic link or another reparse point);
+// Wine shows its Unix symbolic links to folders so, not those to files.
+bool IsReparsePointW(const wchar_t* path);
+
+// Seams for tests: the write of a whole file's bytes (a full disk is a write that stops part
+// of the way), and a call before the written bytes are read back, with the written file's path.
+extern bool (*WholeFileWriteBytes)(FileStream& file, const void* data, int32_t length);
+extern void (*BeforeWholeFileReadBack)(const String& writtenPathW);

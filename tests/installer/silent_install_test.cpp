@@ -382,11 +382,11 @@ std::string FullVolumeBytes(int version) {
   return bytes;
 }
 
-// A second version installed over the first on the prefix's volume of 4 MiB
+// A second version installed over the first on the prefix's volume of 4 MiB, its drive V:
 // (cmake/wine_tests.cmake), where the new file does not fit beside the old one: the old bytes
 // stay whole and the summary gives the system's reason, the disk being full.
 TEST(SilentInstallFullVolume, ASecondInstallOnAFullVolumeKeepsTheOldFile) {
-  TestFolder run(L"small-volume\\silent");
+  TestFolder run(L"V:\\", L"silent");
   ASSERT_TRUE(TestFolder::Exists(run.Path())) << "no small volume in this prefix";
   TestFolder programs(L"silent-full");
   std::wstring dir = run / L"product";

@@ -6,8 +6,10 @@
 
 class TestFolder {
 public:
-  explicit TestFolder(const wchar_t* tag) {
-    path_ = std::wstring(L"C:\\vq-") + tag + L"-" + std::to_wstring(GetCurrentProcessId());
+  explicit TestFolder(const wchar_t* tag) : TestFolder(L"C:\\vq-", tag) {}
+  // The folder where the name begins with prefix, such as "V:\\" for the small volume.
+  TestFolder(const wchar_t* prefix, const wchar_t* tag) {
+    path_ = std::wstring(prefix) + tag + L"-" + std::to_wstring(GetCurrentProcessId());
     RemoveTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
   }

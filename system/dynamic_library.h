@@ -53,8 +53,8 @@ bool FreeModuleHandle(HMODULE module);
 // its own destructor at process end), because slots bound from it stay set until exit.
 class DynamicLibrary {
 public:
-  DynamicLibrary() = default;
-  explicit DynamicLibrary(uint32_t flags) : flags_(flags) {}
+  constexpr DynamicLibrary() = default;
+  explicit constexpr DynamicLibrary(uint32_t flags) : flags_(flags) {}
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
   virtual ~DynamicLibrary() = default;
@@ -84,6 +84,26 @@ private:
   HMODULE module_ = nullptr;
   uint32_t flags_ = 0;
 };
+
+// A library of the system folder known by its file name, loaded at its first GetProcLazy.
+// Constant-initialized (constinit), a holder can serve callers that run during the static
+// initializers of other files.
+class SystemLibrary : public DynamicLibrary {
+public:
+  explicit constexpr SystemLibrary(const char* name) : DynamicLibrary(kLoadFromSystemFolder), name_(name) {}
+  const char* LibraryName() const override { return name_; }
+
+private:
+  const char* name_;
+};
+
+// The library's export, bound at first use into slot (the slot is the cache); null with the
+// last error 120 (not implemented) when the library or the export is missing.
+template <class Function> Function BoundEntry(DynamicLibrary& library, const char* name, void** slot) {
+  if (library.GetProcLazy(name, slot)) return reinterpret_cast<Function>(*slot);
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return nullptr;
+}
 
 // Module handles; none of these loads anything.
 HMODULE GetExeModuleHandle();

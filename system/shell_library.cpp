@@ -10,65 +10,33 @@ using PathIsRootFn = BOOL(WINAPI*)(const wchar_t*);
 using FileOperationFn = int(WINAPI*)(SHFILEOPSTRUCTW*);
 using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int);
 
-struct ShellSlots {
-  void* pathCanonicalize = nullptr;
-  void* pathIsRoot = nullptr;
-  void* fileOperation = nullptr;
-  void* shellExecute = nullptr;
-};
-
-constinit ShellSlots slots;
-constinit bool slotsBound = false;
 // Kept until the process ends: the bound slots point into them.
-constinit HMODULE shlwapiModule = nullptr;
-constinit HMODULE shell32Module = nullptr;
-
-const ShellSlots& Slots() {
-  if (!slotsBound) {
-    slotsBound = true;
-    const ProcTableRow shlwapiRows[] = {
-        {"PathCanonicalizeW", &slots.pathCanonicalize, true},
-        {"PathIsRootW", &slots.pathIsRoot, true},
-        {nullptr, nullptr, false},
-    };
-    const ProcTableRow shell32Rows[] = {
-        {"SHFileOperationW", &slots.fileOperation, true},
-        {"ShellExecuteW", &slots.shellExecute, true},
-        {nullptr, nullptr, false},
-    };
-    shlwapiModule = LoadLibraryWithFlags("shlwapi.dll", kLoadFromSystemFolder);
-    ResolveProcTable(shlwapiModule, shlwapiRows);
-    shell32Module = LoadLibraryWithFlags("shell32.dll", kLoadFromSystemFolder);
-    ResolveProcTable(shell32Module, shell32Rows);
-  }
-  return slots;
-}
-
-template <class Fn>
-Fn Bound(void* slot) {
-  if (slot == nullptr) SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return reinterpret_cast<Fn>(slot);
-}
+constinit SystemLibrary shlwapi("shlwapi.dll");
+constinit SystemLibrary shell32("shell32.dll");
+constinit void* pathCanonicalizeSlot = nullptr;
+constinit void* pathIsRootSlot = nullptr;
+constinit void* fileOperationSlot = nullptr;
+constinit void* shellExecuteSlot = nullptr;
 
 }  // namespace
 
 BOOL ShellPathCanonicalizeW(wchar_t* out, const wchar_t* path) {
-  auto call = Bound<PathCanonicalizeFn>(Slots().pathCanonicalize);
+  auto call = BoundEntry<PathCanonicalizeFn>(shlwapi, "PathCanonicalizeW", &pathCanonicalizeSlot);
   return call != nullptr && call(out, path);
 }
 
 BOOL ShellPathIsRootW(const wchar_t* path) {
-  auto call = Bound<PathIsRootFn>(Slots().pathIsRoot);
+  auto call = BoundEntry<PathIsRootFn>(shlwapi, "PathIsRootW", &pathIsRootSlot);
   return call != nullptr && call(path);
 }
 
 int ShellFileOperationW(SHFILEOPSTRUCTW* operation) {
-  auto call = Bound<FileOperationFn>(Slots().fileOperation);
+  auto call = BoundEntry<FileOperationFn>(shell32, "SHFileOperationW", &fileOperationSlot);
   return call != nullptr ? call(operation) : ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 HINSTANCE ShellExecuteBoundW(HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
                              const wchar_t* folder, int show) {
-  auto call = Bound<ShellExecuteFn>(Slots().shellExecute);
+  auto call = BoundEntry<ShellExecuteFn>(shell32, "ShellExecuteW", &shellExecuteSlot);
   return call != nullptr ? call(window, verb, file, parameters, folder, show) : nullptr;
 }

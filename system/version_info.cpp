@@ -15,52 +15,26 @@ using GetVersionInfoSizeFn = DWORD(WINAPI*)(const wchar_t*, DWORD*);
 using GetVersionInfoFn = BOOL(WINAPI*)(const wchar_t*, DWORD, DWORD, void*);
 using VerQueryValueFn = BOOL(WINAPI*)(const void*, const char*, void**, UINT*);
 
-struct VersionSlots {
-  void* getInfoSize = nullptr;
-  void* getInfo = nullptr;
-  void* queryValue = nullptr;
-};
-
-constinit VersionSlots slots;
-constinit bool slotsBound = false;
 // Kept until the process ends: the bound slots point into it.
-constinit HMODULE versionModule = nullptr;
-
-const VersionSlots& Slots() {
-  if (!slotsBound) {
-    slotsBound = true;
-    const ProcTableRow rows[] = {
-        {"GetFileVersionInfoSizeW", &slots.getInfoSize, true},
-        {"GetFileVersionInfoW", &slots.getInfo, true},
-        {"VerQueryValueA", &slots.queryValue, true},
-        {nullptr, nullptr, false},
-    };
-    versionModule = LoadLibraryWithFlags("version.dll", kLoadFromSystemFolder);
-    ResolveProcTable(versionModule, rows);
-  }
-  return slots;
-}
+constinit SystemLibrary versionLibrary("version.dll");
+constinit void* infoSizeSlot = nullptr;
+constinit void* infoSlot = nullptr;
+constinit void* queryValueSlot = nullptr;
 
 DWORD VersionInfoSize(const wchar_t* path) {
-  auto call = reinterpret_cast<GetVersionInfoSizeFn>(Slots().getInfoSize);
+  auto call = BoundEntry<GetVersionInfoSizeFn>(versionLibrary, "GetFileVersionInfoSizeW", &infoSizeSlot);
   DWORD ignored = 0;
-  if (call != nullptr) return call(path, &ignored);
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return 0;
+  return call != nullptr ? call(path, &ignored) : 0;
 }
 
 bool VersionInfo(const wchar_t* path, DWORD size, void* data) {
-  auto call = reinterpret_cast<GetVersionInfoFn>(Slots().getInfo);
-  if (call != nullptr) return call(path, 0, size, data) != FALSE;
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return false;
+  auto call = BoundEntry<GetVersionInfoFn>(versionLibrary, "GetFileVersionInfoW", &infoSlot);
+  return call != nullptr && call(path, 0, size, data) != FALSE;
 }
 
 bool VersionValue(const void* block, const char* subBlock, void** value, UINT* length) {
-  auto call = reinterpret_cast<VerQueryValueFn>(Slots().queryValue);
-  if (call != nullptr) return call(block, subBlock, value, length) != FALSE;
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return false;
+  auto call = BoundEntry<VerQueryValueFn>(versionLibrary, "VerQueryValueA", &queryValueSlot);
+  return call != nullptr && call(block, subBlock, value, length) != FALSE;
 }
 
 constexpr uint32_t kDefaultTranslation = 0x04E40409;  // US English, code page 1252

@@ -334,3 +334,29 @@ TEST(Kernel32Functions, EmptySlotIsNotImplemented) {
 }
 
 }  // namespace
+
+// A system-folder library by name: the export bound once into its slot; a missing library or
+// export leaves the slot empty and says "not implemented".
+TEST(DynamicLibraryHolder, BoundEntriesComeFromTheSystemFolderOrSay120) {
+  using TickFn = DWORD(WINAPI*)();
+  SystemLibrary kernel("kernel32.dll");
+  void* slot = nullptr;
+  TickFn tick = BoundEntry<TickFn>(kernel, "GetTickCount", &slot);
+  ASSERT_NE(tick, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(tick), slot);
+  EXPECT_EQ(BoundEntry<TickFn>(kernel, "GetTickCount", &slot), tick);
+
+  void* missingExport = nullptr;
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(BoundEntry<TickFn>(kernel, "VqNoSuchExport", &missingExport), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+  EXPECT_EQ(missingExport, nullptr);
+
+  SystemLibrary absent("vq-no-such-library.dll");
+  void* absentSlot = nullptr;
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(BoundEntry<TickFn>(absent, "GetTickCount", &absentSlot), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+  EXPECT_EQ(absent.Handle(), nullptr);
+  kernel.Unload();
+}

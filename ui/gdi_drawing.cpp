@@ -55,6 +55,13 @@ Size LineExtent(HDC dc, const wchar_t* text, int units) {
   return Size{extent.cx, extent.cy};
 }
 
+// Wine measures no text as 0 high, so an empty line takes the font's height.
+Size MeasuredLine(HDC dc, const wchar_t* text, int units) {
+  if (units > 0) return LineExtent(dc, text, units);
+  TEXTMETRICW metrics;
+  return Size{0, GetTextMetricsW(dc, &metrics) ? static_cast<int32_t>(metrics.tmHeight) : 0};
+}
+
 constinit bool gradient_fill_bound = false;
 constinit GradientFillFunction gradient_fill = nullptr;
 
@@ -100,6 +107,8 @@ bool StretchTiles(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect
   FractionStepper destinationRows, sourceRows;
   destinationRows.Init(d.Height(), n);
   sourceRows.Init(s.Height(), n);
+  // StretchDIBits counts a picture's source rows from its last stored row, so the top tile
+  // row takes the source's highest rows.
   int32_t top = d.top;
   int32_t sourceBottom = s.bottom + 1;
   for (int row = 0; row < n; row++) {
@@ -253,7 +262,7 @@ Size MeasureText(HDC dc, const wchar_t* text, int length, int flags) {
   if ((flags & kMeasureMultiline) == 0) return LineExtent(dc, text, units);
   Size total;
   ForEachLine(text, units, [&](const wchar_t* line, int n) {
-    Size extent = LineExtent(dc, line, n);
+    Size extent = MeasuredLine(dc, line, n);
     total.cx = Max(total.cx, extent.cx);
     total.cy += extent.cy;
   });

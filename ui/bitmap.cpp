@@ -77,7 +77,7 @@ struct CoverageSums {
 // The source cells [from, to) touches, each with the part of it that is covered.
 template <class Cell> void ForEachCovered(double from, double to, int last, Cell&& cell) {
   for (int i = static_cast<int>(from); i < to; i++) {
-    double coverage = Min(double(i + 1), to) - (i > from ? double(i) : from);
+    double coverage = MinDouble(double(i + 1), to) - (i > from ? double(i) : from);
     if (coverage > 0) cell(Min(i, last), coverage);
   }
 }
@@ -296,6 +296,13 @@ bool Bitmap::SaveBmpFile(const wchar_t* path) const {
   if (path == nullptr || !ToBmpFileImage(image)) return false;
   // Written beside the target and moved over it, so an older picture stays whole until its
   // successor is; the move replaces a link at the target rather than writing through it.
+  // The temporary file's helper makes missing folders, which a save into a folder that
+  // is not there must not do.
+  DWORD folder = GetFileAttributesW(GetDirectoryW(String(path)).TextW());
+  if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
   FileStream temp;
   if (temp.OpenW(path, kOpenNewTempBeside | kOpenCreateAlways) != kFileOk) return false;
   String tempPath = temp.Path();
@@ -378,8 +385,7 @@ bool Bitmap::SetPaletteEntry(int index, uint32_t color) {
 }
 
 Rect Bitmap::StretchSource(const Rect& source) const {
-  // StretchDIBits counts a bottom-up picture's source rows from its last stored row.
-  if (height_ < 0) return source;
+  // StretchDIBits counts the source rows from the picture's bottom row, in either row order.
   Rect flipped = source;
   flipped.top = Rows() - 1 - source.bottom;
   flipped.bottom = Rows() - 1 - source.top;

@@ -369,8 +369,9 @@ TEST_F(StretchDibTiledTest, FallsBackToTilesOnlyWhenMemoryRunsOut) {
                                    MakeRect(0, 0, 11, 11), MakeRect(0, 0, 11, 11), SRCCOPY);
       EXPECT_EQ(drawn, rows[i].drawn) << i << " top-down " << topDown;
       EXPECT_EQ(stretch_seam.calls, rows[i].calls) << i << " top-down " << topDown;
-      // Wine takes the source rows of a top-down picture's tiles from no one consistent end.
-      if (!rows[i].drawn || topDown) continue;
+      // Wine takes the source rows of a top-down picture's tiles from no one consistent end:
+      // only its whole picture is compared.
+      if (!rows[i].drawn || (topDown && rows[i].calls > 1)) continue;
       for (int y = 0; y < 12; y++) {
         for (int x = 0; x < 12; x++)
           ASSERT_EQ(surface.Color(x, y), SourcePicture::ColorAt(x, y)) << i << " top-down " << topDown << " at " << x << "," << y;

@@ -417,13 +417,14 @@ bool Bitmap::DrawMasked(HDC dc, const Rect& destination, const Rect& source) {
                        kRopMaskAnd))
     return false;
   // The image is ORed over the hole the mask cut: its transparent entries draw black for it.
-  String palette;
-  if (depth_ <= 8) palette = dib_;
+  int paletteStart = dib_.Int32At(0);
+  int paletteBytes = depth_ <= 8 ? paletteSize_ * paletteEntrySize_ : 0;
+  String palette(dib_.Data() + paletteStart, paletteBytes);
   for (int i = 0; depth_ <= 8 && i < paletteSize_; i++) {
     if (IsTransparentValue(static_cast<uint32_t>(i))) SetPaletteEntry(i, 0);
   }
   bool drawn = StretchDibTiled(dc, Pixels(), Info(), destination, stretched, kRopImagePaint);
-  if (depth_ <= 8) dib_ = palette;
+  if (paletteBytes > 0) memcpy(dib_.Data() + paletteStart, palette.Data(), static_cast<size_t>(paletteBytes));
   return drawn;
 }
 

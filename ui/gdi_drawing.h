@@ -17,7 +17,7 @@ bool DeleteDcSafe(HDC dc);
 HDC GetScreenDc();
 void ReleaseScreenDc(HDC dc);
 HBRUSH CreateHollowBrush();
-// The low 24 bits of the colour: a value at or above 0x1000000 (none) gives black.
+// The low 24 bits of the colour, so that a value at or above 0x1000000 (none, -1) still makes a brush.
 HBRUSH CreateSolidBrushColor(uint32_t color);
 HBRUSH GetNullBrush();
 HBRUSH GetWhiteBrush();

@@ -75,7 +75,8 @@ struct CoverageSums {
 };
 
 // The source cells [from, to) touches, each with the part of it that is covered.
-template <class Cell> void ForEachCovered(double from, double to, int last, Cell&& cell) {
+template <class Cell>
+void ForEachCovered(double from, double to, int last, Cell&& cell) {
   for (int i = static_cast<int>(from); i < to; i++) {
     double coverage = MinDouble(double(i + 1), to) - (i > from ? double(i) : from);
     if (coverage > 0) cell(Min(i, last), coverage);
@@ -197,7 +198,7 @@ bool Bitmap::ParseInfoHeaderFields(const String& dib, int headerSize) {
   if (dib.Length() < headerSize) return false;
   const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.Data());
   int64_t palette = header->biClrUsed != 0 ? int64_t{header->biClrUsed}
-                                            : (header->biBitCount < 16 ? int64_t{1} << header->biBitCount : 0);
+                                           : (header->biBitCount < 16 ? int64_t{1} << header->biBitCount : 0);
   bool bitFields = header->biCompression == BI_BITFIELDS;
   int64_t offset = headerSize + palette * 4 + (bitFields && headerSize == kInfoHeaderSize ? kBitFieldMaskBytes : 0);
   if (offset > INT32_MAX) return false;
@@ -456,7 +457,8 @@ bool Bitmap::BuildMask() {
   uint8_t* bits = reinterpret_cast<uint8_t*>(mask.Data()) + kMaskPixelOffset;
   for (int y = 0; y < Rows(); y++) {
     for (int x = 0; x < width_; x++) {
-      if (IsTransparentValue(static_cast<uint32_t>(GetPixelValue(x, y)))) WritePixelValue(x, y, bits, width_, height_, 1, 1);
+      if (IsTransparentValue(static_cast<uint32_t>(GetPixelValue(x, y))))
+        WritePixelValue(x, y, bits, width_, height_, 1, 1);
     }
   }
   mask_ = static_cast<String&&>(mask);
@@ -511,8 +513,9 @@ bool Bitmap::Resize(int width, int height, double opacity, int flags, Bitmap* ta
     for (int x = 0; x < width; x++) {
       CoverageSums sums;
       ForEachCovered(y * sy, (y + 1) * sy, Rows() - 1, [&](int row, double rowCoverage) {
-        ForEachCovered(x * sx, (x + 1) * sx, width_ - 1,
-                       [&](int column, double coverage) { sums.Add(GetPixelArgb(column, row), coverage * rowCoverage); });
+        ForEachCovered(x * sx, (x + 1) * sx, width_ - 1, [&](int column, double coverage) {
+          sums.Add(GetPixelArgb(column, row), coverage * rowCoverage);
+        });
       });
       if (sums.weight <= 0) continue;
       int alpha = AverageChannel(sums.alpha * normaliser, 255);

@@ -7,7 +7,7 @@
 #include "core/string_buffer.h"
 
 // The raster operations of the transparent drawing.
-constexpr DWORD kRopMaskAnd = 0x8800C6;    // SRCAND
+constexpr DWORD kRopMaskAnd = 0x8800C6;     // SRCAND
 constexpr DWORD kRopImagePaint = 0xEE0086;  // SRCPAINT
 // Resize flags: colours premultiplied by the result's alpha.
 constexpr int kResizePremultiplied = 1;

@@ -22,9 +22,7 @@ int32_t ExclusiveEdge(int32_t inclusive) { return inclusive == INT32_MAX ? inclu
 
 int Channel(uint32_t color, int i) { return static_cast<int>((color >> (8 * i)) & 0xFF); }
 
-int TextUnits(const wchar_t* text, int length) {
-  return length == kMeasureTextLength ? StrLenW(text) : Max(length, 0);
-}
+int TextUnits(const wchar_t* text, int length) { return length == kMeasureTextLength ? StrLenW(text) : Max(length, 0); }
 
 // The length of the line at text (up to CR or LF or the end) and where the next begins.
 int LineLength(const wchar_t* text, int units, int& next) {
@@ -37,7 +35,8 @@ int LineLength(const wchar_t* text, int units, int& next) {
 }
 
 // Calls line(start, units) for each line; a break at the very end begins no further line.
-template <class LineCall> void ForEachLine(const wchar_t* text, int units, LineCall&& line) {
+template <class LineCall>
+void ForEachLine(const wchar_t* text, int units, LineCall&& line) {
   int start = 0;
   do {
     int next = 0;
@@ -71,7 +70,8 @@ void BindGradientFill() {
   // Kept until the process ends, as the bound slot points into it.
   HMODULE msimg32 = LoadLibraryWithFlags("msimg32.dll", kLoadFromSystemFolder);
   void* address = nullptr;
-  if (GetProcFromModule(msimg32, "GradientFill", &address)) gradient_fill = reinterpret_cast<GradientFillFunction>(address);
+  if (GetProcFromModule(msimg32, "GradientFill", &address))
+    gradient_fill = reinterpret_cast<GradientFillFunction>(address);
 }
 
 TRIVERTEX Vertex(int32_t x, int32_t y, uint32_t color) {
@@ -93,8 +93,8 @@ bool FillWithGradientFill(HDC dc, const Rect& r, uint32_t topColor, uint32_t bot
 
 constinit StretchDibitsFunction stretch_dibits = nullptr;
 
-int CallStretchDibits(HDC dc, const Rect& d, int sx, int sy, int sw, int sh, const void* pixels,
-                      const BITMAPINFO* info, DWORD rop) {
+int CallStretchDibits(HDC dc, const Rect& d, int sx, int sy, int sw, int sh, const void* pixels, const BITMAPINFO* info,
+                      DWORD rop) {
   StretchDibitsFunction call = stretch_dibits != nullptr ? stretch_dibits : ::StretchDIBits;
   return call(dc, d.left, d.top, d.Width(), d.Height(), sx, sy, sw, sh, pixels, info, DIB_RGB_COLORS, rop);
 }
@@ -102,8 +102,7 @@ int CallStretchDibits(HDC dc, const Rect& d, int sx, int sy, int sw, int sh, con
 bool Stretched(int result) { return result != 0 && result != static_cast<int>(GDI_ERROR); }
 
 // One split of destination and source into n x n tiles; false at the first tile that fails.
-bool StretchTiles(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect& d, const Rect& s, DWORD rop,
-                  int n) {
+bool StretchTiles(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect& d, const Rect& s, DWORD rop, int n) {
   FractionStepper destinationRows, sourceRows;
   destinationRows.Init(d.Height(), n);
   sourceRows.Init(s.Height(), n);
@@ -127,8 +126,8 @@ bool StretchTiles(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect
       tile.Set(left, top, left + width - 1, top + height - 1);
       // A destination smaller than the split has empty tiles, which hold nothing to draw.
       if (width > 0 && height > 0 &&
-          !Stretched(CallStretchDibits(dc, tile, sourceLeft, sourceBottom, sourceWidth, sourceHeight, pixels, info,
-                                       rop)))
+          !Stretched(
+              CallStretchDibits(dc, tile, sourceLeft, sourceBottom, sourceWidth, sourceHeight, pixels, info, rop)))
         return false;
       left += width;
       sourceLeft += sourceWidth;
@@ -178,7 +177,9 @@ COLORREF SetDcTextColor(HDC dc, uint32_t color) {
   return dc == nullptr ? CLR_INVALID : SetTextColor(dc, color & kColorBits);
 }
 
-COLORREF SetBkColorSafe(HDC dc, uint32_t color) { return dc == nullptr ? CLR_INVALID : SetBkColor(dc, color & kColorBits); }
+COLORREF SetBkColorSafe(HDC dc, uint32_t color) {
+  return dc == nullptr ? CLR_INVALID : SetBkColor(dc, color & kColorBits);
+}
 
 bool SetBkTransparent(HDC dc, bool transparent) {
   if (dc == nullptr) return false;
@@ -316,8 +317,8 @@ StretchDibitsFunction SetStretchDibitsFunction(StretchDibitsFunction function) {
   return old;
 }
 
-bool StretchDibTiled(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect& destination,
-                     const Rect& source, DWORD rop) {
+bool StretchDibTiled(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect& destination, const Rect& source,
+                     DWORD rop) {
   if (dc == nullptr || !IsDrawableSide(destination.Width()) || !IsDrawableSide(destination.Height())) return false;
   if (Stretched(CallStretchDibits(dc, destination, source.left, source.top, source.Width(), source.Height(), pixels,
                                   info, rop)))
@@ -354,7 +355,8 @@ void InitBitmapInfoHeader(int width, int height, int depth, BITMAPINFOHEADER& ou
   out.biPlanes = 1;
   out.biBitCount = static_cast<WORD>(depth);
   out.biCompression = BI_RGB;
-  out.biSizeImage = imageSize != 0 ? imageSize : static_cast<uint32_t>(Min64(DibImageSize(width, height, depth), UINT32_MAX));
+  out.biSizeImage =
+      imageSize != 0 ? imageSize : static_cast<uint32_t>(Min64(DibImageSize(width, height, depth), UINT32_MAX));
 }
 
 HBITMAP CreateDibSectionWithPixels(int width, int height, int depth, const void* pixels) {

@@ -55,8 +55,7 @@ constexpr int kTextAlignCentre = 1;
 constexpr int kTextAlignRight = 2;
 // Each line (split after CR, LF or CR LF; a final break draws no empty line) with TextOutW,
 // at most 8192 characters a line; y grows by lineHeight after each line.
-void DrawMultilineText(HDC dc, int x, int y, int width, int lineHeight, const wchar_t* text, int length,
-                       int alignment);
+void DrawMultilineText(HDC dc, int x, int y, int width, int lineHeight, const wchar_t* text, int length, int alignment);
 // MeasureText flags.
 constexpr int kMeasureMultiline = 1;
 // One line (GetTextExtentPoint32W, text justification cleared first) or, with kMeasureMultiline,
@@ -93,15 +92,15 @@ GradientFillFunction SetGradientFillSlot(GradientFillFunction function);
 bool FillVerticalGradient(HDC dc, const Rect& r, uint32_t topColor, uint32_t bottomColor);
 
 // The StretchDIBits that StretchDibTiled calls; tests put one in that runs out of memory.
-using StretchDibitsFunction = int(WINAPI*)(HDC, int, int, int, int, int, int, int, int, const void*,
-                                           const BITMAPINFO*, UINT, DWORD);
+using StretchDibitsFunction = int(WINAPI*)(HDC, int, int, int, int, int, int, int, int, const void*, const BITMAPINFO*,
+                                           UINT, DWORD);
 // Null puts the system's function back; the old one is returned.
 StretchDibitsFunction SetStretchDibitsFunction(StretchDibitsFunction function);
 // The whole source into the whole destination. Only when that runs out of memory, in 2 x 2,
 // 4 x 4, then 6 x 6 tiles (the first failing tile gives up that split). False for a null
 // context or a destination of no or more than 0x7ffffffe pixels across or down.
-bool StretchDibTiled(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect& destination,
-                     const Rect& source, DWORD rop);
+bool StretchDibTiled(HDC dc, const void* pixels, const BITMAPINFO* info, const Rect& destination, const Rect& source,
+                     DWORD rop);
 // GdiAlphaBlend with AC_SRC_OVER, constant alpha 255 and the source's own alpha.
 bool AlphaBlendRect(HDC destinationDc, HDC sourceDc, const Rect& destination, const Rect& source);
 

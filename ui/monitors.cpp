@@ -9,7 +9,8 @@ namespace {
 __attribute__((init_priority(VQ_INIT_UI))) PtrVector<DisplayMonitor> display_monitors;
 
 Point Centre(const Rect& r) {
-  return Point{static_cast<int32_t>((int64_t{r.left} + r.right) / 2), static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2)};
+  return Point{static_cast<int32_t>((int64_t{r.left} + r.right) / 2),
+               static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2)};
 }
 
 int NearestCentre(const Rect& r) {

@@ -1,4 +1,4 @@
-// Display monitors: the process's monitor list, the monitor of a rectangle, work-area offsets and the fixed logical resolution.
+// Display monitors: the monitor list, the monitor of a rectangle, work-area offsets and the fixed logical resolution.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// Bitmap headers at every depth and row order, the refused headers, .bmp files and resources, resampling and transparent drawing.
+// Bitmaps at every depth and row order, refused headers, .bmp files, resources, resampling and transparent drawing.
 #include "ui/bitmap.h"
 
 #include "tests/system/test_folder.h"
@@ -227,7 +227,8 @@ TEST(BitmapHeaders, RefusesBytesThatDoNotHoldWhatTheHeaderDescribes) {
 }
 
 TEST(BitmapPalette, GrowsASmallPaletteUpToTwoToTheDepth) {
-  std::string dib = InfoHeader(2, 1, 4, BI_RGB, 2) + Bgr(kRed) + '\0' + Bgr(kGreen) + '\0' + std::string("\x01\0\0\0", 4);
+  std::string dib =
+      InfoHeader(2, 1, 4, BI_RGB, 2) + Bgr(kRed) + '\0' + Bgr(kGreen) + '\0' + std::string("\x01\0\0\0", 4);
   Bitmap bitmap;
   ASSERT_TRUE(Load(bitmap, dib));
   EXPECT_EQ(bitmap.PaletteSize(), 2);
@@ -261,7 +262,8 @@ TEST(BitmapResize, AnOpaqueRedPixelToThreeByTwo) {
     EXPECT_EQ(target.Height(), 2) << depth;
     EXPECT_EQ(target.Depth(), 32) << depth;
     for (int y = 0; y < 2; y++) {
-      for (int x = 0; x < 3; x++) EXPECT_EQ(target.GetPixelValue(x, y), int64_t{0xFF0000FF}) << depth << " " << x << "," << y;
+      for (int x = 0; x < 3; x++)
+        EXPECT_EQ(target.GetPixelValue(x, y), int64_t{0xFF0000FF}) << depth << " " << x << "," << y;
     }
   }
 }
@@ -333,8 +335,10 @@ TEST(BitmapDraw, PalettePicturesThroughTheirTransparentIndexOrColour) {
     bitmap.SetPaletteEntry(1, kRed);
     bitmap.SetPixelValue(0, 0, 3);
     bitmap.SetPixelValue(1, 0, 1);
-    if (byIndex) bitmap.SetTransparentIndex(3);
-    else bitmap.SetTransparentColor(kMagenta);
+    if (byIndex)
+      bitmap.SetTransparentIndex(3);
+    else
+      bitmap.SetTransparentColor(kMagenta);
     DibSurface surface(4, 3, kGreen);
     ASSERT_TRUE(bitmap.Draw(surface.Dc(), MakeRect(1, 1, 2, 1))) << byIndex;
     EXPECT_EQ(surface.Color(1, 1), kGreen) << byIndex;
@@ -451,7 +455,8 @@ TEST(BitmapResources, LoadsTheProgramsBitmap) {
 }
 
 TEST(ControlImages, TheResourceResizedOntoAButton) {
-  HWND button = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP | BS_BITMAP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND button =
+      CreateWindowExW(0, L"BUTTON", L"", WS_POPUP | BS_BITMAP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(button, nullptr);
   GdiObjectHolder holder;
   ASSERT_TRUE(SetControlImageFromResource(button, holder, 7, 5));

@@ -78,7 +78,10 @@ TEST(FirstInstalledFace, FallsBackToMsShellDlg2ThenArial) {
   struct Row {
     const char* accepted;
     const char* result;
-  } rows[] = {{nullptr, "Arial"}, {"MS Shell Dlg 2", "MS Shell Dlg 2"}, {"Second", "Second"}, {"First", "First"},
+  } rows[] = {{nullptr, "Arial"},
+              {"MS Shell Dlg 2", "MS Shell Dlg 2"},
+              {"Second", "Second"},
+              {"First", "First"},
               {"Arial", "Arial"}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
     accepted_face = rows[i].accepted;
@@ -107,7 +110,9 @@ TEST(CreateFontFromStyle, TakesTheStyleBitsAndTheWeight) {
     uint32_t style;
     int weight;
     LONG expectedWeight;
-  } rows[] = {{kFontBold, -1, 700}, {0, -1, 400}, {kFontItalic | kFontUnderline | kFontStrikeOut, 300, 300},
+  } rows[] = {{kFontBold, -1, 700},
+              {0, -1, 400},
+              {kFontItalic | kFontUnderline | kFontStrikeOut, 300, 300},
               {kFontBold | kFontItalic, 0, 0}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
     HFONT font = CreateFontFromStyle("Tahoma", -13, rows[i].style, DEFAULT_CHARSET, rows[i].weight, 0, 0,

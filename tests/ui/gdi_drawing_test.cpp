@@ -150,9 +150,7 @@ void ExpectBandsPainted(int height) {
 
 TEST(FillVerticalGradient, WithoutGradientFillDrawsOneHundredBandsOfOneRow) { ExpectBandsPainted(100); }
 
-TEST(FillVerticalGradient, WithoutGradientFillDrawsThreeHundredThirtyFourBandsOfThreeRows) {
-  ExpectBandsPainted(1000);
-}
+TEST(FillVerticalGradient, WithoutGradientFillDrawsThreeHundredThirtyFourBandsOfThreeRows) { ExpectBandsPainted(1000); }
 
 struct GradientCall {
   int calls = 0;
@@ -176,7 +174,8 @@ TEST(FillVerticalGradient, GivesGradientFillTheCornersAndSixteenBitChannels) {
   gradient_call = GradientCall();
   GradientFillFunction old = SetGradientFillSlot(RecordGradientFill);
   DibSurface surface(4, 4, kWhite);
-  bool drawn = FillVerticalGradient(surface.Dc(), MakeRect(1, 2, 30, 40), MakeColor(0x12, 0x34, 0x56), MakeColor(0xAB, 0xCD, 0xEF));
+  bool drawn = FillVerticalGradient(surface.Dc(), MakeRect(1, 2, 30, 40), MakeColor(0x12, 0x34, 0x56),
+                                    MakeColor(0xAB, 0xCD, 0xEF));
   SetGradientFillSlot(old);
   ASSERT_TRUE(drawn);
   ASSERT_EQ(gradient_call.calls, 1);
@@ -308,9 +307,9 @@ struct SourcePicture {
       int stored = topDown ? y : 11 - y;
       for (int x = 0; x < 12; x++) {
         uint8_t* p = &pixels[static_cast<size_t>(stored * DibStride(12, 24) + x * 3)];
-        p[0] = static_cast<uint8_t>(x * 20);   // blue
-        p[1] = static_cast<uint8_t>(y * 20);   // green
-        p[2] = 0x80;                            // red
+        p[0] = static_cast<uint8_t>(x * 20);  // blue
+        p[1] = static_cast<uint8_t>(y * 20);  // green
+        p[2] = 0x80;                          // red
       }
     }
   }
@@ -351,9 +350,9 @@ TEST_F(StretchDibTiledTest, FallsBackToTilesOnlyWhenMemoryRunsOut) {
     bool drawn;
     int calls;
   } rows[] = {
-      {144, ERROR_NOT_ENOUGH_MEMORY, true, 1},            // the whole picture at once
-      {36, ERROR_NOT_ENOUGH_MEMORY, true, 1 + 4},         // 2 x 2 tiles of 6 x 6
-      {9, ERROR_NOT_ENOUGH_MEMORY, true, 1 + 1 + 16},     // the first 2 x 2 tile fails, then 4 x 4
+      {144, ERROR_NOT_ENOUGH_MEMORY, true, 1},             // the whole picture at once
+      {36, ERROR_NOT_ENOUGH_MEMORY, true, 1 + 4},          // 2 x 2 tiles of 6 x 6
+      {9, ERROR_NOT_ENOUGH_MEMORY, true, 1 + 1 + 16},      // the first 2 x 2 tile fails, then 4 x 4
       {4, ERROR_NOT_ENOUGH_MEMORY, true, 1 + 1 + 1 + 36},  // 6 x 6 tiles of 2 x 2
       {1, ERROR_NOT_ENOUGH_MEMORY, false, 1 + 1 + 1 + 1},
       {36, ERROR_INVALID_PARAMETER, false, 1},
@@ -374,7 +373,8 @@ TEST_F(StretchDibTiledTest, FallsBackToTilesOnlyWhenMemoryRunsOut) {
       if (!rows[i].drawn || (topDown && rows[i].calls > 1)) continue;
       for (int y = 0; y < 12; y++) {
         for (int x = 0; x < 12; x++)
-          ASSERT_EQ(surface.Color(x, y), SourcePicture::ColorAt(x, y)) << i << " top-down " << topDown << " at " << x << "," << y;
+          ASSERT_EQ(surface.Color(x, y), SourcePicture::ColorAt(x, y))
+              << i << " top-down " << topDown << " at " << x << "," << y;
       }
     }
   }
@@ -385,8 +385,10 @@ TEST_F(StretchDibTiledTest, RefusesANullContextAndAnEmptyDestination) {
   const BITMAPINFO* info = reinterpret_cast<BITMAPINFO*>(&source.header);
   DibSurface surface(12, 12, kWhite);
   stretch_seam.largestArea = 1000;
-  EXPECT_FALSE(StretchDibTiled(nullptr, source.pixels.data(), info, MakeRect(0, 0, 11, 11), MakeRect(0, 0, 11, 11), SRCCOPY));
-  EXPECT_FALSE(StretchDibTiled(surface.Dc(), source.pixels.data(), info, MakeRect(5, 0, 4, 11), MakeRect(0, 0, 11, 11), SRCCOPY));
+  EXPECT_FALSE(
+      StretchDibTiled(nullptr, source.pixels.data(), info, MakeRect(0, 0, 11, 11), MakeRect(0, 0, 11, 11), SRCCOPY));
+  EXPECT_FALSE(StretchDibTiled(surface.Dc(), source.pixels.data(), info, MakeRect(5, 0, 4, 11), MakeRect(0, 0, 11, 11),
+                               SRCCOPY));
   EXPECT_FALSE(StretchDibTiled(surface.Dc(), source.pixels.data(), info, MakeRect(INT32_MIN, 0, INT32_MAX, 11),
                                MakeRect(0, 0, 11, 11), SRCCOPY));
   EXPECT_EQ(stretch_seam.calls, 0);
@@ -396,9 +398,9 @@ TEST(DibHelpers, StrideAndImageSize) {
   struct Row {
     int width, height, depth, stride;
     int64_t size;
-  } rows[] = {{1, 1, 1, 4, 4},       {33, 2, 1, 8, 16},     {3, -5, 24, 12, 60},  {5, 2, 4, 4, 8},
-              {7, 3, 2, 4, 12},      {2, 2, 16, 4, 8},      {3, 1, 16, 8, 8},     {1, 1, 32, 4, 4},
-              {65536, 65536, 32, 262144, int64_t{262144} * 65536}};
+  } rows[] = {{1, 1, 1, 4, 4},  {33, 2, 1, 8, 16}, {3, -5, 24, 12, 60},
+              {5, 2, 4, 4, 8},  {7, 3, 2, 4, 12},  {2, 2, 16, 4, 8},
+              {3, 1, 16, 8, 8}, {1, 1, 32, 4, 4},  {65536, 65536, 32, 262144, int64_t{262144} * 65536}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
     EXPECT_EQ(DibStride(rows[i].width, rows[i].depth), rows[i].stride) << i;
     EXPECT_EQ(DibImageSize(rows[i].width, rows[i].height, rows[i].depth), rows[i].size) << i;

@@ -37,13 +37,11 @@ TEST_F(MonitorList, TheLargestSharedAreaOrTheNearestCentre) {
     Rect rect;
     int index;
   } rows[] = {
-      {MakeRect(100, 100, 200, 200), 0},
-      {MakeRect(1000, 100, 1200, 200), 1},   // more of it on the right one
-      {MakeRect(900, 100, 1050, 200), 0},
-      {MakeRect(3000, 2000, 3100, 2100), 1},  // on neither: the nearer centre
-      {MakeRect(-500, -500, -400, -400), 0},
-      {MakeRect(200, 100, 100, 200), 0},      // not normalised
-      {MakeRect(1500, 100, 1600, 50), 0},
+      // More of the second one on the right monitor; the fourth and fifth on neither, so the
+      // nearer centre; the last two not normalised.
+      {MakeRect(100, 100, 200, 200), 0},     {MakeRect(1000, 100, 1200, 200), 1}, {MakeRect(900, 100, 1050, 200), 0},
+      {MakeRect(3000, 2000, 3100, 2100), 1}, {MakeRect(-500, -500, -400, -400), 0},
+      {MakeRect(200, 100, 100, 200), 0},     {MakeRect(1500, 100, 1600, 50), 0},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
     EXPECT_EQ(FindMonitorForRect(rows[i].rect), rows[i].index) << i;
@@ -73,7 +71,8 @@ TEST(LogicalDpiScale, RoundsHalvesAwayFromZero) {
     double inches;
     int dots;
   } rows[] = {{1.0, 120}, {0.5, 60}, {1.0 / 240, 1}, {-1.0 / 240, -1}, {0.2, 24}, {0.0, 0}, {2.5, 300}};
-  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) EXPECT_EQ(LogicalDpiScale(rows[i].inches), rows[i].dots) << i;
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++)
+    EXPECT_EQ(LogicalDpiScale(rows[i].inches), rows[i].dots) << i;
 }
 
 void NarrowBox(const char* text) { RecordFatalText(text); }

@@ -476,4 +476,51 @@ TEST(ControlImages, TheResourceResizedOntoAButton) {
   DestroyWindow(button);
 }
 
+INT_PTR CALLBACK DefaultDialogProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// A modeless dialog of one bitmap button, id 100, built from a template in memory.
+HWND DialogWithBitmapButton() {
+  alignas(4) WORD words[64] = {};
+  DLGTEMPLATE* dialog = reinterpret_cast<DLGTEMPLATE*>(words);
+  dialog->style = WS_POPUP | DS_SETFONT;
+  dialog->cdit = 1;
+  dialog->cx = 100;
+  dialog->cy = 60;
+  WORD* p = reinterpret_cast<WORD*>(dialog + 1);
+  *p++ = 0;  // no menu
+  *p++ = 0;  // the standard class
+  *p++ = 0;  // no title
+  *p++ = 8;
+  for (const wchar_t* face = L"MS Shell Dlg"; *face != 0; face++) *p++ = *face;
+  *p++ = 0;
+  p = reinterpret_cast<WORD*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t{3});
+  DLGITEMTEMPLATE* item = reinterpret_cast<DLGITEMTEMPLATE*>(p);
+  item->style = WS_CHILD | WS_VISIBLE | BS_BITMAP;
+  item->cx = 40;
+  item->cy = 40;
+  item->id = 100;
+  p = reinterpret_cast<WORD*>(item + 1);
+  *p++ = 0xFFFF;
+  *p++ = 0x0080;  // BUTTON
+  *p++ = 0;       // no text
+  *p++ = 0;       // no creation data
+  return CreateDialogIndirectParamW(nullptr, dialog, nullptr, DefaultDialogProc, 0);
+}
+
+TEST(ControlImages, TheDialogUnitsSmallerSideInPixels) {
+  HWND dialog = DialogWithBitmapButton();
+  ASSERT_NE(dialog, nullptr);
+  RECT units = {0, 0, 12, 12};
+  MapDialogRect(dialog, &units);
+  GdiObjectHolder holder;
+  ASSERT_TRUE(SetDialogItemBitmap(dialog, 100, holder, 7, 12));
+  DIBSECTION section = {};
+  ASSERT_EQ(GetObjectW(holder.Get(), sizeof section, &section), static_cast<int>(sizeof section));
+  LONG side = units.right < units.bottom ? units.right : units.bottom;
+  EXPECT_EQ(section.dsBm.bmWidth, side);
+  EXPECT_EQ(section.dsBm.bmHeight, side);
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, 100, BM_GETIMAGE, IMAGE_BITMAP, 0)), holder.Get());
+  DestroyWindow(dialog);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 // in the order of their definitions there.
 #define VQ_INIT_INSTALLER 1000
 #define VQ_INIT_CORE 2000
+// The user-interface toolkit's module, after the core library's objects it registers with.
+#define VQ_INIT_UI 2010
 // The network layer's caches, after the core library's objects.
 #define VQ_INIT_NET 2050
 // The web vocabulary's maps, after the core library's objects.

@@ -9,12 +9,20 @@ using PathCanonicalizeFn = BOOL(WINAPI*)(wchar_t*, const wchar_t*);
 using PathIsRootFn = BOOL(WINAPI*)(const wchar_t*);
 using FileOperationFn = int(WINAPI*)(SHFILEOPSTRUCTW*);
 using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int);
+using BrowseForFolderFn = PIDLIST_ABSOLUTE(WINAPI*)(BROWSEINFOW*);
+using PathFromIdListFn = BOOL(WINAPI*)(PCIDLIST_ABSOLUTE, wchar_t*);
+using SpecialFolderLocationFn = HRESULT(WINAPI*)(HWND, int, PIDLIST_ABSOLUTE*);
+using GetMallocFn = HRESULT(WINAPI*)(IMalloc**);
 
 struct ShellSlots {
   void* pathCanonicalize = nullptr;
   void* pathIsRoot = nullptr;
   void* fileOperation = nullptr;
   void* shellExecute = nullptr;
+  void* browseForFolder = nullptr;
+  void* pathFromIdList = nullptr;
+  void* specialFolderLocation = nullptr;
+  void* getMalloc = nullptr;
 };
 
 constinit ShellSlots slots;
@@ -34,6 +42,10 @@ const ShellSlots& Slots() {
     const ProcTableRow shell32Rows[] = {
         {"SHFileOperationW", &slots.fileOperation, true},
         {"ShellExecuteW", &slots.shellExecute, true},
+        {"SHBrowseForFolderW", &slots.browseForFolder, true},
+        {"SHGetPathFromIDListW", &slots.pathFromIdList, true},
+        {"SHGetSpecialFolderLocation", &slots.specialFolderLocation, true},
+        {"SHGetMalloc", &slots.getMalloc, true},
         {nullptr, nullptr, false},
     };
     shlwapiModule = LoadLibraryWithFlags("shlwapi.dll", kLoadFromSystemFolder);
@@ -71,4 +83,24 @@ HINSTANCE ShellExecuteBoundW(HWND window, const wchar_t* verb, const wchar_t* fi
                              const wchar_t* folder, int show) {
   auto call = Bound<ShellExecuteFn>(Slots().shellExecute);
   return call != nullptr ? call(window, verb, file, parameters, folder, show) : nullptr;
+}
+
+PIDLIST_ABSOLUTE ShellBrowseForFolderW(BROWSEINFOW* info) {
+  auto call = Bound<BrowseForFolderFn>(Slots().browseForFolder);
+  return call != nullptr ? call(info) : nullptr;
+}
+
+BOOL ShellGetPathFromIdListW(PCIDLIST_ABSOLUTE item, wchar_t* path) {
+  auto call = Bound<PathFromIdListFn>(Slots().pathFromIdList);
+  return call != nullptr && call(item, path);
+}
+
+HRESULT ShellGetSpecialFolderLocation(HWND owner, int folder, PIDLIST_ABSOLUTE* item) {
+  auto call = Bound<SpecialFolderLocationFn>(Slots().specialFolderLocation);
+  return call != nullptr ? call(owner, folder, item) : E_NOTIMPL;
+}
+
+HRESULT ShellGetMalloc(IMalloc** allocator) {
+  auto call = Bound<GetMallocFn>(Slots().getMalloc);
+  return call != nullptr ? call(allocator) : E_NOTIMPL;
 }

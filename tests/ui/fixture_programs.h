@@ -1,0 +1,31 @@
+// The fixture program and gui_driver.exe, carried inside the test program and written to a folder of the test's own.
+#pragma once
+#include <string>
+
+#include "tests/system/test_folder.h"
+
+extern "C" const char binary_fixture_window_bin_start[];
+extern "C" const char binary_fixture_window_bin_end[];
+extern "C" const char binary_gui_driver_bin_start[];
+extern "C" const char binary_gui_driver_bin_end[];
+
+class FixturePrograms {
+public:
+  FixturePrograms() : folder_(L"ui") {
+    written_ = TestFolder::Write(Fixture(), std::string(binary_fixture_window_bin_start, binary_fixture_window_bin_end)) &&
+               TestFolder::Write(Driver(), std::string(binary_gui_driver_bin_start, binary_gui_driver_bin_end));
+  }
+
+  bool Written() const { return written_; }
+  std::wstring Fixture() const { return folder_ / L"fixture_window.exe"; }
+  std::wstring Driver() const { return folder_ / L"gui_driver.exe"; }
+  const TestFolder& Folder() const { return folder_; }
+  // The fixture's command line with the arguments after its quoted path.
+  std::wstring FixtureCommand(const std::wstring& arguments = L"") const {
+    return L"\"" + Fixture() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  }
+
+private:
+  TestFolder folder_;
+  bool written_ = false;
+};

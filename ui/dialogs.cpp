@@ -131,10 +131,11 @@ bool DialogPointToPixels(HWND dialog, Point& point) {
 }
 
 bool DialogRectToPixels(HWND dialog, Rect& rect) {
-  // Mapped as the exclusive rectangle the dialog manager itself maps for a template's item.
-  RECT box = {rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+  // Origin and size each mapped, as the dialog manager maps a template's item: mapping the
+  // far corner instead rounds differently and lands a pixel off.
+  RECT box = {rect.left, rect.top, rect.Width(), rect.Height()};
   if (dialog == nullptr || !MapDialogRect(dialog, &box)) return false;
-  rect.Set(box.left, box.top, box.right - 1, box.bottom - 1);
+  rect.Set(box.left, box.top, box.left + box.right - 1, box.top + box.bottom - 1);
   return true;
 }
 
@@ -256,7 +257,16 @@ bool SetEditFormatRect(HWND edit, double left, double top, double right, double 
   RECT format = {client.left + pixels(left, unitX), client.top + pixels(top, unitY),
                  client.right - pixels(right, unitX), client.bottom - pixels(bottom, unitY)};
   if (format.right <= format.left || format.bottom <= format.top) return false;
+  // Some edit controls add their own border and margins to the rectangle they are given
+  // (Wine's does); what they add is taken off again, so the margins are the asked ones.
   SendMessageW(edit, EM_SETRECT, 0, LPARAM(&format));
+  RECT applied = format;
+  SendMessageW(edit, EM_GETRECT, 0, LPARAM(&applied));
+  if (!EqualRect(&applied, &format)) {
+    RECT corrected = {2 * format.left - applied.left, 2 * format.top - applied.top,
+                      2 * format.right - applied.right, 2 * format.bottom - applied.bottom};
+    SendMessageW(edit, EM_SETRECT, 0, LPARAM(&corrected));
+  }
   return true;
 }
 

@@ -241,8 +241,11 @@ bool MapDialogUnits(const std::wstring& face, int points, RECT& rect) {
   HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(words.data()),
                                            nullptr, SilentDialog, 0);
   if (dialog == nullptr) return false;
-  bool mapped = MapDialogRect(dialog, &rect);
+  // Origin and size each, as the dialog manager maps an item of a template.
+  RECT box = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  bool mapped = MapDialogRect(dialog, &box);
   DestroyWindow(dialog);
+  if (mapped) rect = RECT{box.left, box.top, box.left + box.right, box.top + box.bottom};
   return mapped;
 }
 

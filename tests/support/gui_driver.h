@@ -54,7 +54,9 @@ bool ChooseMenuItem(DWORD processId, int n, DWORD timeoutMs = kDriverWaitMs);
 // The clipboard's CF_UNICODETEXT; false when it can't be opened or holds none.
 bool ReadClipboardText(std::wstring& text);
 
-// The rectangle in dialog units mapped to pixels by a dialog of the driver's own in the font.
+// The rectangle in dialog units (exclusive, as a template's x, y, x + cx, y + cy) mapped to
+// pixels by a dialog of the driver's own in the font, origin and size each as the dialog
+// manager maps a template's item.
 bool MapDialogUnits(const std::wstring& face, int points, RECT& rect);
 
 // One tab-separated line per observation: tabs, line breaks and backslashes escaped, UTF-8.

@@ -1,6 +1,9 @@
 // gui_driver.exe: driver commands from standard input, one tab-separated line per observation on standard output.
 #include "tests/support/gui_driver.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <string>
 
@@ -17,6 +20,8 @@ std::wstring Wide(const std::string& text) {
 
 // Exit code 0 when every command succeeded, else 1.
 int main() {
+  // Scripts split at "\n": no CR added to the lines.
+  _setmode(_fileno(stdout), _O_BINARY);
   DriverSession session;
   bool allDone = true;
   char buffer[8192];

@@ -41,7 +41,7 @@ void FillControls(HWND dialog) {
   for (const wchar_t* item : {L"Red", L"Green"}) SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(item));
   SendMessageW(combo, CB_SETCURSEL, 1, 0);
   SendDlgItemMessageW(dialog, IDC_FIXTURE_PROGRESS, PBM_SETPOS, 40, 0);
-  SCROLLINFO info = {sizeof info, SIF_ALL, 0, 10, 2, 3, 0};
+  SCROLLINFO info = {sizeof info, SIF_ALL, 0, 10, 3, 2, 0};
   SendDlgItemMessageW(dialog, IDC_FIXTURE_SCROLL, SBM_SETSCROLLINFO, TRUE, LPARAM(&info));
 }
 
@@ -114,7 +114,9 @@ int PickFolder(const wchar_t* initial, const wchar_t* flags, const wchar_t* resu
 }
 
 int HoldClipboard(const wchar_t* eventName, const wchar_t* milliseconds) {
-  if (!OpenClipboard(nullptr)) return 3;
+  // Wine lets a second opener without window in while the holder has none either.
+  HWND owner = CreateWindowW(L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (!OpenClipboard(owner)) return 3;
   HANDLE held = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName);
   if (held != nullptr) SetEvent(held);
   Sleep(DWORD(wcstoul(milliseconds, nullptr, 0)));

@@ -152,6 +152,7 @@ TEST(ToolkitDialogs, DialogUnitsFollowTheDialogsFont) {
   GetWindowRect(GetDlgItem(dialog, IDC_FIXTURE_STATIC), &item);
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&item), 2);
   EXPECT_EQ(mapped.left, item.left);
+  EXPECT_EQ(mapped.top, item.top);
   EXPECT_EQ(mapped.right, item.right - 1);
   EXPECT_EQ(mapped.bottom, item.bottom - 1);
   // Moved in dialog units, read back in pixels.
@@ -173,6 +174,8 @@ TEST(ToolkitDialogs, DialogUnitsFollowTheDialogsFont) {
   GetClientRect(GetDlgItem(dialog, IDC_FIXTURE_MEMO), &client);
   EXPECT_EQ(format.left, client.left + int(0.35 * x + 0.5));
   EXPECT_EQ(format.top, client.top + int(0.3 * y + 0.5));
+  EXPECT_EQ(format.right, client.right - int(0.35 * x + 0.5));
+  // The bottom is left out: a multi-line edit fits its rectangle to whole lines itself.
   DestroyWindow(dialog);
   ReleaseMonospaceFont();
 }
@@ -323,11 +326,14 @@ TEST(ToolkitFileDialog, MultiSelectResults) {
 }
 
 OPENFILENAMEW seenDialog;
-std::wstring seenFile;
+std::wstring seenFile, seenTitle, seenFolder, seenExtension;
 
 BOOL WINAPI ChooseTwo(OPENFILENAMEW* dialog) {
   seenDialog = *dialog;
   seenFile = dialog->lpstrFile;
+  seenTitle = dialog->lpstrTitle;
+  seenFolder = dialog->lpstrInitialDir != nullptr ? dialog->lpstrInitialDir : L"<none>";
+  seenExtension = dialog->lpstrDefExt != nullptr ? dialog->lpstrDefExt : L"<none>";
   const wchar_t chosen[] = L"C:\\dir\0a\0b\0";
   memcpy(dialog->lpstrFile, chosen, sizeof chosen);
   return TRUE;
@@ -340,9 +346,9 @@ TEST(ToolkitFileDialog, AnOpenDialogJoinsItsChoicesAndCutsALongPath) {
   EXPECT_STREQ(path.TextW(), L"C:\\dir\\a;b");
   EXPECT_EQ(seenDialog.lStructSize, 76u);
   EXPECT_EQ(seenDialog.nMaxFile, DWORD(kFileDialogBufferUnits));
-  EXPECT_STREQ(seenDialog.lpstrTitle, L"Open");
-  EXPECT_STREQ(seenDialog.lpstrDefExt, L"txt");
-  EXPECT_STREQ(seenDialog.lpstrInitialDir, L"C:\\some\\where\\");
+  EXPECT_EQ(seenTitle, L"Open");
+  EXPECT_EQ(seenExtension, L"txt");
+  EXPECT_EQ(seenFolder, L"C:\\some\\where\\");
   EXPECT_EQ(seenFile, L"start.txt");
   EXPECT_EQ(seenDialog.Flags & (OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_NOCHANGEDIR),
             DWORD(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_NOCHANGEDIR));
@@ -351,7 +357,7 @@ TEST(ToolkitFileDialog, AnOpenDialogJoinsItsChoicesAndCutsALongPath) {
   String longPath = (L"C:\\dir\\" + longName).c_str();
   ASSERT_TRUE(FileDialog(nullptr, kFileDialogSave, longPath, nullptr, nullptr, nullptr));
   EXPECT_EQ(seenFile.size(), size_t(kFileDialogBufferUnits - 1));
-  EXPECT_STREQ(seenDialog.lpstrTitle, L"Save");
+  EXPECT_EQ(seenTitle, L"Save");
   EXPECT_NE(seenDialog.Flags & OFN_OVERWRITEPROMPT, 0u);
   SetFileDialogCalls(nullptr, nullptr);
 }
@@ -405,7 +411,7 @@ TEST(ToolkitShellOpen, ALocalBatchFileRuns) {
                                                             "\\ran.txt\"\r\n"));
   ASSERT_TRUE(OpenWithShell((folder / L"run me.bat").c_str()));
   std::string ran;
-  for (int i = 0; i < 200 && (ran = TestFolder::Read(folder / L"ran.txt")) == "<missing>"; ++i) Sleep(50);
+  for (int i = 0; i < 200 && (ran = TestFolder::Read(folder / L"ran.txt")).substr(0, 3) != "ran"; ++i) Sleep(50);
   EXPECT_EQ(ran.substr(0, 3), "ran");
   Sleep(200);
 }

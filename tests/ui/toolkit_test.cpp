@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/gui_driver.h"
 #include "tests/ui/fixture_ids.h"
 #include "tests/ui/fixture_programs.h"
 #include "ui/clipboard.h"
@@ -178,6 +179,78 @@ TEST(ToolkitDialogs, DialogUnitsFollowTheDialogsFont) {
   // The bottom is left out: a multi-line edit fits its rectangle to whole lines itself.
   DestroyWindow(dialog);
   ReleaseMonospaceFont();
+}
+
+TEST(ToolkitDialogs, ItemsOfARealDialog) {
+  HWND dialog = CreateModelessDialog("FIXTURE", nullptr, PlainDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsDialogItemChecked(dialog, IDC_FIXTURE_CHECK) == false);
+  ASSERT_TRUE(SetDialogItemCheck(dialog, IDC_FIXTURE_CHECK, true));
+  EXPECT_TRUE(IsDialogItemChecked(dialog, IDC_FIXTURE_CHECK));
+  ASSERT_TRUE(SetDialogItemCheck(dialog, IDC_FIXTURE_CHECK, false));
+  EXPECT_FALSE(IsDialogItemChecked(dialog, IDC_FIXTURE_CHECK));
+  // Code page 1252's 0xE9 is U+00E9 in a Unicode dialog.
+  ASSERT_TRUE(SetDialogItemTextInCodePage(dialog, IDC_FIXTURE_STATIC, "caf\xE9", 1252));
+  EXPECT_STREQ(GetDialogItemTextW(dialog, IDC_FIXTURE_STATIC).TextW(), L"caf\u00e9");
+  ASSERT_TRUE(SetDialogItemTextA(dialog, IDC_FIXTURE_EDIT, "narrow"));
+  EXPECT_STREQ(GetDialogItemTextA(dialog, IDC_FIXTURE_EDIT).TextA(), "narrow");
+  EXPECT_FALSE(SetDialogItemTextW(dialog, 9999, L"missing"));
+  EXPECT_EQ(GetDialogItemTextW(dialog, 9999).Length(), 0);
+  ASSERT_TRUE(HideDialogItem(dialog, IDC_FIXTURE_PUSH, true));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_FIXTURE_PUSH)));
+  ASSERT_TRUE(HideDialogItem(dialog, IDC_FIXTURE_PUSH, false));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_FIXTURE_PUSH)));
+  ASSERT_TRUE(EnableDialogItem(dialog, IDC_FIXTURE_PUSH, false));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_FIXTURE_PUSH)));
+  EXPECT_FALSE(DisableWindowSafe(GetDlgItem(dialog, IDC_FIXTURE_PUSH))) << "it was disabled already";
+  HWND list = GetDlgItem(dialog, IDC_FIXTURE_LIST);
+  for (const wchar_t* item : {L"Alpha", L"Beta", L"Betamax"}) ListBoxAddString(list, item);
+  EXPECT_EQ(ListBoxSelectString(list, L"Bet"), 1) << "the first prefix match";
+  EXPECT_EQ(ListBoxGetSelection(list), 1);
+  EXPECT_STREQ(ListBoxGetText(list, 2).TextW(), L"Betamax");
+  EXPECT_EQ(ListBoxGetText(list, 3).Length(), 0);
+  EXPECT_FALSE(ListBoxSetSelection(list, 7));
+  EXPECT_STREQ(GetWindowClassName(list).TextW(), L"ListBox");
+  EXPECT_EQ(GetControlId(list), IDC_FIXTURE_LIST);
+  EXPECT_EQ(GetParentWindow(list), dialog);
+  EXPECT_EQ(GetWindowProcessId(list), GetCurrentProcessId());
+  EXPECT_TRUE(IsUnicodeWindow(dialog));
+  EXPECT_GT(WindowFontHeight(list), 0);
+  ASSERT_TRUE(ChangeWindowStyle(dialog, 0, WS_SYSMENU));
+  EXPECT_EQ(GetWindowLongW(dialog, GWL_STYLE) & WS_SYSMENU, 0);
+  DestroyWindow(dialog);
+  EXPECT_EQ(RunModalDialog("NO SUCH TEMPLATE", nullptr, PlainDialog, 0), -1);
+}
+
+TEST(ToolkitWindows, CentredAndAlignedOnTheScreen) {
+  Rect screen = GetScreenRect();
+  Rect work;
+  GetWorkArea(work);
+  EXPECT_EQ(work.right, screen.right) << "no window manager: the work area is the screen";
+  struct Row {
+    int width, height;
+    int alignment;  // 0: centred on the screen
+    Rect expected;
+  } rows[] = {
+      {200, 100, 0, {412, 334, 611, 433}},
+      {2000, 1000, 0, {0, 0, 1023, 767}},
+      {200, 100, kAlignRight | kAlignBottom, {824, 668, 1023, 767}},
+      {200, 100, kAlignLeft | kAlignMiddle, {0, 334, 199, 433}},
+  };
+  ASSERT_EQ(screen.right, 1023);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    // Hidden: moving needs no X window, which Wine's quick map and unmap of a popup upsets.
+    HWND window = CreateWindowW(L"STATIC", L"a", WS_POPUP, 5, 5, rows[i].width, rows[i].height, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(rows[i].alignment == 0 ? CenterWindowOnScreen(window) : AlignWindowInArea(window, rows[i].alignment, 1));
+    Rect seen = GetWindowRectInclusive(window);
+    EXPECT_EQ(seen.left, rows[i].expected.left) << i;
+    EXPECT_EQ(seen.top, rows[i].expected.top) << i;
+    EXPECT_EQ(seen.right, rows[i].expected.right) << i;
+    EXPECT_EQ(seen.bottom, rows[i].expected.bottom) << i;
+    DestroyWindow(window);
+  }
 }
 
 TEST(ToolkitWindows, AMinimisedWindowReportsAndTakesItsNormalRectangle) {
@@ -466,6 +539,9 @@ TEST(ToolkitClipboard, AHeldClipboardFailsAfterItsRetries) {
   EXPECT_STREQ(static_cast<const wchar_t*>(GlobalLock(wide)), L"wide");
   GlobalUnlock(wide);
   CloseClipboard();
+  std::wstring read;
+  ASSERT_TRUE(ReadClipboardText(read)) << "the driver reads the text as Windows offers it in UTF-16";
+  EXPECT_EQ(read, L"wide");
 }
 
 TEST(ToolkitBoxes, TheFatalCaptionNamesTheProgram) {

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "system/ticks.h"
-
 namespace {
 
 constinit ClipboardOpenFn openCall = nullptr;
@@ -12,7 +10,9 @@ constinit ClipboardOpenFn openCall = nullptr;
 constinit HWND clipboardOwner = nullptr;
 
 constexpr DWORD kOpenRetryPause = 10;
-constexpr DWORD kOpenRetryLimit = 149;
+// Pauses counted rather than the clock read: a busy machine that is slow to answer each
+// attempt still gets every retry of the 150 ms.
+constexpr int kOpenRetries = 15;
 
 int TerminatorBytes(UINT format) {
   if (format == CF_TEXT || format == CF_OEMTEXT) return 1;
@@ -49,9 +49,8 @@ template <class Place> bool WithClipboard(int flags, Place place) {
 
 bool OpenClipboardRetry() {
   ClipboardOpenFn open = openCall != nullptr ? openCall : OpenClipboard;
-  DWORD start = GetTickCount();
-  while (!open(clipboardOwner)) {
-    if (TicksSince(start) > kOpenRetryLimit) return false;
+  for (int retry = 0; !open(clipboardOwner); ++retry) {
+    if (retry == kOpenRetries) return false;
     Sleep(kOpenRetryPause);
   }
   return true;

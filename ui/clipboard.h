@@ -8,7 +8,7 @@
 constexpr int kClipboardKeepOthers = 1;  // no EmptyClipboard
 constexpr int kClipboardIsOpen = 2;      // the caller opened it: no open or close here
 
-// OpenClipboard, retried every 10 ms until it succeeds or more than 149 ms have passed.
+// OpenClipboard, retried 15 times 10 ms apart (150 ms) until it succeeds.
 bool OpenClipboardRetry();
 // The bytes plus the format's terminator (1 byte for CF_TEXT and CF_OEMTEXT, 2 for
 // CF_UNICODETEXT, none otherwise) in movable global memory; true when placed.

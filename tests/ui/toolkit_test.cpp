@@ -512,8 +512,7 @@ TEST(ToolkitClipboard, AHeldClipboardFailsAfterItsRetries) {
   SetClipboardOpenCall(CountingOpen);
   openAttempts = 0;
   EXPECT_FALSE(CopyTextToClipboard(String("held"), 0, 0x409));
-  EXPECT_GE(openAttempts, 5) << "retried every 10 ms for about 150 ms";
-  EXPECT_LE(openAttempts, 20);
+  EXPECT_EQ(openAttempts, 16) << "the first attempt and 15 retries 10 ms apart";
   SetClipboardOpenCall(nullptr);
   WaitForSingleObject(helper, 20000);
   CloseHandle(helper);

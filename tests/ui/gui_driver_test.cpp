@@ -63,8 +63,9 @@ protected:
 
 TEST_F(GuiDriverTest, ReadsTextsStatesAndRectanglesInDialogUnits) {
   FixtureRun run(programs_, L"");
-  HWND dialog = run.Wait(L"#32770", L"Fixture");
-  ASSERT_NE(dialog, nullptr);
+  HWND dialog = WaitForWindow(WindowQuery{run.Id(), L"", L"", IDC_FIXTURE_PROGRESS});
+  ASSERT_NE(dialog, nullptr) << "found by one of its control ids";
+  EXPECT_EQ(WaitForWindow(WindowQuery{run.Id(), L"", L"", 4711}, 200), nullptr);
   auto controls = ById(ReadControls(dialog));
   EXPECT_EQ(controls[IDC_FIXTURE_STATIC].text, L"Static text");
   EXPECT_EQ(controls[IDC_FIXTURE_EDIT].text, L"Edit text");
@@ -121,6 +122,12 @@ TEST_F(GuiDriverTest, ActionsChangeWhatTheFixtureShows) {
   ASSERT_TRUE(SelectListItem(GetDlgItem(dialog, IDC_FIXTURE_LIST), 2));
   EXPECT_EQ(WaitForText(status, L"Selected 2"), L"Selected 2");
   EXPECT_EQ(ReadControl(GetDlgItem(dialog, IDC_FIXTURE_LIST)).selection, 2);
+  // A click of the mouse on the first item, at a point of the list's client area.
+  HWND list = GetDlgItem(dialog, IDC_FIXTURE_LIST);
+  int itemHeight = int(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_TRUE(MouseMessageAt(list, WM_LBUTTONDOWN, 5, itemHeight / 2));
+  ASSERT_TRUE(MouseMessageAt(list, WM_LBUTTONUP, 5, itemHeight / 2));
+  EXPECT_EQ(WaitForText(status, L"Selected 0"), L"Selected 0");
   ASSERT_TRUE(ClickButton(GetDlgItem(dialog, IDC_FIXTURE_CHECK)));
   int checked = -1;
   for (int i = 0; i < 100 && (checked = ReadControl(GetDlgItem(dialog, IDC_FIXTURE_CHECK)).checked) != 0; ++i) Sleep(50);

@@ -222,6 +222,27 @@ TEST(ToolkitDialogs, ItemsOfARealDialog) {
   EXPECT_EQ(RunModalDialog("NO SUCH TEMPLATE", nullptr, PlainDialog, 0), -1);
 }
 
+TEST(ToolkitWindows, AnIconHolderOwnsWhatItLoaded) {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(10));
+  ASSERT_NE(found, nullptr);
+  std::string ico(static_cast<const char*>(LockResource(LoadResource(nullptr, found))), SizeofResource(nullptr, found));
+  TestFolder folder(L"ui-icon");
+  ASSERT_TRUE(TestFolder::Write(folder / L"fixture.ico", ico));
+  IconHolder holder;
+  ASSERT_TRUE(holder.LoadFromFile((folder / L"fixture.ico").c_str(), 32));
+  HICON first = holder.Get();
+  EXPECT_TRUE(holder.Owned());
+  EXPECT_FALSE(holder.LoadFromFile((folder / L"missing.ico").c_str(), 32));
+  EXPECT_EQ(holder.Get(), first) << "a failed load keeps the icon";
+  ASSERT_TRUE(holder.LoadFromFile((folder / L"fixture.ico").c_str(), 16));
+  EXPECT_NE(holder.Get(), first);
+  ICONINFO info;
+  EXPECT_FALSE(GetIconInfo(first, &info)) << "the replaced icon was destroyed";
+  EXPECT_FALSE(holder.LoadFromResource(4711, nullptr, 32));
+  EXPECT_EQ(holder.Get(), nullptr) << "loading a resource releases the old icon first";
+  EXPECT_FALSE(holder.Owned());
+}
+
 TEST(ToolkitWindows, CentredAndAlignedOnTheScreen) {
   Rect screen = GetScreenRect();
   Rect work;

@@ -290,8 +290,8 @@ bool ListBoxSetSelection(HWND list, int index) {
 }
 
 int ListBoxSelectString(HWND list, const wchar_t* prefix) {
-  return list != nullptr ? int(SendMessageW(list, LB_SELECTSTRING, WPARAM(-1), LPARAM(prefix != nullptr ? prefix : L"")))
-                         : LB_ERR;
+  if (list == nullptr) return LB_ERR;
+  return int(SendMessageW(list, LB_SELECTSTRING, WPARAM(-1), LPARAM(prefix != nullptr ? prefix : L"")));
 }
 
 int ListBoxGetSelection(HWND list) { return list != nullptr ? int(SendMessageW(list, LB_GETCURSEL, 0, 0)) : LB_ERR; }

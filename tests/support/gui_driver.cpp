@@ -44,8 +44,9 @@ void ReadItems(ControlState& state, UINT countMessage, UINT lengthMessage, UINT 
   LRESULT count = SendBounded(state.window, countMessage, 0, 0);
   for (LRESULT i = 0; i >= 0 && i < count && i < 1000; ++i) {
     LRESULT length = SendBounded(state.window, lengthMessage, i, 0);
-    std::wstring item(length > 0 && length < kMaxText ? size_t(length) + 1 : 1, L'\0');
-    LRESULT copied = length > 0 && length < kMaxText ? SendBounded(state.window, textMessage, i, LPARAM(item.data())) : 0;
+    bool fits = length > 0 && length < kMaxText;
+    std::wstring item(fits ? size_t(length) + 1 : 1, L'\0');
+    LRESULT copied = fits ? SendBounded(state.window, textMessage, i, LPARAM(item.data())) : 0;
     item.resize(copied > 0 && copied <= length ? size_t(copied) : 0);
     state.items.push_back(item);
   }

@@ -1,4 +1,4 @@
-// The fixture program and gui_driver.exe, carried inside the test program and written to a folder of the test's own.
+// The fixture program and gui_driver.exe, carried in the test program and written to a folder of its own.
 #pragma once
 #include <string>
 
@@ -12,8 +12,9 @@ extern "C" const char binary_gui_driver_bin_end[];
 class FixturePrograms {
 public:
   FixturePrograms() : folder_(L"ui") {
-    written_ = TestFolder::Write(Fixture(), std::string(binary_fixture_window_bin_start, binary_fixture_window_bin_end)) &&
-               TestFolder::Write(Driver(), std::string(binary_gui_driver_bin_start, binary_gui_driver_bin_end));
+    std::string fixture(binary_fixture_window_bin_start, binary_fixture_window_bin_end);
+    std::string driver(binary_gui_driver_bin_start, binary_gui_driver_bin_end);
+    written_ = TestFolder::Write(Fixture(), fixture) && TestFolder::Write(Driver(), driver);
   }
 
   bool Written() const { return written_; }

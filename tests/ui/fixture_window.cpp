@@ -1,4 +1,4 @@
-// The fixture program: a dialog with every control kind, and the boxes, menus and pickers the toolkit shows, for tests that drive it from outside.
+// The fixture program: every control kind in a dialog, and the toolkit's boxes, menus and pickers, driven from outside.
 #include "core/platform.h"
 
 #include <commctrl.h>
@@ -62,7 +62,8 @@ void OnScroll(HWND bar, int code) {
 
 int ShowMenu(HWND owner) {
   HMENU menu = CreateMenuOrPopup(true);
-  for (int i = 0; i < 3; ++i) AppendMenuItem(menu, i == 0 ? "First" : i == 1 ? "Second" : "Third", kFirstMenuId + i, MF_STRING);
+  const char* items[] = {"First", "Second", "Third"};
+  for (int i = 0; i < 3; ++i) AppendMenuItem(menu, items[i], kFirstMenuId + i, MF_STRING);
   SetForegroundWindow(owner);
   int chosen = TrackPopupMenuCommand(menu, owner, 50, 50, TPM_LEFTALIGN);
   DestroyMenuSafe(menu);

@@ -1,4 +1,4 @@
-// The fixture program driven from outside: its texts, states and rectangles, the driver's actions, screenshots, menus, boxes and the folder picker.
+// The fixture driven from outside: texts, states, rectangles, actions, screenshots, menus, boxes, folder picker.
 #include "tests/support/gui_driver.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,8 @@ TEST_F(GuiDriverTest, ActionsChangeWhatTheFixtureShows) {
   EXPECT_EQ(WaitForText(status, L"Selected 0"), L"Selected 0");
   ASSERT_TRUE(ClickButton(GetDlgItem(dialog, IDC_FIXTURE_CHECK)));
   int checked = -1;
-  for (int i = 0; i < 100 && (checked = ReadControl(GetDlgItem(dialog, IDC_FIXTURE_CHECK)).checked) != 0; ++i) Sleep(50);
+  HWND check = GetDlgItem(dialog, IDC_FIXTURE_CHECK);
+  for (int i = 0; i < 100 && (checked = ReadControl(check).checked) != 0; ++i) Sleep(50);
   EXPECT_EQ(checked, BST_UNCHECKED);
   HWND bar = GetDlgItem(dialog, IDC_FIXTURE_SCROLL);
   ASSERT_TRUE(ScrollVertically(dialog, SB_LINEDOWN, bar));
@@ -205,7 +206,8 @@ TEST_F(GuiDriverTest, TheFolderPickerGivesTheInitialFolderOnOkAndNothingOnCancel
     std::string bytes = TestFolder::Read(result);
     // The shell gives the folder's name as the disk spells it ("StartUp").
     std::wstring chosen(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-    EXPECT_EQ(_wcsicmp(chosen.c_str(), row.expected.c_str()), 0) << row.flags << " gave " << std::string(chosen.begin(), chosen.end());
+    EXPECT_EQ(_wcsicmp(chosen.c_str(), row.expected.c_str()), 0)
+        << row.flags << " gave " << std::string(chosen.begin(), chosen.end());
   }
   FixtureRun cancelled(programs_, L"folder \"" + picked.Path() + L"\" 0 \"" + result + L"\"");
   HWND picker = cancelled.Wait(L"#32770", L"");

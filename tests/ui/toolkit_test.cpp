@@ -1,4 +1,4 @@
-// The toolkit's windows, dialogs, pumps, busy cursor, file-dialog results, shell seam and clipboard, in the test's own process.
+// The toolkit's windows, dialogs, pumps, cursor, file dialogs, shell seam and clipboard, in the test's process.
 #include "core/platform.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +264,9 @@ TEST(ToolkitWindows, CentredAndAlignedOnTheScreen) {
     HWND window = CreateWindowW(L"STATIC", L"a", WS_POPUP, 5, 5, rows[i].width, rows[i].height, nullptr, nullptr,
                                 nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(rows[i].alignment == 0 ? CenterWindowOnScreen(window) : AlignWindowInArea(window, rows[i].alignment, 1));
+    bool moved = rows[i].alignment == 0 ? CenterWindowOnScreen(window)
+                                        : AlignWindowInArea(window, rows[i].alignment, 1);
+    ASSERT_TRUE(moved) << i;
     Rect seen = GetWindowRectInclusive(window);
     EXPECT_EQ(seen.left, rows[i].expected.left) << i;
     EXPECT_EQ(seen.top, rows[i].expected.top) << i;
@@ -436,7 +438,8 @@ BOOL WINAPI ChooseTwo(OPENFILENAMEW* dialog) {
 TEST(ToolkitFileDialog, AnOpenDialogJoinsItsChoicesAndCutsALongPath) {
   SetFileDialogCalls(ChooseTwo, ChooseTwo);
   String path = L"C:\\some\\where\\start.txt";
-  ASSERT_TRUE(FileDialog(nullptr, kFileDialogMultiSelect | kFileDialogMustExist, path, L"All\0*.*\0", L".txt", nullptr));
+  uint32_t flags = kFileDialogMultiSelect | kFileDialogMustExist;
+  ASSERT_TRUE(FileDialog(nullptr, flags, path, L"All\0*.*\0", L".txt", nullptr));
   EXPECT_STREQ(path.TextW(), L"C:\\dir\\a;b");
   EXPECT_EQ(seenDialog.lStructSize, 76u);
   EXPECT_EQ(seenDialog.nMaxFile, DWORD(kFileDialogBufferUnits));

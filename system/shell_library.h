@@ -3,6 +3,7 @@
 #include "core/platform.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 // Static imports of shell32 and shlwapi would have the loader find them, and what they
 // import (shlwapi's shcore.dll under Wine), by its search before the program restricts it:
@@ -18,3 +19,11 @@ int ShellFileOperationW(SHFILEOPSTRUCTW* operation);
 // ShellExecuteW; a null instance (no success) when unbound.
 HINSTANCE ShellExecuteBoundW(HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
                              const wchar_t* folder, int show);
+// SHBrowseForFolderW; null (none chosen) when unbound.
+PIDLIST_ABSOLUTE ShellBrowseForFolderW(BROWSEINFOW* info);
+// SHGetPathFromIDListW; FALSE when unbound.
+BOOL ShellGetPathFromIdListW(PCIDLIST_ABSOLUTE item, wchar_t* path);
+// SHGetSpecialFolderLocation; E_NOTIMPL when unbound.
+HRESULT ShellGetSpecialFolderLocation(HWND owner, int folder, PIDLIST_ABSOLUTE* item);
+// SHGetMalloc; E_NOTIMPL when unbound.
+HRESULT ShellGetMalloc(IMalloc** allocator);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -408,6 +409,12 @@ TEST_F(HttpClientTest, BodiesTurnToUtf16ByTheirCharset) {
   String raw;
   ASSERT_EQ(200, Run(Url("/utf8"), &raw));
   EXPECT_EQ("caf\xc3\xa9", Bytes(raw)) << "without the flag the bytes stay";
+  // An odd body labelled UTF-16 loses its dangling byte: the text ends on a whole unit.
+  String odd;
+  ASSERT_EQ(200, Run(ScriptedUrl("UTF16_ODD"), &odd, kHttpBodyToUtf16));
+  EXPECT_EQ(odd.LengthW(), 32);
+  EXPECT_EQ(std::wcslen(odd.TextW()), 32u);
+  EXPECT_EQ(std::wstring(odd.TextW()), std::wstring(32, L'a'));
 }
 
 TEST_F(HttpClientTest, Utf16UrlGoesOutAsEscapedUtf8) {

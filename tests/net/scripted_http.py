@@ -31,6 +31,9 @@ def reset(conn):
 
 
 ANSWERS = {
+    # 65 bytes labelled UTF-16: 32 units and one byte that belongs to no unit.
+    "UTF16_ODD": HEAD + b"Content-Type: text/plain; charset=utf-16le\r\nContent-Length: 65\r\n\r\n"
+    + b"a\0" * 32 + b"b",
     "LENGTH_HUGE": HEAD + b"Content-Length: 99999999999\r\n\r\nabc",
     "LENGTH_32_BITS": HEAD + b"Content-Length: 2147483648\r\n\r\nabc",
     "CHUNK_HUGE": HEAD + b"Transfer-Encoding: chunked\r\n\r\n80000000\r\nabc",

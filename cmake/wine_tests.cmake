@@ -13,24 +13,44 @@ set_target_properties(vq_gtest PROPERTIES
 
 include(GoogleTest)
 
-# vq_add_gtest(NAME SOURCES src... [LIBRARIES lib...] [FILTER pattern] [WIN32_FILTER pattern])
+# Each prefix has a volume of 4 MiB at C:\vq-small-volume (a tmpfs that wine-run.sh mounts
+# at --prepare) for the tests that show a full disk. Those tests take the lock below, so
+# that no two fill it at once, and each works in a sub-folder of its own that it empties
+# afterwards, pass or fail: the next test needs the space. Wine shows the volume's folder as
+# it shows a link, with FILE_ATTRIBUTE_REPARSE_POINT, which the installer refuses to write
+# through below a drive's root; so the tests reach the volume as the drive V: (a letter of the
+# prefix's own).
+set(VQ_SMALL_VOLUME_LOCK vq_small_volume)
+
+# vq_use_small_volume(TEST...): marks tests added with add_test as users of the small volume.
+function(vq_use_small_volume)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK ${VQ_SMALL_VOLUME_LOCK})
+endfunction()
+
+# vq_add_gtest(NAME SOURCES src... [LIBRARIES lib...] [FILTER pattern] [WIN32_FILTER pattern]
+#              [SMALL_VOLUME])
 # Every case runs in the default 64-bit prefix (the program under WoW64); the
-# cases matching WIN32_FILTER run once more in the 32-bit prefix.
+# cases matching WIN32_FILTER run once more in the 32-bit prefix. SMALL_VOLUME marks every
+# case of the program as a user of the small volume.
 function(vq_add_gtest name)
-  cmake_parse_arguments(ARG "" "FILTER;WIN32_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "SMALL_VOLUME" "FILTER;WIN32_FILTER" "SOURCES;LIBRARIES" ${ARGN})
   # FILTER leaves out of the default run the cases that only a run of their own can set up.
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
+  endif()
+  set(locks)
+  if(ARG_SMALL_VOLUME)
+    set(locks RESOURCE_LOCK ${VQ_SMALL_VOLUME_LOCK})
   endif()
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp
                  ${CMAKE_SOURCE_DIR}/tests/support/child_process.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vq_gtest vq_options)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_win64
-                       TEST_FILTER "${ARG_FILTER}" PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win64")
+                       TEST_FILTER "${ARG_FILTER}" PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win64" ${locks})
   if(ARG_WIN32_FILTER)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          TEST_LIST ${name}_win32
                          TEST_PREFIX "win32." TEST_FILTER "${ARG_WIN32_FILTER}"
-                         PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win32")
+                         PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ_WINE_ARCH=win32" ${locks})
   endif()
 endfunction()

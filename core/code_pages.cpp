@@ -13,9 +13,11 @@ UINT WindowsCodePage(int codePage) { return codePage == kAnsiCodePage ? CP_ACP :
 // own 20127 loses every byte above 127 (Wine turns 0x80 into U+0000).
 UINT DecodingCodePage(int codePage) { return codePage == kCodePageUsAscii ? 1252 : WindowsCodePage(codePage); }
 
-// Copies bytes that already are UTF-16, swapping each pair for big-endian text.
+// Copies bytes that already are UTF-16, swapping each pair for big-endian text; a
+// dangling last byte is no character.
 void CopyUtf16Bytes(const void* bytes, int length, String& out, bool swap) {
   String copy(bytes, length);
+  copy.DropDanglingByteW();
   if (swap) SwapBytesW(reinterpret_cast<wchar_t*>(copy.Data()), reinterpret_cast<wchar_t*>(copy.Data()), length / 2);
   out.Take(copy);
 }

@@ -56,6 +56,8 @@ template <typename Unit> bool InputStream::ReadStringPieces(String& out) {
     text.AppendBytes(piece, count);
     if (count < kPieceBytes) break;
   }
+  // A stream that ends inside a unit leaves a byte that is no character.
+  if constexpr (sizeof(Unit) == 2) text.DropDanglingByteW();
   out.Take(text);
   return true;
 }

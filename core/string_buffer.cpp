@@ -442,6 +442,12 @@ int String::FixLengthExactW() {
   return units;
 }
 
+bool String::DropDanglingByteW() {
+  if (length_ % 2 == 0) return false;
+  SetLength(length_ - 1);
+  return true;
+}
+
 int String::FixLengthW() {
   if (!data_) return 0;
   int units = StrNLenW(reinterpret_cast<const wchar_t*>(data_), (capacity_ - 2) / 2);

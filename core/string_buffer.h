@@ -90,6 +90,10 @@ public:
   int FixLengthExactW();
   // The length from the first 16-bit zero within capacity - 2 bytes, block kept; gives the units.
   int FixLengthW();
+  // For UTF-16 text made from a count of bytes: an odd length loses its dangling last
+  // byte, so that the two zero bytes behind the text form one zero unit. True when a
+  // byte was dropped.
+  bool DropDanglingByteW();
   void Free();
   // Length 0, block kept.
   void SetEmpty();

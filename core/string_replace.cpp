@@ -156,6 +156,19 @@ private:
 
   void AppendUnits(String& to, const Char* p, int n) { to.AppendBytes(p, n * kUnit); }
 
+  // Characters of the text that portion k of a wildcard match covers: one for a set,
+  // whatever the set's length, else the portion's length.
+  int MatchedUnits(WildcardA_Occurrence& match, int k) const {
+    const int n = match.PortionLength(k);
+    return (r_.flags & kSearchCharSet) != 0 ? std::min(n, 1) : n;
+  }
+
+  int MatchEnd(WildcardA_Occurrence& match) const {
+    return match.count > 0 ? match.At(match.count - 1).found + MatchedUnits(match, match.count - 1) : 0;
+  }
+
+  int MatchLength(WildcardA_Occurrence& match) const { return MatchEnd(match) - match.Start(); }
+
   // r_.work = the replacement for one wildcard match: the replacement's portions with,
   // between portions k and k + 1, what the search's '*' matched between its portions
   // g and g + 1, g = min(k, search portions - 2).
@@ -169,14 +182,14 @@ private:
       const int n = replacement.PortionLength(k);
       if ((r_.flags & kSearchQuestionMark) != 0 && k < searchPortions) {
         SearchUnits<Char>::MergeQuestionMarks(merged, piece, UnitsOf<Char>(match.At(k).text),
-                                              text + match.At(k).found, n, match.PortionLength(k));
+                                              text + match.At(k).found, n, MatchedUnits(match, k));
         r_.work.Append(merged);
       } else {
         AppendUnits(r_.work, piece, n);
       }
       const int g = std::min(k, searchPortions - 2);
       if (k + 1 < replacement.count && g >= 0) {
-        const int from = match.At(g).found + match.PortionLength(g);
+        const int from = match.At(g).found + MatchedUnits(match, g);
         AppendUnits(r_.work, text + from, match.At(g + 1).found - from);
       }
     }
@@ -192,7 +205,7 @@ private:
         matches.RemoveLast();
         break;
       }
-      pos = match->End();
+      pos = MatchEnd(*match);
     }
     const int skipped = std::min(std::max(r_.skip, 0), matches.count);
     matches.RemoveFirstN(skipped);
@@ -202,11 +215,11 @@ private:
     for (int i = 0; i < matches.count;) {
       WildcardA_Occurrence& match = matches.At(i);
       BuildWildcardWork(match, replacement);
-      if (Refuses(match.Start(), match.Length())) {
+      if (Refuses(match.Start(), MatchLength(match))) {
         matches.RemoveAt(i);
         continue;
       }
-      newUnits += UnitCount<Char>(r_.work) - match.Length();
+      newUnits += UnitCount<Char>(r_.work) - MatchLength(match);
       ++i;
     }
     if (matches.count == 0) return Result(skipped, -1);
@@ -229,7 +242,7 @@ private:
       r_.lastPosition = UnitCount<Char>(result);
       if (first < 0) first = r_.lastPosition;
       result.Append(r_.work);
-      from = match.End();
+      from = MatchEnd(match);
     }
     AppendUnits(result, Text() + from, Units() - from);
     if (result.Length() == 0) {

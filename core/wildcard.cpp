@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/pod_vector.h"
 #include "core/search_units.h"
 
 namespace {
@@ -43,41 +44,129 @@ template <class Char> void ParsePattern(WildcardA_Occurrence& occurrence, const 
   }
 }
 
+// The (portion, search position) pairs from which the search of that portion and the
+// ones after it is known to fail: such a search fails the same way every time, so each
+// pair is tried once and matching costs at most one portion search per portion and
+// text position. A row of bits per portion, made at its first failure; without memory
+// a failure simply goes unnoted.
+class FailedSearches {
+public:
+  FailedSearches(int portions, int length) : rowBytes_(length / 8 + 1) {
+    for (int k = 0; k < portions; ++k) rows_.AppendDefault();
+  }
+
+  bool Has(int k, int pos) {
+    const String& row = rows_.At(k);
+    return row.Length() > 0 && (static_cast<unsigned char>(row.Data()[pos / 8]) & (1u << (pos % 8))) != 0;
+  }
+
+  void Add(int k, int pos) {
+    String& row = rows_.At(k);
+    if (row.Length() == 0) {
+      if (row.TrySetLength(rowBytes_) == nullptr) return;
+      FillBytes(row.Data(), rowBytes_, 0);
+    }
+    row.Data()[pos / 8] = static_cast<char>(row.Data()[pos / 8] | (1u << (pos % 8)));
+  }
+
+private:
+  PtrVector<String> rows_;
+  int rowBytes_;
+};
+
+// The plain search of each portion, remembering its last answer. Without quote skipping
+// a candidate matches or not whatever the search start, so a search from s that found
+// the portion at f answers every start from s to f, and one that found nothing every
+// start from s on: a stretch of text without the portion is scanned once, not once for
+// each position the portion is searched from.
+template <class Char> class PortionFinder {
+public:
+  PortionFinder(const Char* text, int length, WildcardA_Occurrence& occurrence, uint32_t flags)
+      : text_(text), length_(length), occurrence_(occurrence), flags_(flags),
+        remembers_((flags & kSearchSkipQuoted) == 0) {
+    lastStart_.AddRepeated(-1, occurrence.count);
+    lastFound_.AddRepeated(-1, occurrence.count);
+    absentFrom_.AddRepeated(length + 1, occurrence.count);
+  }
+
+  // Where portion k is found from 'from' on; -1 when nowhere.
+  int Find(int k, int from) {
+    if (remembers_ && from >= absentFrom_.At(k)) return -1;
+    if (remembers_ && from >= lastStart_.At(k) && from <= lastFound_.At(k)) return lastFound_.At(k);
+    const int found = SearchUnits<Char>::Find(text_, length_, PortionText<Char>(occurrence_.At(k)),
+                                              occurrence_.PortionLength(k), from, flags_);
+    if (found < 0) {
+      absentFrom_.At(k) = std::min(absentFrom_.At(k), from);
+    } else {
+      lastStart_.At(k) = from;
+      lastFound_.At(k) = found;
+    }
+    return found;
+  }
+
+private:
+  const Char* text_;
+  int length_;
+  WildcardA_Occurrence& occurrence_;
+  uint32_t flags_;
+  bool remembers_;
+  PodVector<int> lastStart_;
+  PodVector<int> lastFound_;
+  PodVector<int> absentFrom_;
+};
+
 // Finds every portion in order from 'start', each after the one before; a portion that
-// can't be followed by the rest is searched again further on. The found positions are
-// stored in the occurrence.
+// can't be followed by the rest is searched again after where it was found. The found
+// positions are stored in the occurrence.
+//
+// Without kSearchStarCrossesLines no line break may stand between a portion's search
+// start and where it is found. A portion searched again starts after its own match,
+// so that rule is kept by refusing a match that itself held a line break; then the
+// outcome from a search position depends on nothing else, which lets failed.Has skip
+// a search that failed before.
 template <class Char>
-bool MatchPortions(const Char* text, int length, WildcardA_Occurrence& occurrence, int start, uint32_t flags) {
-  const uint32_t portionFlags = flags & ~kWholeMatchFlags;
+bool MatchPortions(const Char* text, int length, WildcardA_Occurrence& occurrence, int start, uint32_t flags,
+                   PortionFinder<Char>& finder, FailedSearches& failed) {
   const bool crossLines = (flags & kSearchStarCrossesLines) != 0;
   const int last = occurrence.count - 1;
-  // Where portion k's search began: the search start, or the end of portion k - 1.
-  auto searchStart = [&](int k) {
-    if (k == 0) return std::max(start, 0);
-    int64_t end = int64_t{occurrence.At(k - 1).found} + occurrence.PortionLength(k - 1);
-    return static_cast<int>(std::min<int64_t>(end, length));
+  auto endOf = [&](int k) {
+    return static_cast<int>(std::min<int64_t>(int64_t{occurrence.At(k).found} + occurrence.PortionLength(k), length));
   };
+  auto lineBreakIn = [&](int k, int from, int to) {
+    return k > 0 && !crossLines && to > from && SearchUnits<Char>::HasLineBreak(text + from, to - from);
+  };
+  // The positions each open portion was searched from, noted as failed when it fails.
+  PodVector<int> tried;
+  PodVector<int> firstTried;
+  firstTried.AddRepeated(0, occurrence.count);
   int k = 0;
-  int from = searchStart(0);
+  int from = std::max(start, 0);
   for (;;) {
-    WildcardA_Portion& portion = occurrence.At(k);
-    const int m = occurrence.PortionLength(k);
-    int found = SearchUnits<Char>::Find(text, length, PortionText<Char>(portion), m, from, portionFlags);
-    bool failed = found < 0;
-    if (!failed && k > 0 && !crossLines) {
-      int pos = searchStart(k);
-      failed = found > pos && SearchUnits<Char>::HasLineBreak(text + pos, found - pos);
+    int found = -1;
+    if (!failed.Has(k, from)) {
+      tried.Add(from);
+      found = finder.Find(k, from);
+      if (found >= 0 && lineBreakIn(k, from, found)) found = -1;
     }
-    if (failed) {
-      if (k == 0) return false;
-      --k;  // the portion before is searched again further on
-      from = static_cast<int>(std::min<int64_t>(int64_t{occurrence.At(k).found} + occurrence.PortionLength(k), length));
+    if (found >= 0) {
+      occurrence.At(k).found = found;
+      if (k == last) return true;
+      from = endOf(k);
+      ++k;
+      firstTried.At(k) = tried.count;
       continue;
     }
-    portion.found = found;
-    if (k == last) return true;
-    ++k;
-    from = searchStart(k);
+    // Portion k fails from every position it was searched from since it was reached;
+    // the portion before is searched again after its match, unless that match held a
+    // line break, and so on back.
+    for (;;) {
+      for (int i = firstTried.At(k); i < tried.count; ++i) failed.Add(k, tried.At(i));
+      tried.RemoveLastN(tried.count - firstTried.At(k));
+      if (k == 0) return false;
+      --k;
+      from = endOf(k);
+      if (!lineBreakIn(k, occurrence.At(k).found, from)) break;
+    }
   }
 }
 
@@ -92,8 +181,11 @@ int WildcardFind(const Char* text, int length, const Char* pattern, int n, int s
   WildcardA_Occurrence& occurrence = given != nullptr ? *given : temporary;
   SearchUnits<Char>::ParsePattern(occurrence, pattern, n);
   const SearchText<Char> t{text, length, start, false};
+  // A refused match starts the search again further on, where the same failures hold.
+  PortionFinder<Char> finder(text, length, occurrence, flags & ~kWholeMatchFlags);
+  FailedSearches failed(occurrence.count, length);
   for (int from = start; from < length;) {
-    if (!MatchPortions(text, length, occurrence, from, flags)) return -1;
+    if (!MatchPortions(text, length, occurrence, from, flags, finder, failed)) return -1;
     const int matchStart = occurrence.Start();
     const int matchEnd = occurrence.End();
     if (!IsMatchRefused(t, matchStart, matchEnd, flags)) return matchStart;

@@ -20,6 +20,7 @@
 #include "system/directories.h"
 #include "system/environment.h"
 #include "system/error_text.h"
+#include "system/file_names.h"
 #include "system/outside_call.h"
 #include "system/paths.h"
 #include "system/registry_key.h"
@@ -68,6 +69,17 @@ bool AskWithBox(const String& text, int captionId, QuestionButtons buttons) {
 }
 DestinationQuestion Ask = AskWithBox;
 
+FolderGrant Grant = GrantEveryoneFullAccessToOwnFolder;
+
+// A folder from the command line or the registry (HKCU is any user's to write) meets the
+// checks even a run without the folder page makes; the install folder is its full form.
+StepEnd TakeCheckedFolder(const String& folder) {
+  FolderRefusal refusal;
+  if (CheckAutomaticFolder(folder, refusal) != 0) return StepEnd::Refuse(refusal.text);
+  InstallDirW = CanonicalFolderW(folder);
+  return StepEnd::GoOn();
+}
+
 bool IsRegistryReference(const String& folder) {
   return folder.StartsWithNoCaseW(L"HKLM\\") || folder.StartsWithNoCaseW(L"HKCU\\");
 }
@@ -84,8 +96,7 @@ StepEnd RegistryGivenDestination() {
     return StepEnd::Refuse(FormatMessageText(String(L"Installation path \"%s\" obtained from \"%s\" does not exist."),
                                              {folder, reference}));
   }
-  InstallDirW = folder;
-  return StepEnd::GoOn();
+  return TakeCheckedFolder(folder);
 }
 
 bool IsOlderThan(const String& version, const String& limit) {
@@ -113,6 +124,8 @@ int ComparedInstallType() {
 }
 
 StepEnd ExistingDestination() {
+  StepEnd checked = TakeCheckedFolder(ExistingLocationW);
+  if (checked.kind != StepEnd::kGoOn) return checked;
   RegistryKey key;
   bool open = key.Open(HKEY_LOCAL_MACHINE, UninstallKeyPath().TextW(), kRegOpenOnly, kRegAccessRead) != kRegOpenFailed;
   if (HasFlagL(kMustUninstallL) &&
@@ -137,7 +150,6 @@ StepEnd ExistingDestination() {
     if (!Ask(GetMessageText(kOldVersionMessage), kQuestionCaptionMessage, QuestionButtons::kOkCancel))
       return StepEnd::Of(StepEnd::kQuit);
   }
-  InstallDirW = ExistingLocationW;
   return StepEnd::GoOn();
 }
 
@@ -175,11 +187,10 @@ StepEnd ChosenDestination() {
   String folder = InstallDirW.LengthW() > 0 ? InstallDirW : DefaultInstallFolder();
   MakeFolderAbsolute(folder);
   if (!AutomaticMode && HasFlagL(kFolderPageL)) return StepEnd::Lacks(L"the folder page");
-  FolderRefusal refusal;
-  if (CheckAutomaticFolder(folder, refusal) != 0) return StepEnd::Refuse(refusal.text);
+  StepEnd checked = TakeCheckedFolder(folder);
+  if (checked.kind != StepEnd::kGoOn) return checked;
   // Without a folder the data phase would fail file by file; say so once instead.
-  if (!CreateRunFolderTreeW(folder)) return StepEnd::Refuse(CannotCreateFolderText(folder, GetLastError()));
-  InstallDirW = folder;
+  if (!CreateRunFolderTreeW(InstallDirW)) return StepEnd::Refuse(CannotCreateFolderText(InstallDirW, GetLastError()));
   return StepEnd::GoOn();
 }
 
@@ -195,23 +206,10 @@ bool StartMenuPageWanted() {
   return !AutomaticMode && HasFlagH(kStartMenuPageH) && !(RemovableInstallDrive && HasFlagF(kNoStartMenuOnRemovableF));
 }
 
-// A path of plain names below its base: no root or drive, no empty, "." or ".." step.
-bool IsPlainRelativePath(const String& path) {
-  const int units = path.LengthW();
-  if (units == 0) return false;
-  for (int start = 0; start <= units;) {
-    int end = path.FindCharW(L'\\', start, String::kTextLengthWhenAbsent);
-    String name = path.SubstrW(start, end - start);
-    if (name.EqualsW(L".") || name.EqualsW(L"..") || !IsValidFileNameW(name.TextW(), 0)) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // Only a folder of the product's own inside a Programs folder: the start-menu text is the
 // builder's, and a grant on anything else would open a folder of the user's to everyone.
 void GrantStartMenuFolder() {
-  if (!HasFlagH(kGrantRightsH) || !IsPlainRelativePath(StartMenuFolder)) return;
+  if (!HasFlagH(kGrantRightsH) || !IsPlainRelativePathW(StartMenuFolder, 0)) return;
   String path = GetStartMenuChosenPath();
   if (!DirectoryExistsW(path.TextW())) return;
   for (String programs : {GetProgramsDir(), GetCommonProgramsDir()}) {
@@ -232,6 +230,9 @@ void LogFolderFailure(const wchar_t* what, const String& folder, DWORD error) {
 
 void CreateUninstallDataFolder() {
   UninstallDataDirW = JoinPathW(InstallDirW, Settings.uninstallSubdir);
+  // The settings check refused a sub-folder that leaves; this keeps the uninstaller's
+  // deletions inside the install folder whatever reached here.
+  if (!LiesInsideW(InstallDirW, UninstallDataDirW)) FatalInstallerError(FatalCode::kEmptyFileName, false);
   ToNarrowPath(UninstallDataDirW, UninstallDataDirA, kNarrowPathAsciiOnly);
   GrantDirectoryRights(InstallDirW);
   if (Settings.uninstallSubdir.LengthW() > 0 && !CreateRunFolderTreeW(UninstallDataDirW))
@@ -252,7 +253,8 @@ String ResolveSharedFolder() {
   if (RemovableInstallDrive && Settings.portableSubpath.LengthW() > 0)
     return JoinPathW(InstallDirW, Settings.portableSubpath);
   String folder = Settings.sharedFolderName;
-  MakeAbsolutePathW(folder, SharedFolderBase().TextW(), 0);
+  String base = SharedFolderBase();
+  if (!MakeAbsolutePathW(folder, base.TextW(), 0) || !LiesInsideW(base, folder)) return String();
   return folder;
 }
 
@@ -309,7 +311,8 @@ StepEnd DecideDestination() {
 }
 
 StepEnd DecideStartMenuFolder() {
-  if (ExistingInstallation && OldStartMenuFolder.LengthW() > 0) {
+  // The registry's name is taken only when it is one the settings could have given.
+  if (ExistingInstallation && OldStartMenuFolder.LengthW() > 0 && IsPlainRelativePathW(OldStartMenuFolder, 0)) {
     StartMenuFolder = OldStartMenuFolder;
     return StepEnd::GoOn();
   }
@@ -348,19 +351,28 @@ bool ChooseStartMenuFolder() { return EndStep(DecideStartMenuFolder()); }
 bool StartInstallation() { return EndStep(PrepareInstallStart()); }
 bool CreateDataFolders() { return EndStep(PrepareDataFolders()); }
 
+// Only a folder this run made is opened to everyone: a folder that was there (the user's,
+// the system's, or one a link put in its place) keeps the rights it had.
 void GrantDirectoryRights(const String& path) {
   if (!HasFlagH(kGrantRightsH) || path.LengthW() == 0) return;
+  if (!IsFolderCreatedByRun(path)) {
+    InstallLog::WriteW(String::FromManyW(L"Not granting rights to directory \"", path.TextW(),
+                                         L"\": it existed before the installation.\r\n", nullptr));
+    return;
+  }
   String line(L"Granting rights to directory \"");
   line.AppendW(path.TextW(), L"\"...");
   InstallLog::WriteW(line);
   DWORD code = kSecurityCallRaised;
-  CallGuarded([&] { code = GrantEveryoneFullAccessToFolder(path.TextW()); });
+  CallGuarded([&] { code = Grant(path.TextW()); });
   if (code == 0) {
     InstallLog::WriteW(String(L"OK\r\n"));
     return;
   }
   InstallLog::WriteW(FormatMessageText(String(L"FAILED code %d: %s\r\n\r\n"), {int(code), ErrorTextW(code)}));
 }
+
+void SetFolderGrant(FolderGrant grant) { Grant = grant != nullptr ? grant : GrantEveryoneFullAccessToOwnFolder; }
 
 void SetDestinationQuestion(DestinationQuestion question) { Ask = question != nullptr ? question : AskWithBox; }
 

@@ -1,6 +1,7 @@
 // Where the product goes and what the run prepares there before the data phase: the install
 // folder, the start-menu folder, the log's first lines, the uninstall-data and shared folders.
 #pragma once
+#include "core/platform.h"
 #include "core/string_buffer.h"
 
 // How a step of these phases ends. kGoOn continues the run; the others end it: kRefuse
@@ -39,8 +40,14 @@ bool StartInstallation();
 bool CreateDataFolders();
 
 // With H 0x40000 and a path: gives Everyone full access to the folder and its content and
-// logs the grant with its result.
+// logs the grant with its result; only a folder this run made (run_folders.h) gets it, any
+// other gets a log line saying so instead.
 void GrantDirectoryRights(const String& path);
+
+// The grant itself (GrantEveryoneFullAccessToOwnFolder); tests replace it, because Wine
+// keeps no file DACLs. Null restores it.
+using FolderGrant = DWORD (*)(const wchar_t* path);
+void SetFolderGrant(FolderGrant grant);
 
 // The questions about an existing installation, asked only outside automatic mode: true for
 // Yes (or OK). Tests replace them; null restores the message boxes.

@@ -63,8 +63,6 @@ struct FilePlacement {
 // product rather than landing in whatever the current folder is.
 const String& SharedFolderW() { return SharedDirW.LengthW() > 0 ? SharedDirW : InstallDirW; }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 String ToNarrow(const String& wide) {
   String narrow;
   ToNarrowPath(wide, narrow, kNarrowPathAsciiOnly);
@@ -124,20 +122,7 @@ void PlaceFile(const FileRecord& record, FilePlacement& place) {
 
 }  // namespace
 
-bool IsContainedRecordName(const String& nameW) {
-  int n = nameW.LengthW();
-  if (n == 0 || IsSeparator(nameW.CharAtW(0)) || nameW.ContainsCharW(L':')) return false;
-  int start = 0;
-  for (int i = 0; i <= n; ++i) {
-    if (i < n && !IsSeparator(nameW.CharAtW(i))) continue;
-    int length = i - start;
-    const wchar_t* part = nameW.TextW() + start;
-    if (length == 0 || (length == 1 && part[0] == L'.') || (length == 2 && part[0] == L'.' && part[1] == L'.'))
-      return false;
-    start = i + 1;
-  }
-  return true;
-}
+bool IsContainedRecordName(const String& nameW) { return IsContainedRecordNameW(nameW); }
 
 String KindFolderW(uint32_t kind) {
   switch (kind) {

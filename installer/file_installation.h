@@ -43,8 +43,7 @@ void ResetFileLists(int count);
 void InstallFileRecord(const FileRecord& record);
 
 // A record's name (after a bare-name destination renamed it) stays inside the folder it
-// is joined to: not empty, no drive, no leading '\' or '/', no ':', and no empty, "." or
-// ".." component between the separators '\' and '/'.
+// is joined to: IsContainedRecordNameW of file_record.h.
 bool IsContainedRecordName(const String& nameW);
 // The folder of a kind when the record gives no destination; empty for an unknown kind.
 // Kind 1 takes the install folder when there is no shared folder (no uninstall support).

@@ -6,8 +6,21 @@
 #include "core/arithmetic.h"
 #include "core/crc32.h"
 #include "installer/payload_cursor.h"
+#include "system/file_names.h"
+#include "system/paths.h"
 
 bool IsKnownFileKind(uint32_t kind) { return kind == 0 || kind == 1 || (kind >= 4 && kind <= 12); }
+
+bool IsContainedRecordNameW(const String& nameW) { return IsPlainRelativePathW(nameW, kNamesSlashSeparates); }
+
+bool RecordStaysInItsFolder(const FileRecord& record) {
+  const String& destination = record.destination;
+  // A destination without '\' is the name the file takes instead of its own.
+  if (destination.LengthW() > 0 && !destination.ContainsCharW(L'\\')) return IsContainedRecordNameW(destination);
+  String nameW;
+  if (!NarrowPathToWide(record.name, nameW, 0) || !IsContainedRecordNameW(nameW)) return false;
+  return HasPlainNamesW(destination, true);
+}
 
 namespace {
 
@@ -15,10 +28,11 @@ namespace {
 int ParseRecordFields(const String& record, uint32_t dataSize, FileRecord& out, int64_t& data) {
   // A record that runs short is a corrupt payload; its CRC code names it.
   constexpr int kCorruptRecord = 100;
+  constexpr int kNameLeavesFolder = 70;
   PayloadCursor cursor(record.Data(), record.Length());
   cursor.ReadStringA(out.name);
   if (cursor.Overrun()) return kCorruptRecord;
-  if (out.name.Length() == 0) return 70;
+  if (out.name.Length() == 0) return kNameLeavesFolder;
   out.kind = cursor.ReadInt32();
   out.flags = cursor.ReadInt32();
   out.attributes = cursor.ReadInt32();
@@ -33,6 +47,7 @@ int ParseRecordFields(const String& record, uint32_t dataSize, FileRecord& out, 
   cursor.ReadStringA(out.startIn);
   out.msiOption = out.kind == kFileKindMsi ? cursor.ReadInt32() : 0;
   if (cursor.Overrun() || cursor.Remaining() < int64_t{dataSize} + 4) return kCorruptRecord;
+  if (!RecordStaysInItsFolder(out)) return kNameLeavesFolder;
   data = cursor.Position();
   out.crc = LoadU32LE(cursor.Here() + dataSize);
   return 0;

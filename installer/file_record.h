@@ -29,9 +29,17 @@ VQ_ELEMENT_TYPE_NAME(FileRecord, "struct FileRecord")
 // True for the destination classes 0, 1 and 4 to 12.
 bool IsKnownFileKind(uint32_t kind);
 
+// A record's name (UTF-16) that stays inside the folder it is joined to: a relative path of
+// the plain names of file_names.h, '/' separating as '\' does.
+bool IsContainedRecordNameW(const String& nameW);
+// The name the record's file takes (a destination without '\' renames it) is contained,
+// and every name of a destination is plain, a relative one never climbing above its folder.
+bool RecordStaysInItsFolder(const FileRecord& record);
+
 // Parses one record's R bytes whose data is dataSize bytes long (from the header's file
-// sizes): 0, 70 (empty name), 110 (unknown kind), 100 (data CRC differs, or the record's
-// fields or data run past its bytes). out is complete only on success.
+// sizes): 0, 70 (an empty name, or a name or destination that RecordStaysInItsFolder
+// refuses), 110 (unknown kind), 100 (data CRC differs, or the record's fields or data run
+// past its bytes). out is complete only on success.
 int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out);
 // The same, for a record no longer needed as bytes: out.data takes over its block, so the
 // file's data is not copied; record is left empty, whatever the answer.

@@ -7,6 +7,7 @@
 #include "installer/run_state.h"
 #include "system/directories.h"
 #include "system/error_text.h"
+#include "system/file_names.h"
 #include "system/file_ops.h"
 #include "system/paths.h"
 #include "system/shell_folders.h"
@@ -61,8 +62,17 @@ String SameProgramFilesFolder(const String& folder) {
   return String();
 }
 
+// Every name on the way must be one Windows keeps: a trailing dot or blank would be dropped
+// and a device name would open the device.
 bool IsFolderFormValid(const String& folder) {
-  return IsValidFolderPathW(folder.TextW()) && IsAbsolutePathW(folder.TextW());
+  return IsValidFolderPathW(folder.TextW()) && IsAbsolutePathW(folder.TextW()) && HasPlainNamesW(folder, false);
+}
+
+// A folder that is, or lies below, a junction or symbolic link puts what is written into
+// it wherever the link leads.
+int RefuseLinkedFolder(const String& folder, FolderRefusal& out) {
+  if (!CrossesReparsePointW(folder)) return 0;
+  return RefuseFormatted(out, FolderMessage::kNoTempFile, {folder});
 }
 
 bool IsNetworkFolder(const String& folder, const char* drive) {
@@ -105,10 +115,19 @@ String CannotCreateFolderText(const String& folder, uint32_t error) {
   return text;
 }
 
-int CheckInstallFolder(const String& folder, int64_t requiredSpace, FolderQuestion ask, void* context,
+String CanonicalFolderW(const String& folder) {
+  String full;
+  if (!GetFullPathFormW(folder, full)) return folder;
+  if (full.LengthW() > 3) full.RemoveTrailingCharW(L'\\');
+  return full;
+}
+
+int CheckInstallFolder(const String& givenFolder, int64_t requiredSpace, FolderQuestion ask, void* context,
                        FolderRefusal& out) {
   out = FolderRefusal();
-  if (!IsFolderFormValid(folder) || IsOrLiesInUserFolder(folder, true)) return RefuseInvalid(folder, out);
+  if (!IsFolderFormValid(givenFolder)) return RefuseInvalid(givenFolder, out);
+  const String folder = CanonicalFolderW(givenFolder);
+  if (IsOrLiesInUserFolder(folder, true)) return RefuseInvalid(folder, out);
   wchar_t letter = GetDriveLetterW(folder.TextW(), 0);
   const char drive[] = {char(letter), letter != 0 ? ':' : '\0', '\\', 0};
   if (letter != 0 && !Drives.exists(letter))
@@ -131,19 +150,22 @@ int CheckInstallFolder(const String& folder, int64_t requiredSpace, FolderQuesti
     if (ask == nullptr || !ask(GetFormattedMessage(id, {folder}), FolderMessage::kConfirmCaption, context))
       return Refuse(out, id, String(), false);
   }
+  if (RefuseLinkedFolder(folder, out) != 0) return out.messageId;
   if (CreateOrRefuse(folder, out) != 0) return out.messageId;
   if (!TakesNewFile(folder)) return RefuseFormatted(out, FolderMessage::kNoTempFile, {folder});
   return 0;
 }
 
-int CheckAutomaticFolder(const String& folder, FolderRefusal& out) {
+int CheckAutomaticFolder(const String& givenFolder, FolderRefusal& out) {
   out = FolderRefusal();
+  if (!IsFolderFormValid(givenFolder)) return RefuseInvalid(givenFolder, out);
+  const String folder = CanonicalFolderW(givenFolder);
   if (folder.LengthW() <= kDriveRootLength || IsDriveRootW(folder.TextW()))
     return Refuse(out, FolderMessage::kDriveRoot, GetMessageText(FolderMessage::kDriveRoot), false);
   String programFiles = SameProgramFilesFolder(folder);
   if (programFiles.LengthW() > 0) return RefuseFormatted(out, FolderMessage::kProgramFiles, {programFiles});
   if (IsOrLiesInUserFolder(folder, false)) return RefuseInvalid(folder, out);
-  return 0;
+  return RefuseLinkedFolder(folder, out);
 }
 
 void SetDriveQueries(const DriveQueries* queries) {

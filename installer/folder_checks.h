@@ -33,10 +33,15 @@ struct FolderRefusal {
 // A question of the checks, asked with its text and caption message id: true for Yes.
 using FolderQuestion = bool (*)(const String& text, int captionId, void* context);
 
+// The folder's full form (GetFullPathNameW), without a trailing '\' unless it is a drive
+// root; the folder as it is when that fails. The checks below compare this form.
+String CanonicalFolderW(const String& folder);
+
 // The folder page's checks of a trimmed, unquoted folder without a trailing '\', in order;
 // the first failing one fills out and gives its message id, 0 when all pass. The space
 // question (19) and, with L 0x80000000, the confirmation (22 or 23) are asked through ask;
-// No refuses with that id. A folder that passes exists afterwards and takes a new file.
+// No refuses with that id. A folder that is or lies below a reparse point is refused with
+// 73 before it is made. A folder that passes exists afterwards and takes a new file.
 int CheckInstallFolder(const String& folder, int64_t requiredSpace, FolderQuestion ask, void* context,
                        FolderRefusal& out);
 
@@ -46,7 +51,9 @@ String CannotCreateFolderText(const String& folder, uint32_t error);
 
 // What even a run without the folder page refuses, because the uninstaller may remove the
 // install folder with its content: a drive root (17), a Program Files folder itself (18),
-// a desktop, start-menu or profile folder itself (14). The folder is absolute.
+// a desktop, start-menu or profile folder itself (14); first of all a form the folder page
+// refuses (14), and last a folder that is or lies below a reparse point (73). The form is
+// checked as given, everything else on CanonicalFolderW.
 int CheckAutomaticFolder(const String& folder, FolderRefusal& out);
 
 // The drive facts the checks ask for, replaceable because a test prefix has only fixed

@@ -18,6 +18,7 @@
 #include "system/outside_call.h"
 #include "system/process.h"
 #include "system/program_path.h"
+#include "system/shell_library.h"
 #include "system/system_folder.h"
 
 namespace {
@@ -215,7 +216,7 @@ void ViewInstallLog() {
   const String folder = GetProgramFolderW();
   HINSTANCE result = nullptr;
   const bool returned = CallGuarded([&] {
-    result = ShellExecuteW(nullptr, nullptr, logPath.TextW(), nullptr, folder.TextW(), SW_SHOWNORMAL);
+    result = ShellExecuteBoundW(nullptr, nullptr, logPath.TextW(), nullptr, folder.TextW(), SW_SHOWNORMAL);
   });
   if (returned && reinterpret_cast<INT_PTR>(result) > 32) return;
   RunProcess(InstallLogNotepadCommand().TextW(), 0, nullptr, nullptr);

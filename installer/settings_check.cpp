@@ -4,9 +4,10 @@
 #include <iterator>
 
 #include "installer/fatal_errors.h"
+#include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
-#include "system/paths.h"
+#include "system/file_names.h"
 
 namespace {
 
@@ -109,11 +110,6 @@ const LackingRow kLackingRows[] = {
     {UninstallerIcon, L"an icon for an uninstaller without its payload"},
 };
 
-bool IsPlainName(const String& name) {
-  if (!IsValidFileNameW(name.TextW(), 0)) return false;
-  return !(name.EqualsW(L".") || name.EqualsW(L".."));
-}
-
 }  // namespace
 
 const wchar_t* FindLackingFeature(const SettingsCheckInput& input) {
@@ -124,28 +120,32 @@ const wchar_t* FindLackingFeature(const SettingsCheckInput& input) {
 }
 
 bool IsPlainRelativePath(const String& textW, bool oneName) {
-  const wchar_t* text = textW.TextW();
-  int n = textW.LengthW();
   // A folder may be written with its closing '\'.
-  if (!oneName && n > 1 && text[n - 1] == L'\\') --n;
-  int start = 0, names = 0;
-  for (int i = 0; i <= n; ++i) {
-    if (i < n && text[i] != L'\\') continue;
-    if (!IsPlainName(String(text + start, (i - start) * 2))) return n == 0;
-    ++names;
-    start = i + 1;
-  }
-  return !oneName || names == 1;
+  return IsPlainRelativePathW(textW, kNamesEmptyAllowed | (oneName ? kNamesOneName : kNamesClosingSeparator));
 }
 
+// With uninstall support the uninstaller is written under its name, so there must be one.
 bool UninstallNamesStayInside(const InstallerSettings& settings) {
-  return IsPlainRelativePath(settings.uninstallSubdir, false) && IsPlainRelativePath(settings.uninstallerFileName, true);
+  const String& uninstaller = settings.uninstallerFileName;
+  if ((settings.productFlags & kFlagsUninstallSupport) && uninstaller.LengthW() == 0) return false;
+  return IsPlainRelativePath(settings.uninstallSubdir, false) && IsPlainRelativePath(uninstaller, true);
+}
+
+// Without uninstall support there is no shared folder, so its name, often the publisher's
+// ("... Inc."), is not looked at.
+bool FolderNamesStayInside(const InstallerSettings& settings, const String& startMenuName) {
+  if (!IsPlainRelativePathW(startMenuName, kNamesEmptyAllowed)) return false;
+  return !(settings.productFlags & kFlagsUninstallSupport) ||
+         IsPlainRelativePathW(settings.sharedFolderName, kNamesEmptyAllowed);
 }
 
 bool ReadAndCheckSettings() {
   ReadSettingsBlock();
   const InstallerSettings& settings = RunSettings();
-  if (!UninstallNamesStayInside(settings)) FatalInstallerError(FatalCode::kEmptyFileName, false);
+  String startMenuName = settings.startMenuFolder;
+  SubstituteProductTags(startMenuName);
+  if (!UninstallNamesStayInside(settings) || !FolderNamesStayInside(settings, startMenuName))
+    FatalInstallerError(FatalCode::kEmptyFileName, false);
   SettingsCheckInput input;
   input.settings = &settings;
   input.productFlags = ProductFlags;

@@ -22,14 +22,20 @@ struct SettingsCheckInput {
 // words for "This installer build lacks ..."; null when the run can go on.
 const wchar_t* FindLackingFeature(const SettingsCheckInput& input);
 
-// A relative path of plain names joined by '\' (no drive, no leading '\', no empty, "." or
-// ".." name, no character a file name cannot hold); with oneName it must be a single name.
-// The empty text is plain (it names the folder itself).
+// A relative path of the plain names of file_names.h joined by '\' (a folder may end in
+// one); with oneName it must be a single name. The empty text is plain (it names the
+// folder itself).
 bool IsPlainRelativePath(const String& textW, bool oneName);
 
 // The uninstall sub-folder and the uninstaller's file name become paths inside the install
-// folder, and the uninstaller later deletes there: true when both stay inside it.
+// folder, and the uninstaller later deletes there: true when both stay inside it, and,
+// with uninstall support (L 0x4), the uninstaller has a name.
 bool UninstallNamesStayInside(const InstallerSettings& settings);
+
+// The start-menu name (its tags replaced) and, with uninstall support (L 0x4), the shared
+// folder's name are folders below the Programs folder and the shared folders' base, and get
+// the Everyone grants: true when both are relative paths of plain names (or empty).
+bool FolderNamesStayInside(const InstallerSettings& settings, const String& startMenuName);
 
 // Phase 3: the settings read (payload_phases.h), then both checks over the run state; a
 // name leaving the folder is FatalCode::kEmptyFileName, a lacking feature EndForMissingPart.

@@ -4,18 +4,19 @@
 #include <cstring>
 
 #include "core/cstring.h"
+#include "core/random.h"
 #include "net/name_servers.h"
 #include "net/resolver.h"
+#include "system/dynamic_library.h"
 #include "system/ticks.h"
 #include "system/vq_thread.h"
-
-volatile LONG last_dns_query_id = 0;
 
 namespace {
 
 constexpr int kShortestName = 4;
 constexpr int kLongestName = 255;
 constexpr int kLongestLabel = 63;
+constexpr int kLongestWireName = 255;
 constexpr int kHeaderBytes = 12;
 constexpr int kLargestDatagram = 16384;
 constexpr int32_t kDatagramWaitMs = 333;
@@ -49,15 +50,57 @@ bool IsFromServerAsked(Socket& socket, PodVector<IP_Address>& asked) {
   return false;
 }
 
+using GenRandomFn = BOOLEAN(WINAPI*)(void* buffer, ULONG length);
+
+constinit void* genRandom = nullptr;
+constinit bool genRandomBindingTried = false;
+
+// RtlGenRandom, exported by advapi32 as SystemFunction036; null where it is missing.
+GenRandomFn GenRandomEntry() {
+  if (!genRandomBindingTried) {
+    genRandomBindingTried = true;
+    // The module stays loaded while the slot may be used: to the end of the process.
+    GetProcFromModule(LoadLibraryWithFlags("advapi32.dll", kLoadFromSystemFolder), "SystemFunction036", &genRandom);
+  }
+  return reinterpret_cast<GenRandomFn>(genRandom);
+}
+
+// The name's labels as the query's bytes: each 1 to 63 bytes, 255 bytes in all.
+bool AppendQueryName(const char* name, String& query) {
+  int wireLength = 1;
+  const char* label = name;
+  for (;;) {
+    const char* dot = label;
+    while (*dot != 0 && *dot != '.') ++dot;
+    int64_t length = dot - label;
+    wireLength += static_cast<int>(1 + length);
+    if (length < 1 || length > kLongestLabel || wireLength > kLongestWireName) return false;
+    query.AppendCharA(static_cast<char>(length));
+    query.AppendBytes(label, static_cast<int>(length));
+    if (*dot == 0) break;
+    label = dot + 1;
+  }
+  query.AppendCharA(0);
+  return true;
+}
+
+// Matches the answer to the query: the same id, and marked as a response.
+int CheckAnswerHeader(const String& reply, const String& query) {
+  if (Read16(reply, 0) != Read16(query, 0)) return kDnsBadRequestId;
+  return (Read16(reply, 2) & kFlagResponse) != 0 ? kDnsSuccess : kDnsInvalidResponse;
+}
+
 }  // namespace
 
-uint16_t NextDnsQueryId() {
-  LONG id = AtomicIncrement(&last_dns_query_id);
-  while (id > 65534) {
-    InterlockedCompareExchange(&last_dns_query_id, 0, id);
-    id = AtomicIncrement(&last_dns_query_id);
-  }
-  return static_cast<uint16_t>(id);
+uint16_t RandomDnsQueryId() {
+  // Besides the sender, only the id ties a UDP answer to its query: with a guessable id
+  // anyone who can send to the asker may answer first.
+  uint16_t id = 0;
+  GenRandomFn fill = GenRandomEntry();
+  if (fill != nullptr && fill(&id, sizeof id)) return id;
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<uint16_t>((RandomNext64() ^ static_cast<uint64_t>(counter.QuadPart)) >> 16);
 }
 
 bool BuildDnsQuery(uint16_t id, int type, const char* name, String& query) {
@@ -68,18 +111,7 @@ bool BuildDnsQuery(uint16_t id, int type, const char* name, String& query) {
   Append16(query, 0);
   Append16(query, 0);
   Append16(query, 0);
-  const char* label = name;
-  for (;;) {
-    const char* dot = label;
-    while (*dot != 0 && *dot != '.') ++dot;
-    int64_t length = dot - label;
-    if (length < 1 || length > kLongestLabel) return false;
-    query.AppendCharA(static_cast<char>(length));
-    query.AppendBytes(label, static_cast<int>(length));
-    if (*dot == 0) break;
-    label = dot + 1;
-  }
-  query.AppendCharA(0);
+  if (!AppendQueryName(name, query)) return false;
   Append16(query, static_cast<uint32_t>(type));
   Append16(query, kClassInternet);
   return true;
@@ -118,9 +150,8 @@ int DnsResolver::Query(int type, const char* name, PtrVector<DNS_Response>& answ
   int length = StrLenA(name);
   if (length < kShortestName || length > kLongestName) return kDnsInvalidDomain;
   if (servers_.count == 0) return kDnsNoServer;
-  uint16_t id = NextDnsQueryId();
   String query;
-  if (!BuildDnsQuery(id, type, name, query)) return kDnsInvalidDomain;
+  if (!BuildDnsQuery(RandomDnsQueryId(), type, name, query)) return kDnsInvalidDomain;
   if (socket_.Handle() == INVALID_SOCKET) {
     if (!socket_.Create()) return kDnsCannotCreateSocket;
     if (!bind_address_.IsEmpty()) socket_.Bind(bind_address_);
@@ -143,10 +174,14 @@ int DnsResolver::Query(int type, const char* name, PtrVector<DNS_Response>& answ
       SleepMs(kPollMs);
     }
     int got = socket_.Receive(&reply, kLargestDatagram, kReceiveIntoString);
-    bool answersUs = got >= kHeaderBytes && IsFromServerAsked(socket_, asked) && Read16(reply, 0) == id;
-    if (answersUs && (Read16(reply, 2) & kFlagResponse) != 0) {
-      if ((Read16(reply, 2) & kFlagTruncated) == 0) return ParseDnsResponse(reply, type, answers);
-      return QueryOverTcp(type, socket_.SenderAddress(), query, answers);
+    if (got >= kHeaderBytes && IsFromServerAsked(socket_, asked) && CheckAnswerHeader(reply, query) == kDnsSuccess) {
+      if ((Read16(reply, 2) & kFlagTruncated) != 0) {
+        return QueryOverTcp(type, name, socket_.SenderAddress(), query, answers);
+      }
+      int result = ParseDnsResponse(reply, name, type, answers);
+      // Over UDP anyone may answer: an answer to another question is not ours, and the
+      // right one may still come.
+      if (result != kDnsDifferentDomain) return result;
     }
     if (TicksSince(start) >= static_cast<uint32_t>(time_limit_)) return kDnsTimeout;
     if (IsAborted()) return kDnsAborted;
@@ -154,7 +189,7 @@ int DnsResolver::Query(int type, const char* name, PtrVector<DNS_Response>& answ
   }
 }
 
-int DnsResolver::QueryOverTcp(int type, const IP_Address& server, const String& query,
+int DnsResolver::QueryOverTcp(int type, const char* name, const IP_Address& server, const String& query,
                               PtrVector<DNS_Response>& answers) {
   Socket stream;
   if (!stream.Create()) return kDnsCannotCreateSocket;
@@ -174,5 +209,7 @@ int DnsResolver::QueryOverTcp(int type, const IP_Address& server, const String& 
   if (length < kHeaderBytes) return kDnsTooFewBytes;
   String reply;
   if (stream.Receive(&reply, length, kReceiveIntoString | kReceiveFill) != length) return kDnsShortAnswer;
-  return ParseDnsResponse(reply, type, answers);
+  const int header = CheckAnswerHeader(reply, query);
+  if (header != kDnsSuccess) return header;
+  return ParseDnsResponse(reply, name, type, answers);
 }

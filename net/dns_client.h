@@ -20,6 +20,7 @@ constexpr int kDnsCannotConnect = 2;
 constexpr int kDnsCannotSend = 3;
 constexpr int kDnsNoLengthReceived = 5;
 constexpr int kDnsShortAnswer = 6;
+constexpr int kDnsBadRequestId = 9;
 constexpr int kDnsServerFailure = 15;
 constexpr int kDnsRefused = 18;
 constexpr int kDnsTooFewBytes = 19;
@@ -49,9 +50,11 @@ public:
   // Query, run again after a server failure (3 runs at most) and after a refused TCP
   // connection (while time is left), 200 ms apart.
   int QueryWithRetries(int type, const char* name, PtrVector<DNS_Response>& answers);
-  // One question of the type for the name: sent over UDP to the servers in rotation, 1, 2,
-  // 3 ... seconds apart, until an answer comes from a server asked, with the same id, or the
-  // time limit since start has passed (21). A truncated answer is asked again over TCP.
+  // One question of the type for the name, with a random id: sent over UDP to the servers
+  // in rotation, 1, 2, 3 ... seconds apart, until a response comes from a server asked, with
+  // the same id and question, or the time limit since start has passed (21). A truncated
+  // answer is asked again over TCP, whose answer must carry the id (else 9) and the
+  // response bit (else 13).
   int Query(int type, const char* name, PtrVector<DNS_Response>& answers, uint32_t start);
 
   PodVector<IP_Address>& NameServers() { return servers_; }
@@ -73,7 +76,8 @@ private:
   int ResolveByQuery(const String& host, IP_Address* out, int flags);
   bool IsAborted() const;
   const IP_Address& NextServer();
-  int QueryOverTcp(int type, const IP_Address& server, const String& query, PtrVector<DNS_Response>& answers);
+  int QueryOverTcp(int type, const char* name, const IP_Address& server, const String& query,
+                   PtrVector<DNS_Response>& answers);
 
   int32_t reserved_ = 0;
   Socket socket_{true};
@@ -87,9 +91,9 @@ private:
 };
 
 // The DNS question (RFC 1035) for the name and type with the id and recursion desired;
-// false when a label is empty or longer than 63 bytes.
+// false when a label is empty or longer than 63 bytes, or the name exceeds 255 bytes in
+// its wire form.
 bool BuildDnsQuery(uint16_t id, int type, const char* name, String& query);
-// The next query id, 1 to 65534, process-wide; after 65534 comes 1 again.
-uint16_t NextDnsQueryId();
-// The counter NextDnsQueryId moves; tests set it.
-extern volatile LONG last_dns_query_id;
+// A query id from the system's random source (RtlGenRandom), so that no one off the path
+// can foretell it.
+uint16_t RandomDnsQueryId();

@@ -7,6 +7,32 @@ constexpr int kHeaderBytes = 12;
 constexpr int kMaxCount = 1000;
 constexpr int kMaxPointers = 100;
 constexpr int kLongestLabel = 63;
+constexpr int kLongestWireName = 255;
+constexpr uint32_t kClassInternet = 1;
+// Resolvers follow a CNAME chain of about this length at most.
+constexpr int kLongestChain = 16;
+
+// The length byte's top bits: 00 a label, 11 a pointer; 01 and 10 mean nothing.
+constexpr int kPointerBits = 0xC0;
+
+// The names a CNAME chain from the asked name has reached, in answer order.
+class OwnerChain {
+public:
+  explicit OwnerChain(const char* name) : names_{String(name)} {}
+  bool Holds(const String& owner) const {
+    for (int i = 0; i < count_; ++i) {
+      if (names_[i].Length() == owner.Length() && names_[i].EqualsNoCaseA(owner.TextA(), owner.Length())) return true;
+    }
+    return false;
+  }
+  void Add(const String& name) {
+    if (count_ < kLongestChain && !Holds(name)) names_[count_++] = name;
+  }
+
+private:
+  String names_[kLongestChain];
+  int count_ = 1;
+};
 
 // Reads big-endian numbers while they lie inside the response.
 struct DnsCursor {
@@ -82,6 +108,19 @@ int ReadRecordData(DnsCursor& cursor, int end, DNS_Response& record) {
   }
 }
 
+// The one question of the response at the cursor: the asked name, type and class IN.
+int CheckQuestion(DnsCursor& cursor, const char* name, int type) {
+  String asked;
+  uint32_t questionType, questionClass;
+  if (!cursor.Name(&asked) || !cursor.Read16(&questionType) || !cursor.Read16(&questionClass)) {
+    return kDnsInvalidResponse;
+  }
+  const String expected(name);
+  const bool same = asked.Length() == expected.Length() && asked.EqualsNoCaseA(expected.TextA(), expected.Length()) &&
+                    questionType == static_cast<uint32_t>(type) && questionClass == kClassInternet;
+  return same ? 0 : kDnsDifferentDomain;
+}
+
 }  // namespace
 
 bool ReadDomainName(const String& response, int* position, String* out) {
@@ -89,6 +128,7 @@ bool ReadDomainName(const String& response, int* position, String* out) {
   int size = response.Length();
   int at = *position;
   int end = -1;  // where the caller's position ends: after the first pointer
+  int wireLength = 1;  // the closing zero
   String name;
   for (int pointers = 0;;) {
     if (at < 0 || at >= size) return false;
@@ -97,13 +137,14 @@ bool ReadDomainName(const String& response, int* position, String* out) {
       if (end < 0) end = at + 1;
       break;
     }
-    if (length > kLongestLabel) {
+    if ((length & kPointerBits) == kPointerBits) {
       if (at + 1 >= size || ++pointers > kMaxPointers) return false;
       if (end < 0) end = at + 2;
       at = (length & 0x3F) * 256 + bytes[at + 1];
       continue;
     }
-    if (at + 1 + length > size) return false;
+    wireLength += 1 + length;
+    if (length > kLongestLabel || wireLength > kLongestWireName || at + 1 + length > size) return false;
     if (name.Length() > 0) name.AppendCharA('.');
     name.AppendBytes(bytes + at + 1, length);
     at += 1 + length;
@@ -113,37 +154,41 @@ bool ReadDomainName(const String& response, int* position, String* out) {
   return true;
 }
 
-int ParseDnsResponse(const String& response, int type, PtrVector<DNS_Response>& answers) {
+int ParseDnsResponse(const String& response, const char* name, int type, PtrVector<DNS_Response>& answers) {
   DnsCursor cursor{response, 0};
   uint32_t id, flags, questions, answerCount, authorities, additional;
   if (!cursor.Read16(&id) || !cursor.Read16(&flags) || !cursor.Read16(&questions) || !cursor.Read16(&answerCount) ||
       !cursor.Read16(&authorities) || !cursor.Read16(&additional)) {
     return kDnsInvalidResponse;
   }
-  int result = ResultOfResponseCode(flags & 0xF);
-  if (result != 0) return result;
-  if (questions > kMaxCount) return 11;
-  for (uint32_t i = 0; i < questions; ++i) {
-    if (!cursor.Name(nullptr) || !cursor.Has(4)) return kDnsInvalidResponse;
-    cursor.position += 4;
-  }
+  const int failure = ResultOfResponseCode(flags & 0xF);
+  if (failure != 0 && questions == 0) return failure;
+  if (questions != 1) return kDnsInvalidQuestionCount;
+  const int question = CheckQuestion(cursor, name, type);
+  if (question != 0) return question;
+  if (failure != 0) return failure;
   if (answerCount == 0) return 4;
   if (answerCount > kMaxCount) return 22;
+  OwnerChain owners(name);
   int stored = 0;
   for (uint32_t i = 0; i < answerCount && stored < kDnsMaxAnswers; ++i) {
+    String owner;
     uint32_t recordType, recordClass, ttl, dataLength;
-    if (!cursor.Name(nullptr) || !cursor.Read16(&recordType) || !cursor.Read16(&recordClass) ||
+    if (!cursor.Name(&owner) || !cursor.Read16(&recordType) || !cursor.Read16(&recordClass) ||
         !cursor.Read32(&ttl) || !cursor.Read16(&dataLength)) {
       return kDnsInvalidResponse;
     }
     if (dataLength == 0 || !cursor.Has(dataLength)) return kDnsInvalidResponse;
-    int end = cursor.position + static_cast<int>(dataLength);
-    DNS_Response* record = answers.AddOwned(new DNS_Response);
-    record->type = static_cast<int32_t>(recordType);
-    record->ttl = ttl;
-    ++stored;
-    int code = ReadRecordData(cursor, end, *record);
-    if (code != 0) return code;
+    const int end = cursor.position + static_cast<int>(dataLength);
+    if (owners.Holds(owner)) {
+      DNS_Response* record = answers.AddOwned(new DNS_Response);
+      record->type = static_cast<int32_t>(recordType);
+      record->ttl = ttl;
+      ++stored;
+      const int code = ReadRecordData(cursor, end, *record);
+      if (code != 0) return code;
+      if (record->type == kDnsTypeCNAME) owners.Add(record->name);
+    }
     cursor.position = end;
   }
   return stored > 0 ? 0 : 4;

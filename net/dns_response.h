@@ -18,6 +18,8 @@ constexpr int32_t kDnsTypeTXT = 16;
 constexpr int32_t kDnsTypeSPF = 99;
 
 // Result codes of the parse.
+constexpr int kDnsInvalidQuestionCount = 11;
+constexpr int kDnsDifferentDomain = 12;
 constexpr int kDnsInvalidResponse = 13;
 constexpr int kDnsBadTxt = 24;
 
@@ -40,11 +42,16 @@ struct DNS_Response {
 };
 VQ_ELEMENT_TYPE_NAME(DNS_Response, "struct DNS_Response")
 
-// The records of a whole response (header included) added to answers: a DNS result code.
-// Every name, count and length is checked against the response's bytes: whatever
-// would reach past its end gives 13.
-int ParseDnsResponse(const String& response, int type, PtrVector<DNS_Response>& answers);
+// The records of a whole response (header included) to the question for name and type,
+// added to answers: a DNS result code. The response must repeat that question, alone (11
+// for another count, 12 for another name, type or class; a failure's response code may
+// come without it). Only records owned by the name, or by a name its CNAME records lead to
+// in the order they stand, are kept; others are skipped. Every name, count and length is
+// checked against the response's bytes: whatever would reach past its end gives 13.
+int ParseDnsResponse(const String& response, const char* name, int type, PtrVector<DNS_Response>& answers);
 // The name at *position (labels joined by '.', compression pointers followed, at most
 // 100); *position ends after the first pointer or the closing zero. False when the name
-// leaves the response or follows more pointers; *position is then unchanged.
+// leaves the response, follows more pointers, exceeds 255 bytes in its wire form, or holds
+// a length byte of 0x40 to 0xBF (neither a label nor a pointer); *position is then
+// unchanged.
 bool ReadDomainName(const String& response, int* position, String* out);

@@ -2,6 +2,7 @@
 #include "net/url.h"
 
 #include "core/char_classes.h"
+#include "core/cstring.h"
 #include "core/ptr_vector.h"
 #include "net/ip_address.h"
 
@@ -30,7 +31,40 @@ bool IsInnerLabel(const String& label, bool allowUnderscore) {
   return true;
 }
 
+bool IsHexNumberLabel(const char* label, int length) {
+  if (length < 2 || label[0] != '0' || (label[1] | 0x20) != 'x') return false;
+  for (int i = 2; i < length; ++i) {
+    if (!IsHexDigit(static_cast<unsigned char>(label[i]))) return false;
+  }
+  return true;
+}
+
+bool IsDecimalLabel(const char* label, int length) {
+  if (length == 0) return false;
+  for (int i = 0; i < length; ++i) {
+    if (!IsDigit(static_cast<unsigned char>(label[i]))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool HasForbiddenHostByte(const String& host) {
+  for (int i = 0; i < host.Length(); ++i) {
+    const int c = static_cast<unsigned char>(host.CharAtA(i));
+    if (c <= ' ' || c == 0x7F || (c < 0x80 && StrChrA("#%/:<>?@[\\]^|", static_cast<char>(c)) != nullptr)) return true;
+  }
+  return false;
+}
+
+bool LooksLikeNumericHost(const String& host) {
+  int end = host.Length();
+  if (end > 1 && host.CharAtA(end - 1) == '.') --end;
+  int start = end;
+  while (start > 0 && host.CharAtA(start - 1) != '.') --start;
+  const char* label = host.TextA() + start;
+  return IsDecimalLabel(label, end - start) || IsHexNumberLabel(label, end - start);
+}
 
 bool IsValidHostName(const String& text, int options) {
   String host(text);

@@ -1,4 +1,4 @@
-// ResolveHostName and DnsResolver::Resolve: the system resolver with its caches, or the resolver's own queries.
+// ResolveHostName and DnsResolver::Resolve: the names resolvers may be asked, then the system resolver or own queries.
 #include "net/resolver.h"
 
 #include <winsock2.h>
@@ -12,13 +12,35 @@
 
 HostLookupFunction system_host_lookup = gethostbyname;
 
+namespace {
+
+bool IsAsciiByte(int c) { return c < 0x80; }
+
+// What a resolver may be asked: a name, not an address in another spelling, and nothing
+// that ends or divides a URL's authority.
+bool IsLookupName(const String& host) { return !HasForbiddenHostByte(host) && !LooksLikeNumericHost(host); }
+
+}  // namespace
+
+int HostNameForLookup(const char* name, int codePage, String& host) {
+  host = name;
+  if (!IsLookupName(host)) return kDnsInvalidDomain;
+  // IdnToAscii leaves ASCII labels as they are, and its STD3 rules would refuse the '_' of
+  // names DNS holds: only names with other bytes are converted.
+  if (host.AllBytesSatisfyA(IsAsciiByte, 0, host.Length())) return kDnsSuccess;
+  if (!ConvertHostToAscii(host, codePage, kIdnStd3AsciiRules, host)) return kDnsInvalidDomain;
+  // Wine's IdnToAscii ignores the STD3 rules: full-width digits, dots and solidus come back
+  // as "127.0.0.1" or "evil.test/x" there.
+  return IsLookupName(host) ? kDnsSuccess : kDnsInvalidDomain;
+}
+
 bool ResolveViaSystem(const char* name, IP_Address* out) {
   if (out->Parse(name, true)) return true;
-  if (name == nullptr || *name == 0) {
+  String key(name);
+  if (key.Length() == 0 || !IsLookupName(key)) {
     WSASetLastError(WSAEINVAL);
     return false;
   }
-  String key(name);
   key.MakeLowerA();
   if (IsRecentFailedHost(key)) {
     WSASetLastError(WSANO_DATA);
@@ -52,8 +74,9 @@ int DnsResolver::Resolve(const char* name, IP_Address* out, int flags) {
     return kDnsSuccess;
   }
   if (out->Parse(name, true)) return kDnsSuccess;
-  String host(name);
-  ConvertHostToAscii(host, CP_ACP, 0, host);
+  String host;
+  const int checked = HostNameForLookup(name, CP_ACP, host);
+  if (checked != kDnsSuccess) return checked;
   if (!UsesSystemResolver()) return ResolveByQuery(host, out, flags);
   if (ResolveViaSystem(host.TextA(), out)) {
     if ((flags & kResolveNoCacheWrite) == 0 && !out->IsEmpty()) DnsCacheStore(host.TextA(), *out);

@@ -38,19 +38,31 @@ constexpr int kSmallSendPiece = 4096;
 
 SocketSendFunction socket_send_function = SendOrSendTo;
 
-bool IsSocketClosedByPeer(SOCKET handle) {
-  if (handle == INVALID_SOCKET) return true;
+namespace {
+
+enum class PeerEnd { kOpen, kClosed, kReset };
+
+// How the peer ended the stream, seen without waiting. A reset is reported only to the
+// first look (Linux, under Wine, clears it), so the caller keeps what it saw.
+PeerEnd PollPeerEnd(SOCKET handle) {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(handle, &readable);
   timeval poll = {0, 0};
-  if (select(0, &readable, nullptr, nullptr, &poll) != 1) return false;
+  if (select(0, &readable, nullptr, nullptr, &poll) != 1) return PeerEnd::kOpen;
   char byte;
   int got = recv(handle, &byte, 1, MSG_PEEK);
-  if (got > 0) return false;
-  if (got == 0) return true;
+  if (got > 0) return PeerEnd::kOpen;
+  if (got == 0) return PeerEnd::kClosed;
   int error = WSAGetLastError();
-  return error == WSAENETRESET || error == WSAECONNABORTED || error == WSAECONNRESET || error == WSAEINVAL;
+  const bool reset = error == WSAENETRESET || error == WSAECONNABORTED || error == WSAECONNRESET || error == WSAEINVAL;
+  return reset ? PeerEnd::kReset : PeerEnd::kOpen;
+}
+
+}  // namespace
+
+bool IsSocketClosedByPeer(SOCKET handle) {
+  return handle == INVALID_SOCKET || PollPeerEnd(handle) != PeerEnd::kOpen;
 }
 
 bool Socket::IsPeerClosed() {
@@ -135,8 +147,14 @@ int Socket::Receive(void* buffer, int n, int flags) {
       if (last_error_ == 0) last_error_ = WSAENOTCONN;
       break;
     }
-    if (IsPeerClosed()) {
+    const PeerEnd end = handle_ == INVALID_SOCKET ? PeerEnd::kClosed
+                        : IsDatagram()            ? PeerEnd::kOpen
+                                                  : PollPeerEnd(handle_);
+    if (end != PeerEnd::kOpen) {
+      // Both ends give 10054; after a reset nothing more can be received, and the state
+      // says so, so that a reader can tell a cut stream from a finished one.
       last_error_ = WSAECONNRESET;
+      if (end == PeerEnd::kReset) state_ &= ~kSocketConnected;
       break;
     }
     SleepMs(wait);

@@ -89,7 +89,9 @@ bool Socket::SkipBoundAddress() {
     case kAddressIPv6:
       return ReceiveProxyBytes(bytes, 18, "IP6");
     default:
-      return true;
+      // Its length is unknown, so where the tunnelled bytes begin is too.
+      SetProxyFailure("Proxy server returned an unknown address type.");
+      return false;
   }
 }
 
@@ -136,6 +138,13 @@ bool Socket::NegotiateSocks5(const ProxySettings& proxy) {
     SetProxyFailure("Proxy server rejected our authentication methods.");
     return false;
   }
+  const bool offered = answer[1] == kMethodNone || (answer[1] == kMethodUserPassword && withUser);
+  if (!offered) {
+    // A method we cannot speak: whatever followed would be read under rules we don't know.
+    SetProxyFailure("Proxy server chose an authentication method that was not offered.");
+    Close();
+    return false;
+  }
   if (answer[1] == kMethodUserPassword && !SendUserAndPassword(proxy)) return false;
   String request;
   request.AppendCharA(kSocksVersion);
@@ -178,6 +187,10 @@ bool Socket::SendUserAndPassword(const ProxySettings& proxy) {
   if (!SendProxyMessage(message, "authentication")) return false;
   uint8_t status[2];
   if (!ReceiveProxyBytes(status, 2, "authentication")) return false;
+  if (status[0] != kPasswordVersion) {
+    SetProxyFailure("Proxy server returned incorrect version of the authentication reply.");
+    return false;
+  }
   if (status[1] == 0) return true;
   SetProxyFailure("The proxy server rejected the user name/password.");
   return false;

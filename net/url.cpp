@@ -101,6 +101,29 @@ bool ReadAfterScheme(UrlReader& reader, Url& url) {
   return ParsePort(portText, url.port);
 }
 
+bool HasAuthorityBreak(const String& part) {
+  for (int i = 0; i < part.Length(); ++i) {
+    const int c = static_cast<unsigned char>(part.CharAtA(i));
+    if (c < ' ' || c == 0x7F || c == '#' || c == '\\' || c == '/' || c == ':') return true;
+  }
+  return false;
+}
+
+String Decoded(const String& part, bool decoded) {
+  String copy(part);
+  if (!decoded) UrlDecode(copy);
+  return copy;
+}
+
+// Whether user, password and host read one way only. Browsers end the authority at '#'
+// and '\', so "a#@b" and "a\@b" name the host a there and b here; a part that decodes to
+// '/' or ':' reads otherwise once the URL is written out again, and a decoded NUL ends the
+// host for the resolver.
+bool IsUnambiguousAuthority(const Url& url, bool decoded) {
+  return !HasAuthorityBreak(Decoded(url.user, decoded)) && !HasAuthorityBreak(Decoded(url.password, decoded)) &&
+         !HasForbiddenHostByte(Decoded(url.host, decoded));
+}
+
 }  // namespace
 
 void Url::Clear() {
@@ -169,6 +192,7 @@ bool Url::Parse(const String& text, int flags) {
     UrlDecode(host);
     UrlDecode(path);
   }
+  if (!IsUnambiguousAuthority(*this, (flags & kUrlNoDecode) == 0)) return false;
   return (flags & kUrlCheckHost) == 0 || IsValidHostName(host, 0);
 }
 

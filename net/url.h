@@ -25,8 +25,10 @@ public:
   HashTable<String, String> parameters;
 
   // Clears the URL first. False for an empty text, a port that is empty, holds anything
-  // but decimal digits or exceeds 65535, and, with kUrlCheckHost, an invalid host; the
-  // parts read so far then stay.
+  // but decimal digits or exceeds 65535, an authority that reads two ways (a user or
+  // password holding '#', '\', or, decoded, '/', ':' or a control byte; a host holding,
+  // decoded, a byte HasForbiddenHostByte names), and, with kUrlCheckHost, an invalid host;
+  // the parts read so far then stay.
   bool Parse(const String& text, int flags);
   // The path, then '?' and the raw query when there is one.
   String GetPathAndQuery() const;
@@ -40,6 +42,14 @@ constexpr int kHostShortNames = 0x2;       // 2 characters and one label suffice
 constexpr int kHostRefuseLocalhost = 0x4;
 constexpr int kHostDropTrailingDot = 0x8;
 bool IsValidHostName(const String& host, int options);
+// Whether the host holds a byte no domain name may hold: a control byte, blank, DEL, or one
+// of "#%/:<>?@[\]^|", which end or divide a URL's authority. Every byte is read, NULs
+// included.
+bool HasForbiddenHostByte(const String& host);
+// Whether the host is written as a number: its last label (one trailing '.' ignored) is
+// decimal digits or "0x" and hex digits. Such a text is an address or nothing; resolvers
+// read forms like "127.1", "0x7f.0.0.1" and "2130706433" as addresses of their own.
+bool LooksLikeNumericHost(const String& host);
 
 // Options of IsValidUrl.
 constexpr int kLinkMailto = 0x2;

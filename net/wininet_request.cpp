@@ -53,6 +53,7 @@ constinit HINTERNET internetHandle = nullptr;
 constinit bool winInetStarted = false;
 
 constexpr DWORD kBodyPiece = 8192;
+constexpr int32_t kHighestPort = 65535;
 
 template <class Function> Function Bound(void* slot) { return reinterpret_cast<Function>(slot); }
 
@@ -174,6 +175,11 @@ int WinInetHttpRequest(const WinInetRequestParams& params) {
   if (internetHandle == nullptr || !functions.internetConnect || !functions.httpOpenRequest ||
       !functions.httpSendRequest || !functions.httpQueryInfo) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return kWinInetRequestFailed;
+  }
+  // INTERNET_PORT is 16 bits: 65616 would become port 80.
+  if (params.port < 0 || params.port > kHighestPort) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return kWinInetRequestFailed;
   }
   SetLastError(0);

@@ -29,7 +29,7 @@ struct WinInetRequestParams {
   const void* data = nullptr;  // the request body
   int32_t dataLength = 0;
   const char* verb = nullptr;  // "GET" when null or empty
-  int32_t port = 80;
+  int32_t port = 80;  // 0 to 65535 (0: the service's default); others fail with ERROR_INVALID_PARAMETER
   uint32_t timeLimitMs = 0;  // for reading the body
 };
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a test prefix: wine-run.sh ROOT PROGRAM [ARGS...]
-# wine-run.sh ROOT --prepare makes the prefix when needed and starts its wineserver,
-# which then stays until wine-run.sh ROOT --stop.
+# wine-run.sh ROOT --prepare makes the prefix when needed, mounts its small volume and starts
+# its wineserver, which then stays until wine-run.sh ROOT --stop (which unmounts the volume).
 # VQ_WINE_ARCH selects the prefix: win64 (default: the 32-bit program under WoW64,
 # as on most users' Windows) or win32.
 # Everything runs in scripts/sandbox.sh: only the prefixes and the wineserver and X sockets
-# are writable, so no path a program uses reaches the host's files. The wineserver is
-# sandboxed too, as it is the process that opens and creates files for the programs.
+# are writable and /dev holds no host device, so no path a program uses reaches the host's
+# files or ports. The wineserver is sandboxed too, as it is the process that opens and
+# creates files for the programs.
 set -u
 root=$1; shift
 arch=${VQ_WINE_ARCH:-win64}
@@ -14,17 +15,49 @@ case "$arch" in win64|win32) ;; *) echo "wine-run: VQ_WINE_ARCH must be win64 or
 [ $# -gt 0 ] || { echo "usage: wine-run.sh ROOT PROGRAM [ARGS...] | wine-run.sh ROOT --prepare|--stop" >&2; exit 2; }
 
 # Without a display Wine's DialogBox and MessageBox return -1.
-if [ -z "${DISPLAY:-}" ] && [ "$1" != "--prepare" ] && [ "$1" != "--stop" ]; then
+if [ -z "${DISPLAY:-}" ] && [ "$1" != "--prepare" ] && [ "$1" != "--make" ] && [ "$1" != "--stop" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" "$root" "$@"
 fi
 
-# A sealed root file system says we are inside the sandbox already.
+# A sealed root file system says we are inside the sandbox already. Outside it, only the
+# prefix's small volume is handled; everything else runs inside.
 if [ -w / ]; then
   mkdir -p "$root" || exit 3
+  root=$(readlink -f "$root")
   writable=("$root")
   if [ -d /tmp/.X11-unix ]; then writable+=(/tmp/.X11-unix); fi
-  exec bash "$(dirname "$(readlink -f "$0")")/sandbox.sh" "${writable[@]}" -- \
-       bash "$(readlink -f "$0")" "$(readlink -f "$root")" "$@"
+  sandboxed=(bash "$(dirname "$(readlink -f "$0")")/sandbox.sh" "${writable[@]}" -- bash "$(readlink -f "$0")" "$root")
+  # C:\vq-small-volume is a tmpfs of 4 MiB for the tests that fill a disk. The wineserver
+  # creates a program's files while the program itself writes and stats them, and each runs
+  # in a sandbox of its own: the volume is mounted here, where every sandbox made afterwards
+  # sees the one file system, from --prepare until --stop.
+  volume="$root/prefix-$arch/drive_c/vq-small-volume"
+  release_volume() {
+    if mountpoint -q "$volume"; then umount "$volume" || umount -l "$volume"; fi
+  }
+  hold_volume() {
+    mountpoint -q "$volume" && return 0
+    # A session that runs already was sealed without the volume: it ends first.
+    "${sandboxed[@]}" --stop
+    mkdir -p "$volume" && mount -t tmpfs -o size=4m,mode=0755,nodev,nosuid vq-small-volume "$volume"
+  }
+  case "$1" in
+    --stop)
+      "${sandboxed[@]}" --stop
+      status=$?
+      ( flock 9 && release_volume ) 9>"$root/.lock-volume-$arch"
+      exit $status
+      ;;
+    --prepare)
+      # A prefix made again starts from an empty folder.
+      if [ ! -f "$root/prefix-$arch/.vq-ready" ]; then
+        ( flock 9 && release_volume ) 9>"$root/.lock-volume-$arch"
+      fi
+      "${sandboxed[@]}" --make || exit $?
+      ( flock 9 && hold_volume ) 9>"$root/.lock-volume-$arch" || exit 3
+      ;;
+  esac
+  exec "${sandboxed[@]}" "$@"
 fi
 
 export WINEPREFIX="$root/prefix-$arch" WINEARCH=$arch WINEDEBUG=-all
@@ -45,6 +78,16 @@ own_profile_folders() {
   done
 }
 
+# Wine links z: to the host's root, each host serial port to a COM device (com1 -> /dev/ttyS0)
+# and each CD drive to a letter; the tests run as root, so a program opening "COM1" would
+# write to the host's port. Only c: stays, and v: for the small volume: Wine shows a folder
+# that is a mount point as a reparse point, as it shows a link, so a test that installs onto
+# the volume names it by a drive letter of its own, whose root is no reparse point.
+only_drive_c() {
+  find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 ! -name c: -exec rm -rf {} +
+  ln -s ../drive_c/vq-small-volume "$WINEPREFIX/dosdevices/v:"
+}
+
 # The wineserver is found through TMPDIR as set here, so it is stopped from here too.
 if [ "$1" = "--stop" ]; then
   if [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
@@ -58,8 +101,7 @@ make_prefix() {
   # A crashing program must fail its test, not wait at winedbg's dialog.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$root/prefix-$arch.log" 2>&1 || return 1
   wineserver -w
-  # z: is the host's root, and the tests run as root: nothing under test may reach it.
-  rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/z::"
+  only_drive_c
   own_profile_folders
   touch "$WINEPREFIX/.vq-ready"
 }
@@ -72,6 +114,8 @@ mkdir -p "$root"
     make_prefix || make_prefix || { echo "wine-run: could not make the $arch prefix (see $root/prefix-$arch.log)" >&2; exit 3; }
   fi
 ) 9>"$root/.lock-$arch" || exit $?
+
+if [ "$1" = "--make" ]; then exit 0; fi
 
 if [ "$1" = "--prepare" ]; then
   # A wineserver that outlives each program saves every later program its start-up;
@@ -93,6 +137,7 @@ if [ "$1" = "--prepare" ]; then
   if [ $status -ne 0 ] && [ $status -ne 2 ]; then exit $status; fi
   wineboot </dev/null >/dev/null 2>&1
   own_profile_folders
+  only_drive_c
   exit 0
 fi
 

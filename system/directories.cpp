@@ -1,13 +1,12 @@
 // Folder existence and creation, path comparison, the current directory and drive facts.
 #include "system/directories.h"
 
-#include <shlwapi.h>
-
 #include "core/char_classes.h"
 #include "core/code_pages.h"
 #include "system/file_ops.h"
 #include "system/kernel32_functions.h"
 #include "system/paths.h"
+#include "system/shell_library.h"
 
 namespace {
 
@@ -147,7 +146,7 @@ bool IsValidFolderPathW(const wchar_t* path) {
 
 bool IsDriveRootW(const wchar_t* path) {
   String text(path);
-  return text.EndsWithCharW(L':') || (text.LengthW() > 0 && PathIsRootW(text.TextW()));
+  return text.EndsWithCharW(L':') || (text.LengthW() > 0 && ShellPathIsRootW(text.TextW()));
 }
 
 bool SamePathW(const wchar_t* a, const wchar_t* b) { return ComparablePath(a).EqualsNoCaseW(ComparablePath(b)); }

@@ -33,6 +33,10 @@ constexpr uint32_t kDeleteTreePumpMessages = 0x400;
 // removed itself, never entered, so nothing outside the tree is touched. A failure inside
 // does not stop the walk: false with the last failure's Windows error.
 bool DeleteDirectoryTreeW(const wchar_t* path, uint32_t options);
+// A drive root, the Windows and 32-bit system folders, either Program Files or Common Files
+// folder, the profiles folder: the folders DeleteDirectoryTreeW never deletes, whatever a
+// product's uninstall record says, and no grant opens.
+bool IsProtectedFolder(const String& path);
 // Removes the last component, keeping a UNC server, a leading '\' and a drive root;
 // false when nothing can be removed (a drive root alone stays and gives true).
 bool RemoveLastPathComponentW(String& path);

@@ -32,7 +32,8 @@ bool IsSameFolder(const String& folder, const String& path) {
   return folder.LengthW() > 0 && SamePathW(folder.TextW(), path.TextW());
 }
 
-// The folders DeleteDirectoryTreeW never deletes, whatever a product's uninstall record says.
+}  // namespace
+
 bool IsProtectedFolder(const String& path) {
   if (IsDriveRootW(path.TextW())) return true;
   if (IsSameFolder(GetWindowsDirectoryPathW(), path) || IsSameFolder(GetSystemX86Dir(), path)) return true;
@@ -43,8 +44,6 @@ bool IsProtectedFolder(const String& path) {
   }
   return IsSameFolder(GetProfileDirTrimmed(), path);
 }
-
-}  // namespace
 
 bool RemoveEmptyDirectoryW(const wchar_t* path, uint32_t options) {
   String folder(path);

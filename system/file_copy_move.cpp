@@ -1,8 +1,6 @@
 // Copying, moving and deleting files with their option words, and the free-name rule of copies.
 #include "system/file_ops.h"
 
-#include <shellapi.h>
-
 #include "system/directories.h"
 #include "system/file_errors.h"
 #include "system/kernel32_functions.h"
@@ -10,6 +8,7 @@
 #include "system/paths.h"
 #include "system/reboot_ops.h"
 #include "system/security.h"
+#include "system/shell_library.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ bool DeleteFileWithOptions(const wchar_t* path, uint32_t options) {
       operation.wFunc = FO_DELETE;
       operation.pFrom = list.TextW();
       operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
-      return SHFileOperationW(&operation) == 0;
+      return ShellFileOperationW(&operation) == 0;
     }
     if (DeleteFileW(path)) return true;
     DWORD error = GetLastError();

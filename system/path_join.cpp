@@ -1,13 +1,12 @@
 // Joining paths, making them absolute, and the system's canonical, short and long forms.
 #include "system/paths.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
 
 #include "core/char_classes.h"
 #include "core/code_pages.h"
 #include "system/path_units.h"
+#include "system/shell_library.h"
 
 using namespace path_units;
 
@@ -174,7 +173,7 @@ bool CanonicalizePathW(String& path) {
   String canonical;
   wchar_t* buffer = canonical.SetLengthExactW(kCanonicalUnits);
   buffer[0] = 0;
-  if (!PathCanonicalizeW(buffer, path.TextW())) return false;
+  if (!ShellPathCanonicalizeW(buffer, path.TextW())) return false;
   canonical.FixLengthW();
   if (StrEqualW(canonical.TextW(), path.TextW())) return false;
   path.Take(canonical);

@@ -22,11 +22,14 @@ bool IsTextType(DWORD type) {
 }
 
 // Text data was stored without a terminator by this system, with one by most others.
-void DropTerminator(RegistryValue& value, DWORD type, bool wide, int options) {
-  if ((type != REG_SZ && type != REG_EXPAND_SZ) || (options & kRegKeepTerminator) != 0) return;
+// Any program may store an odd number of bytes as UTF-16 text: the byte left over is
+// no character.
+void EndText(RegistryValue& value, DWORD type, bool wide, int options) {
   String& text = value.text;
+  if (wide) text.DropDanglingByteW();
+  if ((type != REG_SZ && type != REG_EXPAND_SZ) || (options & kRegKeepTerminator) != 0) return;
   int n = text.Length();
-  if (wide && n >= 2 && n % 2 == 0 && text.CharAtW(n / 2 - 1) == 0) text.RemoveLastW(1);
+  if (wide && n >= 2 && text.CharAtW(n / 2 - 1) == 0) text.RemoveLastW(1);
   else if (!wide && n >= 1 && text.CharAtA(n - 1) == 0) text.RemoveLastA(1);
 }
 
@@ -106,7 +109,7 @@ bool RegistryKey::ReadInto(const void* name, bool wide, RegistryValue& value, in
   LONG error = QueryValue(current_, queryName, wide, &type, small, &size);
   if (error == ERROR_SUCCESS) {
     if (!FillFromSmall(value, type, small, size, wide)) return false;
-    DropTerminator(value, type, wide, options);
+    if (IsTextType(type)) EndText(value, type, wide, options);
     return true;
   }
   if (error == ERROR_MORE_DATA) {
@@ -128,7 +131,7 @@ bool RegistryKey::ReadInto(const void* name, bool wide, RegistryValue& value, in
       return false;
     }
     text.SetLength(static_cast<int>(got));
-    DropTerminator(value, type, wide, options);
+    EndText(value, type, wide, options);
     return true;
   }
   if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_BADKEY) && required && (options & kRegRequired) != 0) {

@@ -34,6 +34,8 @@ struct SecurityEntryPoints {
   void* getAclInformation = nullptr;
   void* getAce = nullptr;
   void* copySid = nullptr;
+  void* getSecurityInfo = nullptr;
+  void* setSecurityInfo = nullptr;
 };
 
 // The process-wide table, bound on the first call. Tests may empty or replace a slot
@@ -54,6 +56,10 @@ DWORD GetNamedSecurityInfoW(const wchar_t* name, SE_OBJECT_TYPE type, SECURITY_I
                             PSID* group, ACL** dacl, ACL** sacl, PSECURITY_DESCRIPTOR* descriptor);
 DWORD SetNamedSecurityInfoW(const wchar_t* name, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, PSID owner,
                             PSID group, ACL* dacl, ACL* sacl);
+// The same two through an open handle: the object the handle is, whatever its name leads to now.
+DWORD GetSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, ACL** dacl,
+                      PSECURITY_DESCRIPTOR* descriptor);
+DWORD SetSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, ACL* dacl);
 // Also 87 for a count outside 1 to 1000 or a missing entry list or result pointer.
 DWORD SetEntriesInAclA(ULONG count, EXPLICIT_ACCESS_A* entries, ACL* oldAcl, ACL** newAcl);
 
@@ -115,6 +121,9 @@ public:
   DWORD ReadNamed(const wchar_t* name, SE_OBJECT_TYPE type);
   // 1 when there is no DACL; else SetNamedSecurityInfoW's code.
   DWORD WriteNamed(const wchar_t* name, SE_OBJECT_TYPE type);
+  // The same through an open handle of the object (87 for an invalid handle).
+  DWORD ReadHandle(HANDLE object, SE_OBJECT_TYPE type);
+  DWORD WriteHandle(HANDLE object, SE_OBJECT_TYPE type);
   // A zeroed block of that size, initialised as an empty ACL (revision 2).
   bool InitEmpty(DWORD size);
   DWORD AddAllowedAce(PSID sid, DWORD mask);
@@ -222,6 +231,13 @@ DWORD GrantEveryoneFullAccess(const wchar_t* name, SE_OBJECT_TYPE type);
 // 161 for an empty path, 3 for a folder that does not exist; read-only, hidden and system
 // attributes are cleared first.
 DWORD GrantEveryoneFullAccessToFolder(const wchar_t* path);
+// The grant of a folder the caller made itself, which must not reach anything else: the
+// folder is opened as itself (a reparse point at its name is not followed), and Everyone's
+// inherited GENERIC_ALL entry is added to its DACL through that handle; the owner and any
+// deny entry stay as they are. 161 for an empty path; 3 for a missing path or a file; 5 for
+// a drive root or a folder of the system's (the tree deletion's list); 1920 when the folder
+// or a folder on its way is a reparse point; else the DACL calls' codes.
+DWORD GrantEveryoneFullAccessToOwnFolder(const wchar_t* path);
 // 123 for an empty path, 2 for a missing file; the same attributes are cleared first.
 DWORD GrantEveryoneFullAccessToFile(const wchar_t* path);
 // The same for an 8-bit path (ANSI, or '|' and UTF-8).

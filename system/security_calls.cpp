@@ -33,6 +33,8 @@ void BindAll() {
       {"GetAclInformation", &entryPoints.getAclInformation, true},
       {"GetAce", &entryPoints.getAce, true},
       {"CopySid", &entryPoints.copySid, true},
+      {"GetSecurityInfo", &entryPoints.getSecurityInfo, true},
+      {"SetSecurityInfo", &entryPoints.setSecurityInfo, true},
       {nullptr, nullptr, false},
   };
   advapiModule = LoadLibraryWithFlags("advapi32.dll", kLoadFromSystemFolder);
@@ -125,6 +127,21 @@ DWORD SetNamedSecurityInfoW(const wchar_t* name, SE_OBJECT_TYPE type, SECURITY_I
   auto call = Slot<decltype(&::SetNamedSecurityInfoW)>(&SecurityEntryPoints::setNamedSecurityInfoW);
   if (call == nullptr) return ERROR_MOD_NOT_FOUND;
   return GuardedCode([&] { return call(const_cast<wchar_t*>(name), type, bits, owner, group, dacl, sacl); });
+}
+
+DWORD GetSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, ACL** dacl,
+                      PSECURITY_DESCRIPTOR* descriptor) {
+  if (object == nullptr || object == INVALID_HANDLE_VALUE) return ERROR_INVALID_PARAMETER;
+  auto call = Slot<decltype(&::GetSecurityInfo)>(&SecurityEntryPoints::getSecurityInfo);
+  if (call == nullptr) return ERROR_MOD_NOT_FOUND;
+  return GuardedCode([&] { return call(object, type, bits, nullptr, nullptr, dacl, nullptr, descriptor); });
+}
+
+DWORD SetSecurityInfo(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION bits, ACL* dacl) {
+  if (object == nullptr || object == INVALID_HANDLE_VALUE) return ERROR_INVALID_PARAMETER;
+  auto call = Slot<decltype(&::SetSecurityInfo)>(&SecurityEntryPoints::setSecurityInfo);
+  if (call == nullptr) return ERROR_MOD_NOT_FOUND;
+  return GuardedCode([&] { return call(object, type, bits, nullptr, nullptr, dacl, nullptr); });
 }
 
 DWORD SetEntriesInAclA(ULONG count, EXPLICIT_ACCESS_A* entries, ACL* oldAcl, ACL** newAcl) {

@@ -1,7 +1,9 @@
 // Ownership, the Everyone grants on files, folders and keys, DACL copies and the Everyone descriptor.
 #include "system/security.h"
 
+#include "core/handle.h"
 #include "system/directories.h"
+#include "system/file_names.h"
 #include "system/file_ops.h"
 #include "system/paths.h"
 
@@ -59,6 +61,50 @@ DWORD GrantEveryoneFullAccessToFolder(const wchar_t* path) {
   if (!DirectoryExistsW(path)) return ERROR_PATH_NOT_FOUND;
   ClearAttributesInTheWay(path);
   return GrantEveryoneFullAccess(path, SE_FILE_OBJECT);
+}
+
+namespace {
+
+// The folder itself, held so that it cannot be renamed or removed while its DACL changes.
+DWORD OpenOwnFolder(const wchar_t* path, KernelHandle& folder) {
+  folder.Reset(CreateFileW(path, READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder.IsValid()) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? DWORD(ERROR_PATH_NOT_FOUND) : error;
+  }
+  BY_HANDLE_FILE_INFORMATION facts = {};
+  if (!GetFileInformationByHandle(folder.Get(), &facts)) return GetLastError();
+  if (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return ERROR_CANT_ACCESS_FILE;
+  if (!(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
+  return 0;
+}
+
+DWORD AddEveryoneThrough(HANDLE folder) {
+  DaclHolder current;
+  DWORD code = current.ReadHandle(folder, SE_FILE_OBJECT);
+  if (code != 0) return code;
+  SidHolder everyone;
+  if (!everyone.CreateWellKnown(WinWorldSid)) return ERROR_NONE_MAPPED;
+  DaclHolder merged;
+  code = merged.MergeExplicitAccess(current, everyone.Get(), GENERIC_ALL, GRANT_ACCESS,
+                                    SUB_CONTAINERS_AND_OBJECTS_INHERIT);
+  if (code != 0) return code;
+  return merged.WriteHandle(folder, SE_FILE_OBJECT);
+}
+
+}  // namespace
+
+DWORD GrantEveryoneFullAccessToOwnFolder(const wchar_t* path) {
+  if (IsEmpty(path)) return ERROR_BAD_PATHNAME;
+  String full;
+  if (!GetFullPathFormW(String(path), full)) return ERROR_BAD_PATHNAME;
+  if (IsProtectedFolder(full)) return ERROR_ACCESS_DENIED;
+  if (CrossesReparsePointW(full)) return ERROR_CANT_ACCESS_FILE;
+  KernelHandle folder;
+  DWORD code = OpenOwnFolder(full.TextW(), folder);
+  if (code != 0) return code;
+  return AddEveryoneThrough(folder.Get());
 }
 
 DWORD GrantEveryoneFullAccessToFile(const wchar_t* path) {

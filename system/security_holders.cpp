@@ -91,6 +91,23 @@ DWORD DaclHolder::WriteNamed(const wchar_t* name, SE_OBJECT_TYPE type) {
   return Advapi::SetNamedSecurityInfoW(name, type, bits_, nullptr, nullptr, dacl_, nullptr);
 }
 
+DWORD DaclHolder::ReadHandle(HANDLE object, SE_OBJECT_TYPE type) {
+  Free();
+  ACL* dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD code = Advapi::GetSecurityInfo(object, type, bits_, &dacl, &descriptor);
+  if (code == 0) {
+    dacl_ = dacl;
+    descriptor_ = descriptor;
+  }
+  return code;
+}
+
+DWORD DaclHolder::WriteHandle(HANDLE object, SE_OBJECT_TYPE type) {
+  if (dacl_ == nullptr) return 1;
+  return Advapi::SetSecurityInfo(object, type, bits_, dacl_);
+}
+
 bool DaclHolder::InitEmpty(DWORD size) {
   Free();
   ACL* block = static_cast<ACL*>(LocalAlloc(LPTR, size));

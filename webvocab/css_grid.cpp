@@ -36,20 +36,30 @@ int NamedItems(Streng& v, bool (*item)(Streng&)) {
 }
 
 // One or more named items up to ")".
-bool RepeatBody(Streng& v, bool (*item)(Streng&)) {
-  return NamedItems(v, item) > 0 && Close(v);
-}
+template <bool (*item)(Streng&)> bool NamedItemsBody(Streng& v) { return NamedItems(v, item) > 0 && Close(v); }
 
-bool Repeat(Streng& v, bool (*count)(Streng&), bool (*item)(Streng&)) {
+// "repeat(", the count, ",", then the body up to and including ")".
+bool Repeat(Streng& v, bool (*count)(Streng&), bool (*body)(Streng&)) {
   int32_t start = At(v);
   if (!v.MatchA("repeat(")) return false;
   Blanks(v);
-  return (count(v) && Comma(v) && RepeatBody(v, item)) || Back(v, start);
+  return (count(v) && Comma(v) && body(v)) || Back(v, start);
 }
 
 bool AutoFill(Streng& v) { return v.MatchA("auto-fill") || PositiveInteger(v); }
 bool AutoKeyword(Streng& v) { return v.MatchAnyA("auto-fill", "auto-fit", nullptr); }
-bool LineNamesItem(Streng& v) { return CssLineNames(v); }
+
+// One or more line-name lists up to ")": each list is an item of its own, where the
+// named items of the track repeats would take every second list as the next one's names.
+bool LineNamesBody(Streng& v) {
+  int lists = 0;
+  for (;;) {
+    Blanks(v);
+    if (!CssLineNames(v)) break;
+    ++lists;
+  }
+  return lists > 0 && Close(v);
+}
 bool NameSetItem(Streng& v) { return CssLineNames(v) || CssNameRepeat(v); }
 
 // Optional trailing line names after blanks.
@@ -103,7 +113,7 @@ bool CssLineNameSet(Streng& v) {
   }
 }
 
-bool CssNameRepeat(Streng& v) { return Repeat(v, AutoFill, LineNamesItem); }
+bool CssNameRepeat(Streng& v) { return Repeat(v, AutoFill, LineNamesBody); }
 
 bool CssTrackBreadth(Streng& v, uint32_t flags) {
   return v.MatchAnyA("auto", "max-content", "min-content", nullptr) || CssLengthPercentage(v, flags | kCssAllowFr);
@@ -136,11 +146,11 @@ bool CssFixedSize(Streng& v) {
   return CssMinmax(v, Fixed, TrackBreadth) || CssMinmax(v, Flexible, Fixed) || CssFixedBreadth(v);
 }
 
-bool CssTrackRepeat(Streng& v) { return Repeat(v, PositiveInteger, CssTrackSize); }
+bool CssTrackRepeat(Streng& v) { return Repeat(v, PositiveInteger, NamedItemsBody<CssTrackSize>); }
 
-bool CssFixedRepeat(Streng& v) { return Repeat(v, PositiveInteger, CssFixedSize); }
+bool CssFixedRepeat(Streng& v) { return Repeat(v, PositiveInteger, NamedItemsBody<CssFixedSize>); }
 
-bool CssAutoRepeat(Streng& v) { return Repeat(v, AutoKeyword, CssFixedSize); }
+bool CssAutoRepeat(Streng& v) { return Repeat(v, AutoKeyword, NamedItemsBody<CssFixedSize>); }
 
 bool CssTrackList(Streng& v) {
   int32_t start = At(v);

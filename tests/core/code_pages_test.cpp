@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "core/cstring.h"
+#include "core/streng.h"
+#include "tests/support/guarded_page.h"
+
 namespace {
 
 std::wstring UnitsOf(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
@@ -170,6 +174,57 @@ TEST(CodePages, ByteOrderMarksChooseTheEncoding) {
     String fromString = Primed();
     EXPECT_TRUE(TextStringToUtf16(String(rows[i].bytes.data(), length), fromString, rows[i].codePage)) << "row " << i;
     EXPECT_EQ(rows[i].units, UnitsOf(fromString)) << "row " << i;
+  }
+}
+
+// Every way UTF-16 text is made from a count of bytes, fed bytes that end at a page
+// without access. The HTTP client converts a body labelled utf-16 in place as 1200.
+using WideFill = bool (*)(const char* bytes, int n, String& out);
+
+bool FromCodePage1200(const char* bytes, int n, String& out) { return MultiByteToUtf16(bytes, n, out, kCodePageUtf16LE); }
+bool FromCodePage1201(const char* bytes, int n, String& out) { return MultiByteToUtf16(bytes, n, out, kCodePageUtf16BE); }
+bool BodyInPlace(const char* bytes, int n, String& out) {
+  out.AssignBytes(bytes, n);
+  return ConvertToUtf16InPlace(out, kCodePageUtf16LE);
+}
+bool DroppingTheDanglingByte(const char* bytes, int n, String& out) {
+  out.AssignBytes(bytes, n);
+  out.DropDanglingByteW();
+  return true;
+}
+bool AfterByteOrderMark(const char* bytes, int n, String& out) { return TextBytesToUtf16(bytes, n, out, kAnsiCodePage); }
+bool FromStream(const char* bytes, int n, String& out) {
+  String data(bytes, n);
+  Streng stream;
+  stream.TakeData(data);
+  out.Free();  // an empty stream gives no text and leaves out as it was
+  return stream.ReadString16(out) || n == 0;
+}
+
+TEST(CodePages, WideTextFromBytesEndsOnAWholeUnit) {
+  const struct {
+    const char* name;
+    WideFill fill;
+    const char* byteOrderMark;
+  } fills[] = {{"1200", FromCodePage1200, ""},
+               {"1201", FromCodePage1201, ""},
+               {"FF FE", AfterByteOrderMark, "\xFF\xFE"},
+               {"body in place", BodyInPlace, ""},
+               {"String", DroppingTheDanglingByte, ""},
+               {"stream", FromStream, ""}};
+  GuardedPage page;
+  ASSERT_TRUE(page.ok());
+  for (const auto& fill : fills) {
+    for (int n : {0, 1, 2, 3, 7, 8, 64, 65}) {
+      std::string bytes = fill.byteOrderMark;
+      for (int i = 0; i < n; ++i) bytes += static_cast<char>('x' + i % 2);
+      const char* placed = page.PlaceAtEnd(bytes.data(), static_cast<int>(bytes.size()));
+      String out = Primed();
+      EXPECT_TRUE(fill.fill(placed, static_cast<int>(bytes.size()), out)) << fill.name << ", " << n << " bytes";
+      const int units = n / 2;
+      EXPECT_EQ(2 * units, out.Length()) << fill.name << ", " << n << " bytes";
+      EXPECT_EQ(units, StrNLenW(out.TextW(), units + 1)) << fill.name << ", " << n << " bytes";
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "core/char_classes.h"
 #include "core/list.h"
 #include "core/string_buffer.h"
+#include "tests/support/guarded_page.h"
 
 namespace {
 
@@ -42,35 +43,6 @@ int IndexOf(const wchar_t* base, const wchar_t* found) {
 }
 
 int SignOf(int value) { return (value > 0) - (value < 0); }
-
-// Two pages of which the second has no access: text placed flush against it proves
-// that a function reads no further than it must.
-class GuardedPage {
-public:
-  GuardedPage() {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    pageSize_ = info.dwPageSize;
-    base_ = static_cast<char*>(VirtualAlloc(nullptr, 2 * pageSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD old = 0;
-    if (base_ != nullptr) VirtualProtect(base_ + pageSize_, pageSize_, PAGE_NOACCESS, &old);
-  }
-  ~GuardedPage() {
-    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
-  }
-  bool ok() const { return base_ != nullptr; }
-  // count characters, without a terminator, ending at the inaccessible page.
-  template <typename Char>
-  const Char* PlaceAtEnd(const Char* text, int count) {
-    Char* at = reinterpret_cast<Char*>(base_ + pageSize_) - count;
-    std::memcpy(at, text, count * sizeof(Char));
-    return at;
-  }
-
-private:
-  char* base_ = nullptr;
-  DWORD pageSize_ = 0;
-};
 
 // Runs a check once with the user32 character functions bound and once on the Latin-1
 // rules, then leaves them bound.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/text_forms.h"
+#include "tests/support/guarded_page.h"
 
 namespace {
 
@@ -99,6 +100,12 @@ const ReplaceRow kReplaceRows[] = {
     {"a1c\na2c", "a*c", "**", kSearchStar, 0, kAll, 0, "*\n*", 2},
     {"abc", "a*c", "", kSearchStar, 0, kAll, 0, "", 1},
     {"x abc x", "b", "[*]", kSearchStar, 0, kAll, 0, "x a[]c x", 1},
+    // With a set each portion matches one character: a '?' takes only what it matched,
+    // and the text after the match stays.
+    {"a", "abcdefgh?", "[?]", kSearchStar | kSearchCharSet | kSearchQuestionMark, 0, kAll, 0, "[?]", 1},
+    {"ab", "abcdefgh?", "[?]", kSearchStar | kSearchCharSet | kSearchQuestionMark, 0, kAll, 0, "[?][?]", 2},
+    {"xa--", "ab*-", "<*>", kSearchStar | kSearchCharSet, 0, kAll, 0, "x<->", 1},
+    {"a-b", "ab*ba", "<*>", kSearchStar | kSearchCharSet, 0, kAll, 0, "<->", 1},
 };
 
 template <class Char> void RunReplaceRows() {
@@ -240,6 +247,36 @@ template <class Char> void RunLastPositions() {
     Replace<Char>(s, request);
     EXPECT_EQ(rows[i].lastPosition, request.lastPosition) << FormName<Char>() << " row " << i;
   }
+}
+
+// The '?' merge of a wildcard replace reads the matched text only: with a set the match
+// is one character, whatever the length of the set, and the text ends at a page
+// without access. Every match is refused, so the lent block is never replaced.
+template <class Char> void MergeOverGuardedText() {
+  GuardedPage page;
+  ASSERT_TRUE(page.ok());
+  const Text<Char> text = In<Char>("a");
+  String s;
+  page.Lend(s, text.data(), static_cast<int>(text.size() * sizeof(Char)));
+  ReplaceRequest request;
+  SetRequestTexts<Char>(request, "abcdefgh?", "[?]");
+  request.flags = kSearchStar | kSearchCharSet | kSearchQuestionMark;
+  request.refuseAll = true;
+  EXPECT_EQ(0, Replace<Char>(s, request)) << FormName<Char>();
+  EXPECT_EQ("[?]", Out<Char>(request.work)) << FormName<Char>();
+  EXPECT_EQ("a", Out<Char>(s)) << FormName<Char>();
+  EXPECT_TRUE(page.TakeBack(s)) << FormName<Char>();
+}
+
+TEST(ReplaceText, QuestionMarksOfASetMatchReadOnlyTheMatchedCharacter) {
+  MergeOverGuardedText<char>();
+  MergeOverGuardedText<wchar_t>();
+  String a("a");
+  EXPECT_EQ(1, a.ReplaceTextA("abcdefgh?", "[?]", 0x84004));
+  EXPECT_EQ("[?]", Out<char>(a));
+  String w(L"a");
+  EXPECT_EQ(1, w.ReplaceTextW(L"abcdefgh?", L"[?]", 0x84004));
+  EXPECT_EQ("[?]", Out<wchar_t>(w));
 }
 
 TEST(ReplaceText, LastPositionIsThatOfTheLastReplacementInTheResult) {

@@ -1,6 +1,7 @@
 // Tests of the pattern search: flags, wildcards, bounds, and the Contains tests built on it.
 #include "core/text_search.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,146 @@ TEST(PatternSearch, OccurrenceHoldsWhereEachPortionMatched) {
   };
   RunOccurrenceRows<char>(rows);
   RunOccurrenceRows<wchar_t>(rows);
+}
+
+
+// What each portion of a '*' pattern matched, as the matcher has always answered: the
+// first portion's position and every portion's found position, or -1 and nothing. The
+// rows go through a portion searched again after the rest failed, line breaks before
+// and inside portions, quotes, '?', sets and the whole-match tests.
+struct PinnedRow {
+  const char* text;
+  const char* pattern;
+  int start;
+  uint32_t flags;
+  int expected;
+  const char* found;
+};
+
+const PinnedRow kPinnedRows[] = {
+    {"ab\nab c", "a*b*c", 0, 0x80000, 3, "3 4 6"},
+    {"ab\nab c", "a*b*c", 0, 0x280000, 0, "0 1 6"},
+    {"aXa\nb aYb", "a*b", 0, 0x80000, 6, "6 8"},
+    {"aXbYaZbc", "a*b*c", 0, 0x80000, 0, "0 2 7"},
+    {"aaab", "aa*ab", 0, 0x80000, 0, "0 2"},
+    {"abab", "ab*ab", 0, 0x80000, 0, "0 2"},
+    {"aab", "a*ab", 0, 0x80000, 0, "0 1"},
+    {"aaa", "aa*a", 0, 0x80000, 0, "0 2"},
+    {"aaaa", "aa*aa", 0, 0x80000, 0, "0 2"},
+    {"abcabc", "b*c", 2, 0x80000, 4, "4 5"},
+    {"aaaaaaaaaa", "a*a*a*c", 0, 0x80000, -1, ""},
+    {"aaaaaaaaac", "a*a*a*c", 0, 0x80000, 0, "0 1 2 9"},
+    {"a\n\nc\nc", "a*?*c", 0, 0x80004, -1, ""},
+    {"ab\nxb\nc", "b*?*c", 0, 0x80004, 4, "4 5 6"},
+    {"ab\ncd", "b?c*d", 0, 0x80004, 1, "1 4"},
+    {"a\nxb\nb", "a?x*b", 0, 0x80004, 0, "0 3"},
+    {"a\nb\nab", "a?*b", 0, 0x80004, 0, "0 2"},
+    {"x\na\nb a b", "?*a*b", 0, 0x80004, 3, "3 6 8"},
+    {"a\"b\" a\"b\"b", "a*b", 0, 0x80010, 0, "0 9"},
+    {"\"a\" a \"b\" b", "a*b", 0, 0x80010, 4, "4 10"},
+    {"a\"x\nb\" ab", "a*b", 0, 0x80010, 7, "7 8"},
+    {"xa b ab a-b", "a*b", 0, 0x80002, 5, "5 6"},
+    {"ab ab", "a*b", 1, 0x80002, 3, "3 4"},
+    {"x ab\n ab", "a*b", 0, 0x480000, 6, "6 7"},
+    {"ab x\nab\n", "a*b", 0, 0x880000, 5, "5 6"},
+    {"ab x\n ab \n", "a*b", 0, 0x80800, 6, "6 7"},
+    {"hello", "lo*h", 0, 0x84000, -1, ""},
+    {"hello", "xe*lo", 0, 0x84000, 1, "1 3"},
+    {"a\nb", "a*b", 0, 0x84000, -1, ""},
+    {"AxBxC", "a*b*c", 0, 0x80001, 0, "0 2 4"},
+    {"a1b2c a3b", "a?b*c", 0, 0x80004, 0, "0 4"},
+    {"abc", "a**", 0, 0x80000, -1, ""},
+    {"a*bc", "a***c", 0, 0x80000, 0, "0 3"},
+    {"a*bc", "a****c", 0, 0x80000, -1, ""},
+    {"abc", "**", 0, 0x80000, -1, ""},
+    {"ab\n\nb", "a*\n*b", 0, 0x80000, -1, ""},
+    {"ab\ncb", "a*\nc*b", 0, 0x80000, 0, "0 2 4"},
+    {"xyz", "x*y*z*", 0, 0x80000, -1, ""},
+    {"aaXbb", "a*b", 1, 0x80000, 1, "1 3"},
+    {"ba", "a*b", 0, 0x80000, -1, ""},
+    {"abcbcbd", "ab*bd", 0, 0x80000, 0, "0 5"},
+    {"abxb\nbd", "a*b*d", 0, 0x80000, -1, ""},
+    // A portion ending on a quote starts the next search inside what a search from
+    // before it skipped as quoted.
+    {"\"a\"a\"a\"ba\"a", "a\"*ba", 0, 0x80014, 5, "5 7"},
+};
+
+template <class Char> void RunPinnedRows() {
+  for (size_t i = 0; i < std::size(kPinnedRows); ++i) {
+    const PinnedRow& row = kPinnedRows[i];
+    WildcardA_Occurrence occurrence;
+    const String s = MakeString<Char>(row.text);
+    ASSERT_EQ(row.expected, Find<Char>(s, In<Char>(row.pattern), row.start, row.flags, &occurrence))
+        << FormName<Char>() << " row " << i;
+    std::string found;
+    for (int k = 0; row.expected >= 0 && k < occurrence.count; ++k) {
+      found += (k > 0 ? " " : "") + std::to_string(occurrence.At(k).found);
+    }
+    EXPECT_EQ(row.found, found) << FormName<Char>() << " row " << i;
+  }
+}
+
+TEST(PatternSearch, StarMatchesKeepTheirPortions) {
+  RunPinnedRows<char>();
+  RunPinnedRows<wchar_t>();
+}
+
+// The matcher as it first was: every later portion retried at every later position.
+// Exponential, so only for the small texts below, as the reference the matcher must agree with.
+bool ReferenceMatch(const std::string& text, WildcardA_Occurrence& occurrence, int k, int pos, uint32_t flags) {
+  const uint32_t portionFlags =
+      flags & ~(kSearchWholeWord | kSearchWholeLine | kSearchStar | kSearchLineStart | kSearchLineEnd | kSearchGiveEnd);
+  const int length = static_cast<int>(text.size());
+  const int m = occurrence.PortionLength(k);
+  for (int from = pos;;) {
+    const int found = FindInTextA(text.c_str(), length, occurrence.At(k).text.TextA(), m, from, portionFlags);
+    if (found < 0) return false;
+    if (k > 0 && (flags & kSearchStarCrossesLines) == 0 && found > pos && HasLineBreakA(text.c_str() + pos, found - pos)) {
+      return false;
+    }
+    const int next = std::min(found + m, length);
+    if (k == occurrence.count - 1 || ReferenceMatch(text, occurrence, k + 1, next, flags)) {
+      occurrence.At(k).found = found;
+      return true;
+    }
+    from = next;
+  }
+}
+
+std::string Portions(WildcardA_Occurrence& occurrence) {
+  std::string found;
+  for (int k = 0; k < occurrence.count; ++k) found += " " + std::to_string(occurrence.At(k).found);
+  return found;
+}
+
+TEST(PatternSearch, StarMatchesAgreeWithRetryingEveryPosition) {
+  // Small random texts and patterns over the characters where the rules differ.
+  const char textChars[] = {'a', 'b', '\n', '"', ' '};
+  const char patternChars[] = {'a', 'b', '?', '*', '\n'};
+  const uint32_t flagSets[] = {kSearchStar, kSearchStar | kSearchQuestionMark,
+                               kSearchStar | kSearchQuestionMark | kSearchStarCrossesLines,
+                               kSearchStar | kSearchSkipQuoted, kSearchStar | kSearchQuestionMark | kSearchSkipQuoted};
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 30000; ++round) {
+    std::string text, pattern;
+    for (int i = 1 + next(12); i > 0; --i) text += textChars[next(5)];
+    for (int i = 1 + next(7); i > 0; --i) pattern += patternChars[next(5)];
+    const uint32_t flags = flagSets[next(5)];
+    WildcardA_Occurrence expected;
+    expected.ParsePatternA(pattern.c_str(), kMeasureLength);
+    const bool matches = ReferenceMatch(text, expected, 0, 0, flags);
+    WildcardA_Occurrence occurrence;
+    const int position = FindInTextA(text.c_str(), static_cast<int>(text.size()), pattern.c_str(), kMeasureLength, 0,
+                                     flags, &occurrence);
+    ASSERT_EQ(matches ? expected.Start() : -1, position) << "round " << round;
+    if (matches) {
+      EXPECT_EQ(Portions(expected), Portions(occurrence)) << "round " << round;
+    }
+  }
 }
 
 TEST(PatternSearch, PatternCutsAtLoneStarsOnly) {

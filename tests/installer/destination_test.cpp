@@ -15,6 +15,7 @@
 #include "installer/install_log.h"
 #include "installer/message_texts.h"
 #include "installer/required_space.h"
+#include "installer/run_folders.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/status_line.h"
@@ -59,6 +60,16 @@ void ResetRunState() {
   SetDriveQueries(nullptr);
   SetElevationQuery(nullptr);
   SetDestinationQuestion(nullptr);
+  SetFolderGrant(nullptr);
+  ForgetRunFolders();
+}
+
+// The folders the grant was asked for; Wine keeps no file DACLs, so the grant itself only
+// notes its folder and answers success.
+std::vector<std::wstring> granted;
+DWORD NoteGrant(const wchar_t* path) {
+  granted.push_back(path);
+  return 0;
 }
 
 // An automatic run of "Tidewater Notes" 2.5 with its texts, a folder of its own on C:, and
@@ -307,6 +318,153 @@ TEST_F(Destination, TheCommandLineFolderIsMadeWholeAndChecked) {
   EXPECT_EQ(Wide(end.text).rfind(L"M25\r\n" + (folder_ / L"file\\sub") + L"\r\n\r\n", 0), 0u);
 }
 
+std::string LogBytes();
+std::string Narrow(const std::wstring& ascii);
+
+// Each form would land somewhere else than it says, or on a folder of the system's; the
+// checks compare the full form, so a step through ".." reaches what it names.
+TEST_F(Destination, CommandLineFormsAreRefusedEvenWhenAutomatic) {
+  const std::wstring programFiles = Wide(GetProgramFilesDir(kBitness32));
+  const std::wstring desktop = Wide(GetDesktopDir());
+  struct Row {
+    std::wstring folder;
+    std::wstring text;  // the refusal's text
+  };
+  auto invalid = [](const std::wstring& folder) { return L"M14\r\n\r\n" + folder; };
+  const Row rows[] = {
+      {L"C:\\x\\..", invalid(L"C:\\x\\..")},
+      {L"C:\\.", invalid(L"C:\\.")},
+      {programFiles + L"\\.", invalid(programFiles + L"\\.")},
+      {desktop + L"\\.", invalid(desktop + L"\\.")},
+      {folder_ / L"a.", invalid(folder_ / L"a.")},
+      {folder_ / L"a \\b", invalid(folder_ / L"a \\b")},
+      {folder_ / L"...", invalid(folder_ / L"...")},
+      {folder_ / L". .", invalid(folder_ / L". .")},
+      {folder_ / L"a.\\b", invalid(folder_ / L"a.\\b")},
+      {folder_ / L"nul.txt", invalid(folder_ / L"nul.txt")},
+      {folder_ / L"COM1\\b", invalid(folder_ / L"COM1\\b")},
+      {folder_ / L"a*b", invalid(folder_ / L"a*b")},
+      {L"\\\\?\\C:\\x", invalid(L"\\\\?\\C:\\x")},
+      {L"\\\\.\\C:\\x", invalid(L"\\\\.\\C:\\x")},
+      {L"C:\\x\\..\\..\\" + programFiles.substr(3), L"M18 " + programFiles},
+      {L"C:\\x\\..\\" + desktop.substr(3), invalid(desktop)},
+      {folder_ / L"..\\", invalid(folder_ / L"..")},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    InstallDirW = rows[i].folder.c_str();
+    StepEnd end = DecideDestination();
+    ASSERT_EQ(end.kind, StepEnd::kRefuse) << "row " << i << ": " << Wide(InstallDirW);
+    EXPECT_EQ(Wide(end.text), rows[i].text) << "row " << i;
+  }
+  // Asked by name, a device always exists: only the folder's listing shows that nothing was made.
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder_ / L"*").c_str(), &entry);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    std::wstring name = entry.cFileName;
+    EXPECT_TRUE(name == L"." || name == L"..") << name;
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  EXPECT_FALSE(TestFolder::Exists(L"C:\\x"));
+}
+
+// A value under HKCU is any user's to write, and an Uninstall key's location names the
+// folder the uninstaller will empty: both meet the checks of /d:.
+TEST_F(Destination, FoldersFromTheRegistryMeetTheChecksOfTheCommandLine) {
+  const std::wstring programFiles = Wide(GetProgramFilesDir(kBitness32));
+  HKEY key = sandbox_.Create(L"Paths");
+  ASSERT_NE(key, nullptr);
+  for (const std::wstring& value : {std::wstring(L"C:\\"), programFiles + L"\\.", std::wstring(L"C:\\windows\\..")}) {
+    RegSetValueExW(key, L"Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   DWORD((value.size() + 1) * 2));
+    Settings.defaultInstallFolder = (L"HKCU\\" + sandbox_.Below(L"Paths\\Folder")).c_str();
+    StepEnd end = DecideDestination();
+    EXPECT_EQ(end.kind, StepEnd::kRefuse) << Wide(String(value.c_str()));
+    EXPECT_NE(Wide(InstallDirW), value);
+  }
+  RegCloseKey(key);
+
+  Settings.defaultInstallFolder = String();
+  const struct {
+    std::wstring location;
+    std::wstring text;
+  } rows[] = {{L"C:\\", L"M17"},
+              {programFiles, L"M18 " + programFiles},
+              {L"C:\\windows\\..", L"M14\r\n\r\nC:\\windows\\.."}};
+  for (const auto& row : rows) {
+    SetExistingInstallation(L"2.0");
+    ExistingLocationW = row.location.c_str();
+    InstallDirW = String();
+    StepEnd end = DecideDestination();
+    ASSERT_EQ(end.kind, StepEnd::kRefuse) << Wide(ExistingLocationW);
+    EXPECT_EQ(Wide(end.text), row.text);
+    EXPECT_EQ(InstallDirW.LengthW(), 0);
+  }
+}
+
+// The grant goes only to a folder the run made; the install folder of an existing
+// installation, and a shared folder that would climb out of its base, get none.
+TEST_F(Destination, TheGrantsReachOnlyFoldersTheRunMade) {
+  granted.clear();
+  SetFolderGrant(NoteGrant);
+  ProductFlags = 0x4 | (uint64_t{0x40000 | 0x40000000} << 32);
+  InstallDirW = (folder_ / L"made\\here").c_str();
+  ASSERT_EQ(DecideDestination().kind, StepEnd::kGoOn);
+  Settings.sharedFolderName = L"..\\..\\..\\users\\Public";
+  Settings.sharedFolderBase = 1;
+  ASSERT_TRUE(InstallLog::Open());
+  ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
+  EXPECT_EQ(SharedDirW.LengthW(), 0);
+  EXPECT_EQ(granted, std::vector<std::wstring>{folder_ / L"made\\here"});
+  EXPECT_EQ(LogBytes(), "Granting rights to directory \"" + Narrow(folder_ / L"made\\here") + "\"...OK\r\n");
+  DeleteTempLog();
+
+  granted.clear();
+  SetExistingInstallation(L"2.0");
+  ASSERT_EQ(DecideDestination().kind, StepEnd::kGoOn);
+  Settings.sharedFolderName = String();
+  ASSERT_TRUE(InstallLog::Open());
+  ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
+  EXPECT_TRUE(granted.empty());
+  EXPECT_EQ(LogBytes(), "Not granting rights to directory \"" + Narrow(folder_ / L"installed") +
+                            "\": it existed before the installation.\r\n");
+}
+
+// Runs only in the test that first makes, from the host, a link to a folder
+// (tests/installer/CMakeLists.txt): Wine reports it as a reparse point and makes none itself.
+class DestinationLinks : public Destination {};
+
+TEST_F(DestinationLinks, AnInstallFolderBehindALinkIsRefused) {
+  char marker[8] = "";
+  if (GetEnvironmentVariableA("VQ_DESTINATION_LINKS", marker, sizeof(marker)) == 0)
+    GTEST_SKIP() << "runs with VQ_DESTINATION_LINKS";
+  const std::wstring link = L"C:\\vq-destination-links\\link";
+  const std::wstring target = L"C:\\vq-destination-links\\target";
+  ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  for (const std::wstring& folder : {link, link + L"\\new"}) {
+    InstallDirW = folder.c_str();
+    StepEnd end = DecideDestination();
+    ASSERT_EQ(end.kind, StepEnd::kRefuse) << Narrow(folder);
+    EXPECT_EQ(Wide(end.text), L"M73 " + folder);
+  }
+  EXPECT_FALSE(TestFolder::Exists(target + L"\\new"));
+
+  SetExistingInstallation(L"2.0");
+  ExistingLocationW = link.c_str();
+  StepEnd end = DecideDestination();
+  ASSERT_EQ(end.kind, StepEnd::kRefuse);
+  EXPECT_EQ(Wide(end.text), L"M73 " + link);
+
+  granted.clear();
+  SetFolderGrant(NoteGrant);
+  ProductFlags = uint64_t{0x40000} << 32;
+  ASSERT_TRUE(InstallLog::Open());
+  GrantDirectoryRights(String(link.c_str()));
+  EXPECT_TRUE(granted.empty());
+  EXPECT_EQ(LogBytes(),
+            "Not granting rights to directory \"" + Narrow(link) + "\": it existed before the installation.\r\n");
+}
+
 TEST_F(Destination, WithoutACommandLineFolderTheDefaultLiesInProgramFiles) {
   Settings.defaultInstallFolder = (folder_ / L"%ProductName%").c_str();
   ASSERT_EQ(DecideDestination().kind, StepEnd::kGoOn);
@@ -434,6 +592,12 @@ TEST_F(Destination, TheStartMenuFolderComesFromTheOldInstallationOrTheSettings) 
   OldStartMenuFolder = L"Old Place";
   ASSERT_EQ(DecideStartMenuFolder().kind, StepEnd::kGoOn);
   EXPECT_EQ(Wide(StartMenuFolder), L"Old Place");
+  // A registry value is outside bytes: one the settings check would refuse is not taken.
+  for (const wchar_t* refused : {L"...", L"..\\..\\x", L"C:\\x", L"a.", L"nul"}) {
+    OldStartMenuFolder = refused;
+    ASSERT_EQ(DecideStartMenuFolder().kind, StepEnd::kGoOn);
+    EXPECT_EQ(Wide(StartMenuFolder), L"Tidewater Notes Tools") << Narrow(refused);
+  }
   OldStartMenuFolder = String();
   AutomaticMode = false;  // the page is wanted only outside automatic mode, with H 0x4
   ProductFlags = uint64_t{0x4} << 32;
@@ -461,9 +625,13 @@ TEST_F(Destination, TheLogNotesMissingAdminRights) {
 
 TEST_F(Destination, OnlyTheProductsOwnStartMenuFolderIsGranted) {
   SetElevationQuery([] { return true; });
+  granted.clear();
+  SetFolderGrant(NoteGrant);
   const std::wstring name = L"vq-destination-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring own = Wide(GetProgramsDir()) + L"\\" + name;
-  ASSERT_TRUE(CreateDirectoryW(own.c_str(), nullptr));
+  const std::wstring existed = own + L"-existed";
+  ASSERT_TRUE(CreateRunFolderTreeW(String(own.c_str())));
+  ASSERT_TRUE(CreateDirectoryW(existed.c_str(), nullptr));
   struct Row {
     std::wstring folder;
     uint64_t flagsH;
@@ -471,6 +639,8 @@ TEST_F(Destination, OnlyTheProductsOwnStartMenuFolderIsGranted) {
   };
   const Row rows[] = {
       {name, 0x40000, "Granting rights to directory \"" + Narrow(own) + "\"...OK\r\n"},
+      {name + L"-existed", 0x40000,
+       "Not granting rights to directory \"" + Narrow(existed) + "\": it existed before the installation.\r\n"},
       {name, 0, ""},
       {L"", 0x40000, ""},                        // the Programs folder itself
       {L".", 0x40000, ""},
@@ -486,13 +656,17 @@ TEST_F(Destination, OnlyTheProductsOwnStartMenuFolderIsGranted) {
     EXPECT_EQ(LogBytes(), rows[i].log) << "row " << i;
     DeleteTempLog();
   }
+  EXPECT_EQ(granted, std::vector<std::wstring>{own});
   RemoveDirectoryW(own.c_str());
+  RemoveDirectoryW(existed.c_str());
 }
 
 TEST_F(Destination, TheDataFoldersAreMadeInsideTheInstallFolder) {
   InstallDirW = folder_.Path().c_str();
   Settings.uninstallSubdir = L"uninstall\\data";
-  Settings.sharedFolderName = (folder_ / L"shared").c_str();
+  const std::wstring shared = L"vq-destination-shared-" + std::to_wstring(GetCurrentProcessId());
+  Settings.sharedFolderName = shared.c_str();
+  Settings.sharedFolderBase = 1;
   Settings.extraSpace = 777;
   ProductFlags = 0x4;
   ASSERT_TRUE(InstallLog::Open());
@@ -500,8 +674,9 @@ TEST_F(Destination, TheDataFoldersAreMadeInsideTheInstallFolder) {
   EXPECT_EQ(Wide(UninstallDataDirW), folder_ / L"uninstall\\data");
   EXPECT_EQ(std::string(UninstallDataDirA.TextA()), Narrow(folder_ / L"uninstall\\data"));
   EXPECT_TRUE(DirectoryExistsW(UninstallDataDirW.TextW()));
-  EXPECT_EQ(Wide(SharedDirW), folder_ / L"shared");
+  EXPECT_EQ(Wide(SharedDirW), Wide(GetCommonAppDataDir()) + L"\\" + shared);
   EXPECT_TRUE(DirectoryExistsW(SharedDirW.TextW()));
+  RemoveDirectoryW(SharedDirW.TextW());
   EXPECT_EQ(Wide(CurrentStatusText()), L"M113");
   EXPECT_EQ(RequiredSpace, 777);
   EXPECT_EQ(LogBytes(), "");
@@ -512,13 +687,18 @@ TEST_F(Destination, FoldersThatCannotBeMadeAreLogged) {
   InstallDirW = folder_.Path().c_str();
   ASSERT_TRUE(TestFolder::Write(folder_ / L"blocked", "x"));
   Settings.uninstallSubdir = L"blocked\\data";
-  Settings.sharedFolderName = (folder_ / L"blocked\\shared").c_str();
+  const std::wstring blocked = L"vq-destination-blocked-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring blockedShared = Wide(GetCommonAppDataDir()) + L"\\" + blocked + L"\\shared";
+  ASSERT_TRUE(TestFolder::Write(Wide(GetCommonAppDataDir()) + L"\\" + blocked, "x"));
+  Settings.sharedFolderName = (blocked + L"\\shared").c_str();
+  Settings.sharedFolderBase = 1;
   ProductFlags = 0x4;
   ASSERT_TRUE(InstallLog::Open());
   ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
   const std::string log = LogBytes();
   const std::string first = "Failed to create uninstall data folder \"" + Narrow(folder_ / L"blocked\\data") + "\": ";
-  const std::string second = "Failed to create shared folder \"" + Narrow(folder_ / L"blocked\\shared") + "\": ";
+  const std::string second = "Failed to create shared folder \"" + Narrow(blockedShared) + "\": ";
+  DeleteFileW((Wide(GetCommonAppDataDir()) + L"\\" + blocked).c_str());
   ASSERT_EQ(log.rfind(first, 0), 0u) << log;
   size_t next = log.find("\r\n") + 2;
   EXPECT_GT(next, first.size() + 2);  // the Windows text of the failure
@@ -542,13 +722,18 @@ TEST_F(Destination, TheSharedFolderFollowsTheInstallation) {
   RemoveDirectoryW(SharedDirW.TextW());
 
   RemovableInstallDrive = true;
+  granted.clear();
+  SetFolderGrant(NoteGrant);
   ProductFlags = 0x4 | (uint64_t{0x1000000 | 0x40000 | 0x40000000} << 32);
   ASSERT_EQ(PrepareDataFolders().kind, StepEnd::kGoOn);
   EXPECT_EQ(Wide(SharedDirW), folder_ / L"Portable Shared");
   EXPECT_TRUE(DirectoryExistsW(SharedDirW.TextW()));
   EXPECT_FALSE(HasFlagL(0x4));  // a portable installation leaves no uninstall record
-  EXPECT_EQ(LogBytes(), "Granting rights to directory \"" + Narrow(folder_.Path()) + "\"...OK\r\n" +
-                            "Granting rights to directory \"" + Narrow(folder_ / L"Portable Shared") + "\"...OK\r\n");
+  // The install folder was there before the run; the shared folder is the run's own.
+  EXPECT_EQ(LogBytes(), "Not granting rights to directory \"" + Narrow(folder_.Path()) +
+                            "\": it existed before the installation.\r\n" + "Granting rights to directory \"" +
+                            Narrow(folder_ / L"Portable Shared") + "\"...OK\r\n");
+  EXPECT_EQ(granted, std::vector<std::wstring>{folder_ / L"Portable Shared"});
 }
 
 TEST(RequiredSpace, FilesTakeWholeClusters) {

@@ -64,17 +64,19 @@ protected:
 
 // The libraries the installer loads after its start (its entry tables and single loads), and
 // those that the system's own libraries load by name or import on its behalf (the revocation
-// check of the signature check, the look of windows, the COM and crypto plumbing). Not here:
-// the libraries of the installer's import table, which the loader resolves before the
-// installer runs, and shcore.dll, which Wine's shlwapi.dll imports: Wine's loader takes it
-// from the program's folder first while it resolves the import table, before any code of the
-// installer can restrict the search (Windows takes both from its known libraries).
+// check of the signature check, the look of windows, the COM and crypto plumbing), shell32
+// and shlwapi with shcore.dll, which Wine's shlwapi.dll imports: the installer binds the
+// shell's functions at run time, as an import of shlwapi had Wine's loader take a planted
+// shcore.dll from the program's folder. Not here: the libraries of the installer's import
+// table, which the loader resolves before the installer runs (Windows takes them from its
+// known libraries).
 const wchar_t* const kPlantedLibraries[] = {
     L"psapi.dll",   L"crypt32.dll",  L"wintrust.dll", L"cryptnet.dll", L"powrprof.dll", L"wininet.dll",
     L"rasapi32.dll", L"normaliz.dll", L"dwmapi.dll",   L"msimg32.dll",  L"oleaut32.dll",
     L"msi.dll",     L"setupapi.dll", L"srclient.dll", L"ws2_32.dll",   L"dbghelp.dll",  L"version.dll",
     L"uxtheme.dll", L"winhttp.dll",  L"secur32.dll",  L"bcrypt.dll",   L"rsaenh.dll",   L"imagehlp.dll",
     L"sechost.dll", L"combase.dll", L"rpcrt4.dll", L"ucrtbase.dll", L"imm32.dll", L"comctl32.dll", L"gdi32.dll",
+    L"shcore.dll", L"shlwapi.dll", L"shell32.dll",
 };
 
 // A signed installer with integrity mode 2 beside a planted library installs and does not

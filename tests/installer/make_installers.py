@@ -88,9 +88,23 @@ def described_checks():
             ("LacksShortcuts", checked(shortcuts=[{"target": "%installdir%\\a.txt", "name": "A"}]), None),
             ("LacksAssociations", checked(file_associations=[{"extension": ".vqx", "progid": "Vq.X"}]), None),
             ("LacksPathExtension", checked(0x1000, add_to_path_subfolder="bin"), None),
-            ("LacksUninstallerIcon", checked(payload.L_UNINSTALL, 0x20, uninstaller_icon={"hex": "00000100"}), None),
+            ("LacksUninstallerIcon", checked(payload.L_UNINSTALL, 0x20, uninstaller_icon={"hex": "00000100"},
+                                                     uninstaller_file_name="uninstall.exe"), None),
             ("UninstallSubdirOutside", checked(uninstall_subdir="..\\x"), None),
-            ("UninstallerNameOutside", checked(uninstaller_file_name="a\\..\\u.exe"), None)]
+            ("UninstallerNameOutside", checked(uninstaller_file_name="a\\..\\u.exe"), None)] + described_names()
+
+
+def described_names():
+    """Names that Windows would place elsewhere than they say, or that open a device: each in
+    the order of tests/installer/startup_run_test.cpp, refused before anything is written."""
+    return [("NameSubdirDots", checked(uninstall_subdir="..."), None),
+            ("NameUninstallerDevice", checked(payload.L_UNINSTALL, uninstaller_file_name="nul.txt"), None),
+            ("NameUninstallerEmpty", checked(payload.L_UNINSTALL), None),
+            ("NameStartMenuDot", checked(start_menu_folder="a."), None),
+            ("NameSharedClimbs", checked(payload.L_UNINSTALL, uninstaller_file_name="uninstall.exe",
+                                         shared_folder_name="..\\..\\..\\users\\Public"), None),
+            ("NameRecordCom1", dict(checked(), files=[{"name": "COM1", "data": "to the port"}]), None),
+            ("NameRecordNul", dict(checked(), files=[{"name": "nul.txt", "data": "to nowhere"}]), None)]
 
 
 class Signer:

@@ -9,12 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "installer/file_record.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/signature_check.h"
 #include "installer/startup_checks.h"
 #include "installer/uninstall_list.h"
 #include "system/file_errors.h"
+#include "system/paths.h"
 
 namespace {
 
@@ -130,6 +132,83 @@ TEST(SettingsCheck, UninstallNamesMustStayInsideTheInstallFolder) {
   settings.uninstallerFileName = L"uninstall.exe";
   settings.uninstallSubdir = L"..\\..\\Windows";
   EXPECT_FALSE(UninstallNamesStayInside(settings));
+}
+
+// Every name that a payload joins below a folder meets one rule: each form here would land
+// elsewhere than it says (Windows drops trailing dots and blanks), open a device, or climb.
+TEST(SettingsCheck, EachNameBelowAFolderIsRefusedInEachForm) {
+  const wchar_t* const forms[] = {L"...",  L". .", L"a.",       L"a ",      L"nul.txt",
+                                  L"COM1", L"a*b", L"..\\..\\x", L"C:\\x\\..", L"C:\\."};
+  const struct {
+    const char* what;
+    std::function<bool(const String&)> passes;
+  } names[] = {
+      {"record name",
+       [](const String& name) {
+         FileRecord record;
+         ToNarrowPath(name, record.name, 0);
+         return RecordStaysInItsFolder(record);
+       }},
+      {"UninstallSubdir",
+       [](const String& name) {
+         InstallerSettings settings;
+         settings.uninstallSubdir = name;
+         return UninstallNamesStayInside(settings);
+       }},
+      {"uninstaller name",
+       [](const String& name) {
+         InstallerSettings settings;
+         settings.uninstallerFileName = name;
+         return UninstallNamesStayInside(settings);
+       }},
+      {"start-menu name", [](const String& name) { return FolderNamesStayInside(InstallerSettings(), name); }},
+      {"shared-folder name",
+       [](const String& name) {
+         InstallerSettings settings;
+         settings.productFlags = 0x4;
+         settings.sharedFolderName = name;
+         return FolderNamesStayInside(settings, String());
+       }},
+  };
+  for (const auto& name : names) {
+    EXPECT_TRUE(name.passes(String(L"Tidewater Notes"))) << name.what;
+    for (const wchar_t* form : forms) EXPECT_FALSE(name.passes(String(form))) << name.what << ": " << Wide(form);
+  }  // Without uninstall support there is no shared folder to name.
+  InstallerSettings settings;
+  settings.sharedFolderName = L"Acme Inc.";
+  EXPECT_TRUE(FolderNamesStayInside(settings, String()));
+}
+
+// The uninstaller is written under its name: with uninstall support an empty one would make
+// the uninstall-data folder itself its target.
+TEST(SettingsCheck, UninstallSupportNeedsAnUninstallerName) {
+  InstallerSettings settings;
+  EXPECT_TRUE(UninstallNamesStayInside(settings));
+  settings.productFlags = 0x4;
+  EXPECT_FALSE(UninstallNamesStayInside(settings));
+  settings.uninstallerFileName = L"uninstall.exe";
+  EXPECT_TRUE(UninstallNamesStayInside(settings));
+}
+
+// A relative destination is placed below the install folder, so it must stay there; one that
+// starts from a root or a variable names its place itself, but its names are plain too. A
+// destination without '\' is the name the file takes.
+TEST(SettingsCheck, DestinationsKeepTheirNamesPlain) {
+  const struct {
+    const wchar_t* destination;
+    bool passes;
+  } rows[] = {{L"data\\\\", true},         {L"one\\..\\two\\x.txt", true}, {L"%InstallDir%\\v\\", true},
+              {L"C:\\x\\y.msi", true},     {L"..\\x\\", false},             {L"one\\..\\..\\x\\", false},
+              {L"sub\\nul.txt", false},    {L"sub.\\x", false},             {L"%InstallDir%\\COM1\\", false},
+              {L"C:\\x\\a \\", false},     {L"sub\\a*b", false},            {L"%SystemDir%\\..\\x\\", true},
+              {L"b.txt", true},            {L"...", false},                 {L"a.", false},
+              {L"nul.txt", false},         {L"COM1", false},                {L"..", false}};
+  for (const auto& row : rows) {
+    FileRecord record;
+    record.name = "a.txt";
+    record.destination = row.destination;
+    EXPECT_EQ(RecordStaysInItsFolder(record), row.passes) << Wide(row.destination);
+  }
 }
 
 TEST(SignatureCheck, OpenFailuresAndTrustResultsHaveTheirClasses) {

@@ -125,6 +125,49 @@ TEST_F(StartupRuns, UninstallNamesLeavingTheInstallFolderAreACorruptPayload) {
   }
 }
 
+// Each name would land elsewhere than it says, open a device or climb out of its folder: the
+// settings check ends the run before the install folder exists.
+TEST_F(StartupRuns, NamesWindowsWouldPlaceElsewhereAreACorruptPayload) {
+  DeleteDirectoryTreeW(kLacksFolder, 0);
+  for (const char* name :
+       {"NameSubdirDots", "NameUninstallerDevice", "NameUninstallerEmpty", "NameStartMenuDot", "NameSharedClimbs"}) {
+    EXPECT_EQ(Shown(name), Corrupt(FatalCode::kEmptyFileName)) << name;
+    EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << name;
+  }
+}
+
+// Folders that Windows resolves to a drive root or a Program Files folder are refused even
+// in automatic mode (the payload has no text 14, so only the folder follows its blank lines).
+TEST_F(StartupRuns, CommandLineFoldersAreCheckedInTheirFullForm) {
+  for (const wchar_t* folder : {L"C:\\vq-dots\\..", L"C:\\.", L"C:\\vq-dots\\a."}) {
+    EXPECT_EQ(Shown("Checked", L"/a /d:\"" + std::wstring(folder) + L"\""), L"\r\n\r\n" + std::wstring(folder));
+    EXPECT_EQ(GetFileAttributesW(L"C:\\vq-dots"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\Install.log"), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+// A record named as a device ends the run with 70 when its record is read: nothing is
+// written for it, neither in the install folder nor to the device; the run's own
+// Install.log tells of the end, as after every fatal end of the data phase.
+TEST_F(StartupRuns, ARecordNamedAsADeviceEndsTheRunWith70) {
+  for (const char* name : {"NameRecordCom1", "NameRecordNul"}) {
+    std::wstring dir = folder_ + L"\\" + std::wstring(name, name + strlen(name));
+    EXPECT_EQ(Shown(name, L"/a /d:\"" + dir + L"\""), Corrupt(FatalCode::kEmptyFileName)) << name;
+    // Asked by name a device always exists: the listing shows what the run left.
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring left = entry.cFileName;
+        EXPECT_TRUE(left == L"." || left == L".." || left == L"Install.log")
+            << name << ": " << std::string(left.begin(), left.end());
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+    DeleteDirectoryTreeW(dir.c_str(), 0);
+  }
+}
+
 TEST_F(StartupRuns, TheOwnFileMustCarryAnIntactSignature) {
   EXPECT_EQ(Shown("SignatureUnsigned"), Corrupt(1001, DWORD(TRUST_E_NOSIGNATURE)));
   EXPECT_EQ(ShownPassing("SignatureSelfSigned"), PassedTheChecks());

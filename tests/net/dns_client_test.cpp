@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "net/dns_cache.h"
 #include "net/network_startup.h"
@@ -165,6 +166,14 @@ TEST_F(DnsClientTest, ScriptedAnswers) {
       {"tcpcut.script.test", kDnsTypeA, false, kDnsShortAnswer, ""},
       {"tcpnone.script.test", kDnsTypeA, false, kDnsNoLengthReceived, ""},
       {"tc.script.test", kDnsTypeA, true, kDnsTcpRefused, ""},
+      // Over TCP as over UDP the answer carries the query's id, the response bit and question.
+      {"tcpid.script.test", kDnsTypeA, false, kDnsBadRequestId, ""},
+      {"tcpquery.script.test", kDnsTypeA, false, kDnsInvalidResponse, ""},
+      {"tcpother.script.test", kDnsTypeA, false, kDnsDifferentDomain, ""},
+      // Over UDP an answer to another question is passed over, as a stray one is.
+      {"udpother.script.test", kDnsTypeA, false, kDnsSuccess, "A 10.0.0.3"},
+      // The alias and its address are kept; the address of a name not asked is not.
+      {"alias.script.test", kDnsTypeA, false, kDnsSuccess, "type 5 target.alias.script.test\nA 10.0.0.11"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     DnsResolver resolver;
@@ -254,14 +263,36 @@ TEST(DnsQuery, BytesOfTheQuestion) {
   for (const char* name : bad) EXPECT_FALSE(BuildDnsQuery(1, kDnsTypeA, name, query)) << name;
 }
 
-TEST(DnsQuery, IdsRunFrom1To65534) {
-  LONG saved = last_dns_query_id;
-  last_dns_query_id = 65532;
-  EXPECT_EQ(65533, NextDnsQueryId());
-  EXPECT_EQ(65534, NextDnsQueryId());
-  EXPECT_EQ(1, NextDnsQueryId());
-  EXPECT_EQ(2, NextDnsQueryId());
-  last_dns_query_id = saved;
+TEST_F(DnsClientTest, QueryIdsCannotBeForetold) {
+  // The ids of eight queries as the server saw them: a counter would give a run.
+  for (int i = 0; i < 8; ++i) {
+    DnsResolver resolver;
+    UseServers(resolver, scripted_port_, {1});
+    PtrVector<DNS_Response> answers;
+    std::string name = "id" + std::to_string(i) + ".script.test";
+    ASSERT_EQ(kDnsSuccess, resolver.QueryWithRetries(kDnsTypeA, name.c_str(), answers)) << name;
+  }
+  DnsResolver resolver;
+  UseServers(resolver, scripted_port_, {1});
+  PtrVector<DNS_Response> answers;
+  ASSERT_EQ(kDnsSuccess, resolver.QueryWithRetries(kDnsTypeTXT, "ids.script.test", answers));
+  ASSERT_EQ(1, answers.count);
+  std::string text = Bytes(answers.At(0).name);
+  std::vector<unsigned long> seen;
+  for (size_t at = 0; at < text.size(); at += 5) seen.push_back(strtoul(text.substr(at, 4).c_str(), nullptr, 16));
+  ASSERT_LE(8u, seen.size()) << text;
+  int steps = 0;
+  for (size_t i = seen.size() - 7; i < seen.size(); ++i) steps += (seen[i] == ((seen[i - 1] + 1) & 0xFFFF));
+  EXPECT_GT(3, steps) << text;
+}
+
+TEST(DnsQuery, NamesOver255BytesOnTheWireAreRefused) {
+  // 253 characters make 255 bytes with the first length and the closing zero.
+  const std::string label63(63, 'a');
+  const std::string longest = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'b');
+  String query;
+  EXPECT_TRUE(BuildDnsQuery(1, kDnsTypeA, longest.c_str(), query));
+  EXPECT_FALSE(BuildDnsQuery(1, kDnsTypeA, (longest + "b").c_str(), query));
 }
 
 }  // namespace

@@ -22,13 +22,18 @@ std::string Response(unsigned answers, const std::string& records, unsigned flag
          Be16(1) + Be16(1) + records;
 }
 
+// A response with the question given as its bytes (name, type, class).
+std::string ResponseTo(const std::string& question, unsigned flags = 0x8180, unsigned questions = 1) {
+  return Be16(0x1234) + Be16(flags) + Be16(questions) + Be16(0) + Be16(0) + Be16(0) + question;
+}
+
 // An answer record named by a pointer to the question's name.
 std::string Record(unsigned type, const std::string& data, unsigned ttl = 300) {
   return std::string("\xc0\x0c", 2) + Be16(type) + Be16(1) + Be32(ttl) + Be16(data.size()) + data;
 }
 
 int Parse(const std::string& bytes, PtrVector<DNS_Response>& answers) {
-  return ParseDnsResponse(String(bytes.data(), bytes.size()), kDnsTypeA, answers);
+  return ParseDnsResponse(String(bytes.data(), bytes.size()), "vq.test", kDnsTypeA, answers);
 }
 
 TEST(DnsResponse, ResultCodes) {
@@ -63,6 +68,18 @@ TEST(DnsResponse, ResultCodes) {
       // TXT strings lie inside the record and fill it exactly.
       {Response(1, Record(16, std::string("\x03" "abc" "\x05" "de", 7))), 24},
       {Response(1, Record(16, std::string("\x03" "abc" "\x05" "de", 7)) + Record(1, "\x01\x02\x03\x04")), 24},
+      // The response repeats the question asked, alone; a failure may come without it.
+      {ResponseTo("", 0x8180, 0), 11},
+      {ResponseTo("", 0x8183, 0), 16},
+      {Response(1, a, 0x8180, 2), 11},
+      {ResponseTo(std::string("\x02vx\x04test\x00", 9) + Be16(1) + Be16(1)), 12},
+      {ResponseTo(kQuestionName + Be16(15) + Be16(1)), 12},
+      {ResponseTo(kQuestionName + Be16(1) + Be16(3)), 12},
+      {ResponseTo(std::string("\x02vx\x04test\x00", 9) + Be16(1) + Be16(1), 0x8183), 12},
+      {ResponseTo(std::string("\x02VQ\x04Test\x00", 9) + Be16(1) + Be16(1)), 4},
+      {ResponseTo(std::string("\x02vq\x04test\x05other\x00", 15) + Be16(1) + Be16(1)), 12},
+      // Records of names the question does not lead to are skipped.
+      {Response(1, std::string("\x05other\x00", 7) + Record(1, "\x01\x02\x03\x04").substr(2)), 4},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     PtrVector<DNS_Response> answers;
@@ -99,6 +116,53 @@ TEST(DnsResponse, RecordsByType) {
   EXPECT_EQ(33, answers.At(6).type) << "other types are kept and their data skipped";
 }
 
+TEST(DnsResponse, OnlyTheAskedNameAndItsAliasesOwnRecords) {
+  // vq.test is an alias of www.other, whose address follows; the address of a name nobody
+  // asked for, and an alias's record given before the alias, are skipped.
+  const std::string www("\x03www\x05other\x00", 11);
+  auto address = [](char last) { return Record(1, std::string("\x0a\x00\x00", 3) + last).substr(2); };
+  const std::string records = std::string("\x05third\x00", 7) + address(9) + www + address(8) + Record(5, www) + www +
+                              address(7) + std::string("\x03WWW\x05Other\x00", 11) + address(6);
+  PtrVector<DNS_Response> answers;
+  ASSERT_EQ(0, Parse(Response(5, records), answers));
+  ASSERT_EQ(3, answers.count);
+  EXPECT_EQ(kDnsTypeCNAME, answers.At(0).type);
+  EXPECT_EQ("www.other", Bytes(answers.At(0).name));
+  EXPECT_EQ("10.0.0.7", Bytes(answers.At(1).address.ToText()));
+  EXPECT_EQ("10.0.0.6", Bytes(answers.At(2).address.ToText()));
+}
+
+TEST(DnsResponse, NamesAreAtMost255BytesOnTheWire) {
+  auto labels = [](int count, int length) {
+    std::string name;
+    for (int i = 0; i < count; ++i) name += static_cast<char>(length) + std::string(length, 'a' + i % 26);
+    return name;
+  };
+  struct Row {
+    std::string bytes;
+    bool ok;
+    size_t textLength;
+  };
+  const Row rows[] = {
+      {labels(3, 63) + labels(1, 61) + std::string(1, '\0'), true, 253},  // 255 bytes with the closing zero
+      {labels(3, 63) + labels(1, 62) + std::string(1, '\0'), false, 0},
+      {labels(40, 63) + std::string(1, '\0'), false, 0},  // 2559 characters
+      // Too long over a pointer: 3 labels of 63 before it, one after.
+      {labels(1, 63) + std::string(1, '\0') + labels(3, 63) + std::string("\xc0\x00", 2), false, 0},
+      {std::string("\x80") + std::string(128, 'x') + std::string(1, '\0'), false, 0},
+      {std::string("\xbf\x00", 2), false, 0},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String response(rows[i].bytes.data(), rows[i].bytes.size());
+    int position = i == 3 ? 65 : 0;
+    String name;
+    EXPECT_EQ(rows[i].ok, ReadDomainName(response, &position, &name)) << "row " << i;
+    if (rows[i].ok) {
+      EXPECT_EQ(rows[i].textLength, static_cast<size_t>(name.Length())) << "row " << i;
+    }
+  }
+}
+
 TEST(DnsResponse, NamesFollowPointersWithinBounds) {
   const std::string bytes = std::string("\x02vq\x04test\x00", 9) + std::string("\x03www\xc0\x00", 6) +
                             std::string("\xc0\x09", 2) + std::string("\x40\x11", 2);
@@ -113,7 +177,7 @@ TEST(DnsResponse, NamesFollowPointersWithinBounds) {
       {0, true, "vq.test", 9},
       {9, true, "www.vq.test", 15},
       {15, true, "www.vq.test", 17} /* a pointer to a pointer */,
-      {17, false, "", 17} /* 0x40 counts as a pointer, to itself: more than 100 */,
+      {17, false, "", 17} /* 0x40 is neither a label's length nor a pointer */,
       {1, false, "", 1} /* "vq" then a label past the end */,
       {static_cast<int>(bytes.size()), false, "", static_cast<int>(bytes.size())},
       {-1, false, "", -1},

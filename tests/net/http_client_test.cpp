@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "net/network_startup.h"
 #include "net/resolver.h"
 #include "tests/net/loopback_servers.h"
@@ -143,12 +146,175 @@ TEST_F(HttpClientTest, ScriptedAnswers) {
       {"ROOT_REDIRECT", "/d/e/", 200, "/d/e/next.html"},
       // The redirect's Transfer-Encoding must not frame the next answer's body.
       {"CHUNKED_REDIRECT", "/start", 200, "end"},
+      // A line of 8 KiB, the header block of 100 lines or 64 KiB at most.
+      {"LINE_8K", "/", 200, "ok"},
+      {"LINE_TOO_LONG", "/", kHttpReceiveFailed, ""},
+      {"STATUS_ENDLESS", "/", kHttpReceiveFailed, ""},
+      {"LINES_100", "/", 200, "ok"},
+      {"LINES_101", "/", kHttpReceiveFailed, ""},
+      {"HEADERS_64K", "/", kHttpReceiveFailed, ""},
+      {"LENGTH_NEGATIVE", "/", kHttpReceiveFailed, ""},
+      {"LENGTH_PLUS", "/", kHttpReceiveFailed, ""},
+      {"LENGTH_TRAILING", "/", kHttpReceiveFailed, ""},
+      {"LENGTH_LIST", "/", kHttpReceiveFailed, ""},
+      {"LENGTH_DIFFERING", "/", kHttpReceiveFailed, ""},
+      {"LENGTH_REPEATED", "/", 200, "abc"},
+      {"STATUS_NOT_HTTP", "/", kHttpBadStatusLine, ""},
+      {"STATUS_HTTP2", "/", kHttpBadStatusLine, ""},
+      {"STATUS_600", "/", kHttpBadStatusLine, ""},
+      {"STATUS_099", "/", kHttpBadStatusLine, ""},
+      {"STATUS_FOUR_DIGITS", "/", kHttpBadStatusLine, ""},
+      {"STATUS_BARE", "/", 200, "ok"},
+      {"INTERIM", "/", 200, "ok"},
+      {"CHUNK_SURPLUS", "/", kHttpReceiveFailed, "hello"},
+      {"CODING_GZIP_CHUNKED", "/", kHttpReceiveFailed, ""},
+      {"CODING_CHUNKED_GZIP", "/", kHttpReceiveFailed, ""},
+      {"CODING_SPLIT", "/", kHttpReceiveFailed, ""},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     String body;
     EXPECT_EQ(rows[i].result, Run(ScriptedUrl(rows[i].scenario, rows[i].path), &body)) << i;
     EXPECT_EQ(rows[i].body, Bytes(body)) << i;
   }
+}
+
+TEST_F(HttpClientTest, AResetBeforeTheCloseCutsABodyWithoutLength) {
+  // Windows keeps reporting 10054 after a reset, and the socket then stops receiving;
+  // Wine hands Linux's reset over as an orderly end. This client's receive turns the
+  // peer's end into what Windows reports.
+  struct ResetSeen : HttpClient {
+    int Receive(String& buffer, int n) override {
+      const int got = HttpClient::Receive(buffer, n);
+      if (got == 0 && GetSocket().LastError() == WSAECONNRESET) {
+        GetSocket().Close();
+        GetSocket().SetLastError(WSAECONNRESET);
+      }
+      return got;
+    }
+  } client;
+  String body;
+  EXPECT_EQ(kHttpConnectionReset, client.Execute(ScriptedUrl("RESET_UNTIL_CLOSE").c_str(), &body, 0, nullptr, nullptr));
+  EXPECT_EQ("partial", Bytes(body));
+  HttpClient orderly;
+  EXPECT_EQ(200, orderly.Execute(Url("/until-close").c_str(), &body, 0, nullptr, nullptr));
+}
+
+TEST_F(HttpClientTest, InterimRepliesLeaveNoHeaders) {
+  HttpClient client;
+  String body;
+  ASSERT_EQ(200, client.Execute(ScriptedUrl("INTERIM").c_str(), &body, 0, nullptr, nullptr));
+  EXPECT_EQ(nullptr, client.GetHeader("link"));
+  EXPECT_EQ("Content-Length: 2\r\n", Bytes(client.RawHeaders()));
+}
+
+TEST_F(HttpClientTest, KeptBodiesStopAtTheCallersLimit) {
+  struct Row {
+    const char* path;
+    int64_t limit;
+    bool kept;
+    int result;
+  };
+  const Row rows[] = {
+      {"/length", 10, true, 200},                  // by length
+      {"/length", 9, true, kHttpReceiveFailed},
+      {"/fill", 10000, true, 200},                 // chunked
+      {"/fill", 9999, true, kHttpReceiveFailed},
+      {"/until-close", 22, true, 200},             // until the close
+      {"/until-close", 21, true, kHttpReceiveFailed},
+      {"/length", 1, false, 200},                  // a caller that discards reads and drops
+      {"/fill", 1, false, 200},
+      {"/until-close", 1, false, 200},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String body;
+    HttpRequestParams params;
+    params.url = Url(rows[i].path).c_str();
+    params.output = rows[i].kept ? &body : nullptr;
+    params.bodyLimit = rows[i].limit;
+    IP_Address none;
+    params.bind = &none;
+    EXPECT_EQ(rows[i].result, RunHttpRequest(params)) << i;
+    EXPECT_LE(body.Length(), rows[i].limit) << i;
+  }
+}
+
+TEST_F(HttpClientTest, ADeadlineEndsAReplyThatNeverPauses) {
+  // One byte every 0.5 s never trips the inactivity limit; the whole reply takes 20 s.
+  HttpClient client;
+  client.SetDeadline(2000);
+  String body;
+  EXPECT_EQ(kHttpTimedOut, client.Execute(ScriptedUrl("TRICKLE").c_str(), &body, 0, nullptr, nullptr));
+}
+
+// The scripted redirector at /r/CODE/LOCATION; other paths of it, and the ECHO peer,
+// answer with the request they received.
+std::string Redirect(int code, const std::string& location) {
+  std::string escaped;
+  for (unsigned char c : location) {
+    char hex[4];
+    snprintf(hex, sizeof hex, "%%%02X", c);
+    escaped += hex;
+  }
+  return "/r/" + std::to_string(code) + "/" + escaped;
+}
+
+TEST_F(HttpClientTest, RedirectsKeepCredentialsAndBodiesWithTheirOrigin) {
+  const std::string self = "127.0.0.1:" + std::to_string(PortOf("VQ_HTTP_REDIRECTOR"));
+  const std::string other = "http://127.0.0.1:" + std::to_string(PortOf("VQ_HTTP_ECHO")) + "/echo";
+  const char* credentials = "Authorization: Basic dXNlcjpwdw==\r\nCookie: session=1\r\nProxy-Authorization: Basic eA==\r\n"
+                            "X-Keep: yes\r\n";
+  const std::string post = std::string(credentials) + "Content-Type: text/plain\r\nContent-Length: 4\r\n\r\nbody";
+  struct Row {
+    int code;
+    std::string location;
+    int flags;
+    std::string extra;
+    int result;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<std::string> secrets = {"Authorization", "Cookie", "Proxy-Authorization"};
+  const Row rows[] = {
+      // Another port: the credentials stay behind, other lines go on.
+      {302, other, 0, credentials, 200, {"GET /echo ", "X-Keep: yes"}, secrets},
+      {307, other, 0, credentials, 200, {"GET /echo ", "X-Keep: yes"}, secrets},
+      // The same origin, relative or absolute: everything goes on.
+      {302, "/echo", 0, credentials, 200, {"Authorization: Basic", "Cookie: session=1", "Proxy-Authorization"}, {}},
+      {302, "HTTP://" + self + "/echo", 0, credentials, 200, {"Cookie: session=1"}, {}},
+      // A POST after 301, 302 and 303 becomes a GET without its body.
+      {301, "/echo", kHttpPost, post, 200, {"GET /echo ", "X-Keep: yes"}, {"Content-Length: 4", "Content-Type", "body"}},
+      {302, "/echo", kHttpPost, post, 200, {"GET /echo ", "Cookie: session=1"}, {"Content-Length: 4", "body"}},
+      {303, "/echo", kHttpPost, post, 200, {"GET /echo "}, {"Content-Length: 4", "body"}},
+      {302, other, kHttpPost, post, 200, {"GET /echo ", "X-Keep: yes"}, {"Cookie", "body"}},
+      // 307 and 308 keep the POST on its origin and stop before another.
+      {307, "/echo", kHttpPost, post, 200, {"POST /echo ", "Content-Length: 4", "\r\n\r\nbody"}, {}},
+      {308, "/echo", kHttpPost, post, 200, {"POST /echo ", "\r\n\r\nbody"}, {}},
+      {307, other, kHttpPost, post, 307, {}, {}},
+      {308, other, kHttpPost, post, 308, {}, {}},
+      // Only http and https Locations are followed.
+      {302, "file:///c:/windows/win.ini", 0, "", 302, {}, {}},
+      {302, "ftp://127.0.0.1/x", 0, "", 302, {}, {}},
+      {302, "mailto:x@example.com", 0, "", 302, {}, {}},
+      {302, "javascript:alert(1)", 0, "", 302, {}, {}},
+      // Bytes outside 0x21-0x7E are escaped, beside '%' forms too.
+      {302, "/echo\x0b\x0c\x7f\x80\xff%41 x", 0, "", 200, {"GET /echo%0B%0C%7F%80%FF%41%20x HTTP/1.1\r\n"}, {}},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String body;
+    const int result = Run(self + Redirect(rows[i].code, rows[i].location), &body, rows[i].flags,
+                           rows[i].extra.empty() ? nullptr : rows[i].extra.c_str());
+    EXPECT_EQ(rows[i].result, result) << i;
+    const std::string echoed = Bytes(body);
+    for (const std::string& text : rows[i].present) EXPECT_NE(std::string::npos, echoed.find(text)) << i << ": " << text;
+    for (const std::string& text : rows[i].absent) EXPECT_EQ(std::string::npos, echoed.find(text)) << i << ": " << text;
+  }
+}
+
+TEST_F(HttpClientTest, FirstRequestTargetIsEscapedToo) {
+  const std::string self = "127.0.0.1:" + std::to_string(PortOf("VQ_HTTP_ECHO"));
+  String body;
+  ASSERT_EQ(200, Run(self + "/echo\x0b\x0c\x7f\xc3\xa4%41", &body));
+  EXPECT_EQ(0u, Bytes(body).find("GET /echo%0B%0C%7F%C3%A4%41 HTTP/1.1\r\n")) << Bytes(body);
 }
 
 TEST_F(HttpClientTest, HeadersAreKeptByLowerCaseName) {
@@ -200,7 +366,7 @@ TEST_F(HttpClientTest, RedirectsFollowTheirFlags) {
       {"/found", 0, nullptr, 200, "0123456789"},
       {"/found", kHttpNoTemporaryRedirect, nullptr, 302, ""},
       {"/found", kHttpNoPermanentRedirect, nullptr, 200, "0123456789"},
-      {"/see-other", kHttpPost, post, 200, "GET body"},
+      {"/see-other", kHttpPost, post, 200, "GET "},
       {"/temporary", kHttpPost, post, 200, "POST body"},
       {"/moved-for-good", kHttpPost, post, 200, "POST body"},
       {"/loop", 0, nullptr, 302, ""},
@@ -398,26 +564,108 @@ TEST_F(HttpClientTest, SilenceBeyondTheInactivityLimitIs1007) {
   EXPECT_EQ(kHttpTimedOut, client.Execute(Url("/slow").c_str(), &body, 0, nullptr, nullptr));
 }
 
-TEST(HttpFormData, OnePairGivesTheSixtyNineByteBody) {
+// The boundary a form's Content-Type line names.
+std::string BoundaryOf(const std::string& text) {
+  const std::string key = "boundary=";
+  const size_t at = text.find(key);
+  return at == std::string::npos ? "" : text.substr(at + key.size(), text.find("\r\n") - at - key.size());
+}
+
+TEST(HttpFormData, OnePairUnderItsOwnBoundary) {
   String text;
-  BuildMultipartFormDataV(&text, "a", "1", nullptr);
-  const std::string body = "--AaB03x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--AaB03x--\r\n";
-  ASSERT_EQ(69u, body.size());
-  EXPECT_EQ("Content-Type: multipart/form-data; boundary=AaB03x\r\nContent-Length: 69\r\n\r\n" + body, Bytes(text));
+  ASSERT_TRUE(BuildMultipartFormDataV(&text, "a", "1", nullptr));
+  const std::string boundary = BoundaryOf(Bytes(text));
+  ASSERT_EQ(18u, boundary.size());
+  const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" + boundary +
+                           "--\r\n";
+  EXPECT_EQ("Content-Type: multipart/form-data; boundary=" + boundary + "\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body,
+            Bytes(text));
 
   const FormField fields[] = {{"a", "1"}, {nullptr, "never"}};
   String fromArray;
-  BuildMultipartFormData(&fromArray, fields);
-  EXPECT_EQ(Bytes(text), Bytes(fromArray));
+  ASSERT_TRUE(BuildMultipartFormData(&fromArray, fields));
+  const std::string other = BoundaryOf(Bytes(fromArray));
+  EXPECT_NE(boundary, other) << "a boundary of its own per request";
+  std::string expected = Bytes(text);
+  for (size_t at; (at = expected.find(boundary)) != std::string::npos;) expected.replace(at, boundary.size(), other);
+  EXPECT_EQ(expected, Bytes(fromArray));
+}
+
+TEST(HttpFormData, NoValueHoldsTheBoundary) {
+  // The boundary the generator gives next, written into a value with a field of its own.
+  const uint64_t state = GetRandomState();
+  String probe;
+  ASSERT_TRUE(BuildMultipartFormDataV(&probe, "a", "1", nullptr));
+  const std::string next = BoundaryOf(Bytes(probe));
+  SetRandomSeed(state);
+  const std::string injected = "x\r\n--" + next + "\r\nContent-Disposition: form-data; name=\"admin\"\r\n\r\n1";
+  String text;
+  ASSERT_TRUE(BuildMultipartFormDataV(&text, "comment", injected.c_str(), "other", next.c_str(), nullptr));
+  const std::string boundary = BoundaryOf(Bytes(text));
+  EXPECT_NE(next, boundary);
+  EXPECT_EQ(3, Occurrences(Bytes(text), "--" + boundary)) << "two fields and the end";
+  EXPECT_EQ(std::string::npos, injected.find(boundary));
+}
+
+TEST(HttpFormData, NamesThatWouldWriteHeaderLinesAreRefused) {
+  const char* names[] = {"a\r\nX-Injected: 1", "a\nb", "a\rb", "a\"; filename=\"x"};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    String text("stale");
+    EXPECT_FALSE(BuildMultipartFormDataV(&text, "fine", "1", names[i], "v", nullptr)) << i;
+    EXPECT_EQ(0, text.Length()) << i;
+  }
 }
 
 TEST_F(HttpClientTest, FormPostReachesTheServerWhole) {
   String extra;
-  BuildMultipartFormDataV(&extra, "name", "value", "second", "two words", nullptr);
+  ASSERT_TRUE(BuildMultipartFormDataV(&extra, "name", "value", "second", "two words", nullptr));
   String body;
   ASSERT_EQ(200, Run(Url("/method"), &body, kHttpPost, extra.TextA()));
   std::string sent = Bytes(extra);
   EXPECT_EQ("POST " + sent.substr(sent.find("\r\n\r\n") + 4), Bytes(body));
+}
+
+// The cost benchmark (scripts/bench-http.sh runs it; no test run does): replies of two
+// sizes each, the time ratio printed beside the size ratio. The header bounds are raised
+// so that the larger blocks are read through.
+TEST_F(HttpClientTest, DISABLED_CostGrowsWithTheReply) {
+  struct Row {
+    const char* what;
+    int64_t small;
+    int64_t large;
+  };
+  const Row rows[] = {
+      {"headers", 1 << 20, 8 << 20},
+      {"length", 16 << 20, 64 << 20},
+      {"chunked", 16 << 20, 64 << 20},
+      {"close", 16 << 20, 64 << 20},
+  };
+  HttpReplyLimits raised;
+  raised.headerBytes = 64 << 20;
+  raised.headerLines = 1 << 20;
+  raised.bodyBytes = 128 << 20;
+  for (const Row& row : rows) {
+    uint32_t took[2] = {};
+    const int64_t sizes[2] = {row.small, row.large};
+    for (int i = 0; i < 2; ++i) {
+      const std::string path = "/" + std::string(row.what) + "/" + std::to_string(sizes[i]);
+      HttpClient client;
+      client.SetReplyLimits(raised);
+      String body;
+      const uint32_t start = GetTickCount();
+      EXPECT_EQ(200, client.Execute(ScriptedUrl("BULK", path.c_str()).c_str(), &body, 0, nullptr, nullptr)) << path;
+      took[i] = std::max<uint32_t>(GetTickCount() - start, 1);
+    }
+    printf("bench-http %-8s %5lld MiB: %6u ms, %5lld MiB: %6u ms; size x%.1f, time x%.2f\n", row.what,
+           static_cast<long long>(row.small >> 20), took[0], static_cast<long long>(row.large >> 20), took[1],
+           double(row.large) / row.small, double(took[1]) / took[0]);
+  }
+  HttpClient bounded;
+  const uint32_t start = GetTickCount();
+  EXPECT_EQ(kHttpReceiveFailed, bounded.Execute(ScriptedUrl("BULK", "/headers/8388608").c_str(), nullptr, 0, nullptr,
+                                                nullptr));
+  printf("bench-http 8 MiB of headers under the default bounds: refused after %u ms\n", GetTickCount() - start);
 }
 
 TEST(HttpStatus, SuccessIsTwoHundredToTwoNinetyNine) {

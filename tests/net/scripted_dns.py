@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # Scripted DNS servers for the answers real servers never give: stray ids and senders,
-# server failures that pass, broken lengths and counts, TCP answers cut short. The query's
-# first label picks the answer; "boundtc" answers over TCP with the asker's address, and
-# "log" (TXT) with the names asked so far, one string each. MAIN answers over UDP and TCP on
+# server failures that pass, broken lengths and counts, TCP answers cut short or for
+# another query, answers to other questions and records of other names. The query's
+# first label picks the answer; "boundtc" answers over TCP with the asker's address, "log"
+# (TXT) with the names asked so far, one string each, and "ids" (TXT) with the ids of the
+# queries so far, in hex. MAIN answers over UDP and TCP on
 # one port, NOTCP over UDP only, SILENT never; MAIN's port on 127.0.0.3 is silent too. The
 # ports go to the file named by the first argument as NAME=PORT lines.
 import os
@@ -12,6 +14,7 @@ import sys
 import threading
 
 asked = []
+ids = []
 runs = {}
 lock = threading.Lock()
 
@@ -45,6 +48,15 @@ def txt(strings):
     return b"".join(bytes([len(s)]) + s for s in strings)
 
 
+def encoded(name):
+    return b"".join(bytes([len(label)]) + label.encode() for label in name.split(".")) + b"\0"
+
+
+def owned(name, rtype, data):
+    """An answer record whose owner name is written out."""
+    return encoded(name) + struct.pack(">HHIH", rtype, 1, 60, len(data)) + data
+
+
 def answer(query, over_tcp, peer):
     """The datagrams to send (sender, bytes); over TCP the one message (None: close)."""
     parsed = question(query)
@@ -54,6 +66,7 @@ def answer(query, over_tcp, peer):
     qid = struct.unpack(">H", query[:2])[0]
     first = name.split(".")[0]
     with lock:
+        ids.append(qid)
         asked.append(name)
         runs[name] = runs.get(name, 0) + 1
         run = runs[name]
@@ -63,6 +76,18 @@ def answer(query, over_tcp, peer):
         if over_tcp:
             return struct.pack(">H", len(full)) + full
         return [("main", full if len(full) <= 512 else header(qid, 0x8380) + q)]
+    if first == "ids":
+        full = header(qid, 0x8180, an=1) + q + record(16, txt([b"%04x" % i for i in ids[-40:-1]] or [b"-"]))
+        return [("main", full)]
+    if first == "udpother":
+        other = encoded("evil.test") + q[-4:]
+        return [("main", a_answer(qid, other, "10.0.0.1")),
+                ("main", a_answer(qid, q, "10.0.0.3"))]
+    if first == "alias":
+        target = "target." + name
+        records = (record(5, encoded(target)) + owned("evil.test", 1, socket.inet_aton("10.0.0.12")) +
+                   owned(target, 1, socket.inet_aton("10.0.0.11")))
+        return [("main", header(qid, 0x8180, an=3) + q + records)]
     if first == "stray":
         return [("main", a_answer((qid + 1) & 0xFFFF, q, "10.0.0.1")),
                 ("other_port", a_answer(qid, q, "10.0.0.2")),
@@ -82,10 +107,16 @@ def answer(query, over_tcp, peer):
         return [("main", header(qid, 0x8180, qd=1001, an=1) + q + record(1, b"\x0a\x00\x00\x01"))]
     if first == "ancount":
         return [("main", header(qid, 0x8180, an=1001) + q + record(1, b"\x0a\x00\x00\x01"))]
-    if first in ("tcpshort", "tcpcut", "tcpnone", "tc", "boundtc"):
+    if first in ("tcpshort", "tcpcut", "tcpnone", "tc", "boundtc", "tcpid", "tcpquery", "tcpother"):
         if not over_tcp:
             return [("main", header(qid, 0x8380) + q)]
         full = a_answer(qid, q, peer if first == "boundtc" else "10.0.0.8")
+        if first == "tcpid":
+            full = a_answer((qid + 1) & 0xFFFF, q, "10.0.0.8")
+        if first == "tcpquery":
+            full = a_answer(qid, q, "10.0.0.8", flags=0x0180)
+        if first == "tcpother":
+            full = a_answer(qid, encoded("evil.test") + q[-4:], "10.0.0.8")
         if first == "tcpshort":
             return struct.pack(">H", 11) + full[:11]
         if first == "tcpcut":

@@ -462,6 +462,43 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
+TEST_F(Socks5Test, AReplyOutsideTheProtocolEndsTheConnection) {
+  struct Row {
+    const char* port;
+    bool withUser;
+    const char* error;
+    const char* sentAfter;  // what the peer got after its method choice, in hex; null: not asked
+  };
+  const Row rows[] = {
+      // A method we did not offer is answered with a close: no CONNECT, no password.
+      {"VQ_SCRIPTED_GSSAPI", false, "Proxy server chose an authentication method that was not offered.", ""},
+      {"VQ_SCRIPTED_GSSAPI", true, "Proxy server chose an authentication method that was not offered.", ""},
+      {"VQ_SCRIPTED_PASSWORD_UNASKED", false, "Proxy server chose an authentication method that was not offered.", ""},
+      // RFC 1929's reply starts with its own version, 1.
+      {"VQ_SCRIPTED_AUTH_VERSION", true, "Proxy server returned incorrect version of the authentication reply.",
+       nullptr},
+      {"VQ_SCRIPTED_UNKNOWN_TYPE", false, "Proxy server returned an unknown address type.", nullptr},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    {
+      Socket socket;
+      ASSERT_TRUE(socket.Create());
+      socket.SetProxy(Proxy(rows[i].port, rows[i].withUser), true);
+      socket.SetRemotePort(http_port_);
+      EXPECT_FALSE(socket.Connect(Loopback(1))) << "row " << i;
+      EXPECT_EQ(kSocketErrorProxyFailed, socket.LastError()) << "row " << i;
+      EXPECT_EQ(rows[i].error, Bytes(socket.ErrorTextOfProxy())) << "row " << i;
+      EXPECT_EQ(0, socket.State() & (kSocketConnected | kSocketWritable)) << "row " << i;
+      if (rows[i].sentAfter != nullptr) {
+        EXPECT_EQ(INVALID_SOCKET, socket.Handle()) << "row " << i << ": closed at once";
+      }
+    }
+    if (rows[i].sentAfter != nullptr) {
+      EXPECT_EQ(rows[i].sentAfter, Recorded(PortOf(rows[i].port))) << "row " << i;
+    }
+  }
+}
+
 TEST_F(Socks5Test, TheHandshakeChecksItsFieldsBeforeSendingAnything) {
   int recorder = PortOf("VQ_SCRIPTED_RECORDER");
   const std::string name255(255, 'n');

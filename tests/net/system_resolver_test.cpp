@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "net/dns_cache.h"
+#include "net/dns_client.h"
 #include "net/failed_hosts.h"
+#include "net/host_to_ascii.h"
 #include "system/ticks.h"
 #include "tests/net/loopback_servers.h"
 
@@ -139,6 +142,122 @@ TEST_F(SystemResolverTest, NamesOf99CharactersAreNotCached) {
   EXPECT_EQ(kDnsSuccess, Resolve("found.vq.test", &address, kResolveNoCacheWrite));
   IP_Address out;
   EXPECT_FALSE(DnsCacheLookup("found.vq.test", &out, true)) << "not written when told";
+}
+
+// The names the system resolver was asked, one a line, while a LookupSeam lives.
+std::string asked_of_system;
+
+hostent* __stdcall RecordLookup(const char* name) {
+  asked_of_system += std::string(name) + "\n";
+  WSASetLastError(WSAHOST_NOT_FOUND);
+  return nullptr;
+}
+
+class LookupSeam {
+public:
+  LookupSeam() : saved_(system_host_lookup) {
+    system_host_lookup = RecordLookup;
+    asked_of_system.clear();
+    ClearDnsCaches();
+    ClearFailedHosts();
+  }
+  ~LookupSeam() { system_host_lookup = saved_; }
+
+private:
+  HostLookupFunction saved_;
+};
+
+TEST(LookupNames, NumbersAndUrlPunctuationNeverReachAResolver) {
+  const char* refused[] = {
+      "4294967297.0.0.1", "0x7f.0.0.1", "0X7F000001", "2130706433", "127.1", "256.0.0.1", "127.0.0.1.", "127.0.0.1 ",
+      " 127.0.0.1", "1.2.3.4.5", "example.0x", "evil.test/x", "evil.test:80", "user@evil.test", "evil.test#@good.test",
+      "evil.test\\@good.test", "good.test%2f@evil.test", "evil%00.good.test", "a\tb.test", "a\x7f" "b.test",
+  };
+  LookupSeam seam;
+  for (const char* name : refused) {
+    IP_Address out;
+    out.Set(9, 9, 9, 9);
+    EXPECT_EQ(kDnsInvalidDomain, ResolveHostName(name, &out, 0, nullptr)) << name;
+    EXPECT_TRUE(out.IsEmpty()) << name;
+    EXPECT_FALSE(ResolveViaSystem(name, &out)) << name;
+  }
+  EXPECT_EQ("", asked_of_system);
+
+  // Names that merely hold digits, and '_' as DNS names do, still go.
+  const char* names[] = {"127.0.0.1x", "1a.example", "host_1.vq.test", "0x7f.example"};
+  std::string expected;
+  for (const char* name : names) {
+    IP_Address out;
+    EXPECT_EQ(kDnsNoSuchDomain, ResolveHostName(name, &out, 0, nullptr)) << name;
+    expected += std::string(name) + "\n";
+  }
+  EXPECT_EQ(expected, asked_of_system);
+}
+
+TEST(LookupNames, OwnQueriesRefuseTheSameNamesBeforeSending) {
+  // Nothing answers at the port: a query sent would time out with 21.
+  LookupSeam seam;
+  DnsResolver resolver;
+  resolver.SetMode(kDnsModeOwnQueries);
+  resolver.NameServers().Clear();
+  resolver.NameServers().Add(Loopback(1));
+  resolver.SetPort(9);
+  resolver.SetTimeLimit(300);
+  const char* refused[] = {"127.1", "2130706433", "evil.test/x", "a%2fb.test"};
+  for (const char* name : refused) {
+    IP_Address out;
+    EXPECT_EQ(kDnsInvalidDomain, resolver.Resolve(name, &out, kResolveNoCacheRead)) << name;
+  }
+}
+
+TEST(LookupNames, InternationalNamesAreCheckedInTheirAsciiForm) {
+  ASSERT_NE(nullptr, IdnToAsciiEntry()) << "normaliz.dll has no IdnToAscii";
+  struct Row {
+    const char* name;  // UTF-8
+    int result;
+    const char* ascii;
+  };
+  const Row rows[] = {
+      {"b\xC3\xBC" "cher.example", kDnsSuccess, "xn--bcher-kva.example"},
+      // Full-width "127.0.0.1" and "evil.test/x".
+      {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97\xEF\xBC\x8E\xEF\xBC\x90\xEF\xBC\x8E\xEF\xBC\x90\xEF\xBC\x8E\xEF\xBC\x91",
+       kDnsInvalidDomain, ""},
+      {"\xEF\xBD\x85\xEF\xBD\x96\xEF\xBD\x89\xEF\xBD\x8C\xEF\xBC\x8E\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x93"
+       "\xEF\xBD\x94\xEF\xBC\x8F\xEF\xBD\x98",
+       kDnsInvalidDomain, ""},
+      // Full-width '@', '%', '\\' and ':' inside a label.
+      {"b\xC3\xBC" "cher\xEF\xBC\xA0x.example", kDnsInvalidDomain, ""},
+      {"b\xC3\xBC" "cher\xEF\xBC\x85x.example", kDnsInvalidDomain, ""},
+      {"b\xC3\xBC" "cher\xEF\xBC\xBCx.example", kDnsInvalidDomain, ""},
+      {"b\xC3\xBC" "cher\xEF\xBC\x9Ax.example", kDnsInvalidDomain, ""},
+      {"b\xC3\xBC" "cher .example", kDnsInvalidDomain, ""},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    String host;
+    EXPECT_EQ(rows[i].result, HostNameForLookup(rows[i].name, 65001, host)) << "row " << i;
+    if (rows[i].result == kDnsSuccess) {
+      EXPECT_EQ(rows[i].ascii, Bytes(host)) << "row " << i;
+    }
+  }
+}
+
+// IdnToAscii as Windows has it under the STD3 rules, which Wine's ignores: a name that
+// decodes to a byte outside letters, digits, '-' and '.' is refused.
+int WINAPI RefusingIdnToAscii(DWORD flags, const wchar_t*, int, wchar_t*, int) {
+  SetLastError(ERROR_INVALID_NAME);
+  return (flags & kIdnStd3AsciiRules) != 0 ? 0 : 1;
+}
+
+TEST(LookupNames, ANameIdnToAsciiRefusesIsRefused) {
+  void* bound = IdnToAsciiEntry();
+  IdnToAsciiEntry() = reinterpret_cast<void*>(RefusingIdnToAscii);
+  String host;
+  EXPECT_EQ(kDnsInvalidDomain, HostNameForLookup("b\xC3\xBC" "cher.example", 65001, host));
+  IdnToAsciiEntry() = nullptr;
+  EXPECT_EQ(kDnsInvalidDomain, HostNameForLookup("b\xC3\xBC" "cher.example", 65001, host)) << "no IdnToAscii";
+  EXPECT_EQ(kDnsSuccess, HostNameForLookup("plain.example", 65001, host));
+  EXPECT_EQ("plain.example", Bytes(host));
+  IdnToAsciiEntry() = bound;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <wininet.h>
 
+#include <iterator>
 #include <string>
 
 #include "tests/net/loopback_servers.h"
@@ -85,6 +86,20 @@ TEST_F(WinInetTest, RefusedConnectionIsMinusOne) {
   params.port = PortOf("VQ_CLOSED_PORT");
   EXPECT_EQ(kWinInetRequestFailed, WinInetHttpRequest(params));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT), GetLastError());
+}
+
+TEST_F(WinInetTest, PortsOutside16BitsAreRefused) {
+  // 65616 is 80 in 16 bits; the low bits of each are nginx's own port.
+  const int32_t ports[] = {65536 + port_, -1, 0x10000 * 3 + port_};
+  for (size_t i = 0; i < std::size(ports); ++i) {
+    String body("stale");
+    WinInetRequestParams params = Params("/length", &body);
+    params.port = ports[i];
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(kWinInetRequestFailed, WinInetHttpRequest(params)) << i;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError()) << i;
+    EXPECT_EQ("", Bytes(body)) << i;
+  }
 }
 
 TEST_F(WinInetTest, SecureFlagSpeaksTlsToThePort) {

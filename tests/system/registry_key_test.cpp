@@ -2,6 +2,7 @@
 #include "system/registry_key.h"
 
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -441,6 +442,41 @@ TEST(RegistryValues, TextsGoWithoutTerminatorAndComeBackWithout) {
 
   key.ReadString(text, "absent", String("fallback"), 0);
   EXPECT_EQ(Narrow(text), "fallback");
+}
+
+// Another program may store an odd number of bytes as UTF-16 text: the byte left over
+// is no character, and the text's terminator is a whole unit inside its block.
+TEST(RegistryValues, OddSizedTextsLoseTheirDanglingByte) {
+  RegistrySandbox box;
+  RegistryKey key;
+  ASSERT_NE(key.Open(box.Key(), L"", 0, kRegAccessReadWrite), kRegOpenFailed);
+  const struct {
+    int bytes;
+    const wchar_t* text;  // units stored before the dangling byte
+    const wchar_t* read;
+  } rows[] = {{65, L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+              {7, L"abc", L"abc"},
+              {9, L"abc\0", L"abc"},
+              {1, L"", L""}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    // The source goes on past the stored bytes without a zero unit.
+    std::vector<BYTE> data(rows[i].bytes + 8, 'y');
+    std::memcpy(data.data(), rows[i].text, (rows[i].bytes / 2) * sizeof(wchar_t));
+    SetRaw(box.Key(), L"odd", REG_SZ, data.data(), static_cast<DWORD>(rows[i].bytes));
+    ASSERT_EQ(QueryRaw(box.Key(), L"odd").bytes.size(), static_cast<size_t>(rows[i].bytes)) << "row " << i;
+    const std::wstring expected = rows[i].read;
+    RegistryValue value;
+    ASSERT_TRUE(key.ReadValueW(L"odd", value, 0)) << "row " << i;
+    EXPECT_EQ(value.text.Length(), static_cast<int>(expected.size() * 2)) << "row " << i;
+    EXPECT_EQ(Wide(value.text), expected) << "row " << i;
+    EXPECT_EQ(std::wcslen(value.text.TextW()), expected.size()) << "row " << i;
+    ASSERT_TRUE(key.ReadValue("odd", value, kRegWide)) << "row " << i;
+    EXPECT_EQ(std::wcslen(value.text.TextW()), expected.size()) << "row " << i;
+    String text;
+    key.ReadStringW(text, L"odd", String(L"default"), 0);
+    EXPECT_EQ(Wide(text), expected) << "row " << i;
+    EXPECT_EQ(std::wcslen(text.TextW()), expected.size()) << "row " << i;
+  }
 }
 
 TEST(RegistryValues, NumbersMustHaveTheirExactSize) {

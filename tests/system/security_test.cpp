@@ -255,6 +255,48 @@ TEST(SecurityGrant, PathChecksAndFileObjects) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// The grant of a folder the caller made goes to that folder only: never to a drive root or a
+// folder of the system's, never to a file, and never through a name that is not a folder.
+TEST(SecurityGrant, AnOwnFolderIsGrantedAsItself) {
+  std::wstring folder = TestFolder(L"own");
+  std::wstring file = folder + L"\\file.txt";
+  CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  wchar_t windows[MAX_PATH];
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const struct {
+    std::wstring path;
+    DWORD expected;
+  } rows[] = {
+      {L"", ERROR_BAD_PATHNAME},
+      {folder + L"\\missing", ERROR_PATH_NOT_FOUND},
+      {file, ERROR_PATH_NOT_FOUND},
+      {L"C:\\", ERROR_ACCESS_DENIED},
+      {windows, ERROR_ACCESS_DENIED},
+      {std::wstring(windows) + L"\\.", ERROR_ACCESS_DENIED},
+      {folder + L"\\..\\..\\..\\..\\..", ERROR_ACCESS_DENIED},
+      {folder, 0},
+  };
+  // Wine keeps a folder's DACL as its Unix mode: what the grant adds shows as Everyone's
+  // right to write; every other entry stays.
+  auto othersAndEveryoneWrites = [&folder](std::vector<Ace>& others) {
+    bool writes = false;
+    for (const Ace& ace : ReadAces(folder, SE_FILE_OBJECT)) {
+      if (ace.sid == WinWorldSid && ace.type == ACCESS_ALLOWED_ACE_TYPE) writes |= (ace.mask & FILE_WRITE_DATA) != 0;
+      else others.push_back(ace);
+    }
+    return writes;
+  };
+  std::vector<Ace> othersBefore, othersAfter;
+  EXPECT_FALSE(othersAndEveryoneWrites(othersBefore));
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(GrantEveryoneFullAccessToOwnFolder(rows[i].path.c_str()), rows[i].expected) << i;
+  EXPECT_EQ(GrantEveryoneFullAccessToOwnFolder(nullptr), DWORD(ERROR_BAD_PATHNAME));
+  EXPECT_TRUE(othersAndEveryoneWrites(othersAfter));
+  EXPECT_EQ(othersAfter, othersBefore);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 // The 8-bit name reaches the same file in both of its forms: ANSI and '|' with UTF-8.
 TEST(SecurityGrant, EightBitFileNames) {
   ASSERT_EQ(GetACP(), 1252u);

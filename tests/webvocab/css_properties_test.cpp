@@ -352,6 +352,33 @@ TEST(CssPropertyValues, AcceptedAndRefused) {
   }
 }
 
+// A name repeat holds line-name lists, each list one item of its own.
+TEST(CssPropertyValues, NameRepeatTakesOneListPerItem) {
+  const struct {
+    const char* property;
+    const char* value;
+    bool accepted;
+  } rows[] = {
+      {"grid-template-columns", "subgrid repeat(2, [a])", true},
+      {"grid-template-columns", "subgrid repeat(2, [a] [b])", true},
+      {"grid-template-columns", "subgrid repeat(2, [a] [b] [c])", true},
+      {"grid-template-columns", "subgrid repeat(auto-fill, [a])", true},
+      {"grid-template-columns", "subgrid [x] repeat(3, [a] [b] [c]) [y]", true},
+      {"grid-template-columns", "subgrid repeat(2,[a][b])", true},
+      {"grid-template-rows", "subgrid repeat(2, [a])", true},
+      {"grid-template", "subgrid repeat(2, [a]) / subgrid", true},
+      {"grid-template", "subgrid repeat(2, [a] [b] [c]) / subgrid repeat(1, [d])", true},
+      {"grid-template-columns", "subgrid repeat(2, )", false},
+      {"grid-template-columns", "subgrid repeat(2, [a] 1fr)", false},
+      {"grid-template-columns", "subgrid repeat(0, [a])", false},
+      {"grid-template-columns", "subgrid repeat(2, [a]", false},
+      {"grid-template-columns", "subgrid repeat(auto-fit, [a])", false},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    EXPECT_EQ(Valid(rows[i].property, rows[i].value), rows[i].accepted) << i << ": " << rows[i].property << ": " << rows[i].value;
+  }
+}
+
 TEST(CssPropertyValues, EveryValidatorReturnsOnHostileValues) {
   std::string calc, crossFade, minimum;
   for (int i = 0; i < 100000; ++i) {

@@ -1,0 +1,20 @@
+// The functions of shell32 and shlwapi that the program calls, bound from the system folder at first use.
+#pragma once
+#include "core/platform.h"
+
+#include <shellapi.h>
+
+// Static imports of shell32 and shlwapi would have the loader find them, and what they
+// import (shlwapi's shcore.dll under Wine), by its search before the program restricts it:
+// a planted shcore.dll beside the installer was loaded. Bound here instead, after the
+// restriction, from the system folder. A missing function fails with last error 120.
+
+// PathCanonicalizeW; FALSE when unbound.
+BOOL ShellPathCanonicalizeW(wchar_t* out, const wchar_t* path);
+// PathIsRootW; FALSE when unbound.
+BOOL ShellPathIsRootW(const wchar_t* path);
+// SHFileOperationW; ERROR_CALL_NOT_IMPLEMENTED when unbound.
+int ShellFileOperationW(SHFILEOPSTRUCTW* operation);
+// ShellExecuteW; a null instance (no success) when unbound.
+HINSTANCE ShellExecuteBoundW(HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                             const wchar_t* folder, int show);

@@ -9,12 +9,14 @@ using PathCanonicalizeFn = BOOL(WINAPI*)(wchar_t*, const wchar_t*);
 using PathIsRootFn = BOOL(WINAPI*)(const wchar_t*);
 using FileOperationFn = int(WINAPI*)(SHFILEOPSTRUCTW*);
 using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int);
+using ShellExecuteAFn = HINSTANCE(WINAPI*)(HWND, const char*, const char*, const char*, const char*, int);
 
 struct ShellSlots {
   void* pathCanonicalize = nullptr;
   void* pathIsRoot = nullptr;
   void* fileOperation = nullptr;
   void* shellExecute = nullptr;
+  void* shellExecuteA = nullptr;
 };
 
 constinit ShellSlots slots;
@@ -34,6 +36,7 @@ const ShellSlots& Slots() {
     const ProcTableRow shell32Rows[] = {
         {"SHFileOperationW", &slots.fileOperation, true},
         {"ShellExecuteW", &slots.shellExecute, true},
+        {"ShellExecuteA", &slots.shellExecuteA, true},
         {nullptr, nullptr, false},
     };
     shlwapiModule = LoadLibraryWithFlags("shlwapi.dll", kLoadFromSystemFolder);
@@ -70,5 +73,11 @@ int ShellFileOperationW(SHFILEOPSTRUCTW* operation) {
 HINSTANCE ShellExecuteBoundW(HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
                              const wchar_t* folder, int show) {
   auto call = Bound<ShellExecuteFn>(Slots().shellExecute);
+  return call != nullptr ? call(window, verb, file, parameters, folder, show) : nullptr;
+}
+
+HINSTANCE ShellExecuteBoundA(HWND window, const char* verb, const char* file, const char* parameters,
+                             const char* folder, int show) {
+  auto call = Bound<ShellExecuteAFn>(Slots().shellExecuteA);
   return call != nullptr ? call(window, verb, file, parameters, folder, show) : nullptr;
 }

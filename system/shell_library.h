@@ -18,3 +18,6 @@ int ShellFileOperationW(SHFILEOPSTRUCTW* operation);
 // ShellExecuteW; a null instance (no success) when unbound.
 HINSTANCE ShellExecuteBoundW(HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
                              const wchar_t* folder, int show);
+// ShellExecuteA; a null instance (no success) when unbound.
+HINSTANCE ShellExecuteBoundA(HWND window, const char* verb, const char* file, const char* parameters,
+                             const char* folder, int show);

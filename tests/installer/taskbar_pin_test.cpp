@@ -40,6 +40,7 @@ TEST(TaskbarPin, TriedOnWindows7AndListed) {
   PinToTaskbar();
   std::string log = LogBytes();
   std::string list = Bytes(UninstallList);
+  EXPECT_FALSE(IsWindows10OrLater()) << "the prefixes report Windows 7";
   if (IsWindows10OrLater()) {
     EXPECT_EQ(log, "") << "no pin from Windows 10 on";
     EXPECT_EQ(list.find("User Pinned"), std::string::npos);

@@ -9,6 +9,7 @@ using PathCanonicalizeFn = BOOL(WINAPI*)(wchar_t*, const wchar_t*);
 using PathIsRootFn = BOOL(WINAPI*)(const wchar_t*);
 using FileOperationFn = int(WINAPI*)(SHFILEOPSTRUCTW*);
 using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int);
+using ShellExecuteAFn = HINSTANCE(WINAPI*)(HWND, const char*, const char*, const char*, const char*, int);
 using BrowseForFolderFn = PIDLIST_ABSOLUTE(WINAPI*)(BROWSEINFOW*);
 using PathFromIdListFn = BOOL(WINAPI*)(PCIDLIST_ABSOLUTE, wchar_t*);
 using SpecialFolderLocationFn = HRESULT(WINAPI*)(HWND, int, PIDLIST_ABSOLUTE*);
@@ -21,6 +22,7 @@ constinit void* pathCanonicalizeSlot = nullptr;
 constinit void* pathIsRootSlot = nullptr;
 constinit void* fileOperationSlot = nullptr;
 constinit void* shellExecuteSlot = nullptr;
+constinit void* shellExecuteASlot = nullptr;
 constinit void* browseForFolderSlot = nullptr;
 constinit void* pathFromIdListSlot = nullptr;
 constinit void* specialFolderLocationSlot = nullptr;
@@ -67,4 +69,10 @@ HRESULT ShellGetSpecialFolderLocation(HWND owner, int folder, PIDLIST_ABSOLUTE* 
 HRESULT ShellGetMalloc(IMalloc** allocator) {
   auto call = BoundEntry<GetMallocFn>(shell32, "SHGetMalloc", &getMallocSlot);
   return call != nullptr ? call(allocator) : E_NOTIMPL;
+}
+
+HINSTANCE ShellExecuteBoundA(HWND window, const char* verb, const char* file, const char* parameters,
+                             const char* folder, int show) {
+  auto call = BoundEntry<ShellExecuteAFn>(shell32, "ShellExecuteA", &shellExecuteASlot);
+  return call != nullptr ? call(window, verb, file, parameters, folder, show) : nullptr;
 }

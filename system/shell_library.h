@@ -27,3 +27,6 @@ BOOL ShellGetPathFromIdListW(PCIDLIST_ABSOLUTE item, wchar_t* path);
 HRESULT ShellGetSpecialFolderLocation(HWND owner, int folder, PIDLIST_ABSOLUTE* item);
 // SHGetMalloc; E_NOTIMPL when unbound.
 HRESULT ShellGetMalloc(IMalloc** allocator);
+// ShellExecuteA; a null instance (no success) when unbound.
+HINSTANCE ShellExecuteBoundA(HWND window, const char* verb, const char* file, const char* parameters,
+                             const char* folder, int show);

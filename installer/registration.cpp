@@ -55,36 +55,50 @@ uint32_t RunRegsvr32(const ServerAction& action, const String& pathW) {
   return RunProgram(program.TextW(), command.TextW(), kRegsvr32Flags, folder.TextW(), nullptr);
 }
 
+// How one COM server's registration or unregistration went: the last non-zero result (regsvr32's
+// exit code, then the export's HRESULT when it was called) and whether that counts as done.
+struct ServerOutcome {
+  int32_t result = 0;
+  bool exportCalled = false;
+  bool crashed = false;
+
+  bool Succeeded() const { return !crashed && (result == 0 || (exportCalled && result >= 0)); }
+};
+
 // Loading runs the file's own start-up code and unloading its end, so all of this is outside
-// code; it holds nothing of ours that a fault would leave undestroyed. Without the module or
-// the export the result stays as it was.
-void CallServerExport(const wchar_t* path, const char* exportName, int32_t& result) {
+// code; it holds nothing of ours that a fault would leave undestroyed.
+void CallServerExport(const wchar_t* path, const char* exportName, ServerOutcome& outcome) {
   HMODULE module = LoadLibraryW(path);
   if (module == nullptr) return;
   auto entry = reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
-  if (entry != nullptr) result = entry();
+  if (entry != nullptr) {
+    outcome.result = entry();
+    outcome.exportCalled = true;
+  }
   FreeLibrary(module);
 }
 
-// False when the file's code crashed in this process; result holds the last non-zero result.
-bool RunComServer(const ServerAction& action, const String& pathW, int32_t& result) {
-  result = static_cast<int32_t>(RunRegsvr32(action, pathW));
-  if (result == 0) return true;
-  return CallGuarded([&] { CallServerExport(pathW.TextW(), action.exportName, result); });
+ServerOutcome RunComServer(const ServerAction& action, const String& pathW) {
+  ServerOutcome outcome;
+  outcome.result = static_cast<int32_t>(RunRegsvr32(action, pathW));
+  if (outcome.result == 0) return outcome;
+  const wchar_t* path = pathW.TextW();
+  outcome.crashed = !CallGuarded([&] { CallServerExport(path, action.exportName, outcome); });
+  return outcome;
 }
 
 void RegisterComServer(const String& narrowPath) {
   String pathW = WidePath(narrowPath);
   InstallLog::PrintfW(L"Registering COM File \"%s\"...", pathW.TextW());
   ShowRegisteringStatus(pathW);
-  int32_t result = 0;
-  if (!RunComServer(kRegister, pathW, result)) {
+  const ServerOutcome outcome = RunComServer(kRegister, pathW);
+  if (outcome.crashed) {
     InstallLog::WriteCStringA("CRASHED!\r\n");
     FailureText.AppendManyW(L"Crashed while registering COM file ", pathW.TextW(), L"\r\n", nullptr);
-  } else if (result >= 0) {
+  } else if (outcome.Succeeded()) {
     InstallLog::WriteCStringA("OK\r\n");
   } else {
-    InstallLog::PrintfA("FAILED, code %d\r\n", result);
+    InstallLog::PrintfA("FAILED, code %d\r\n", outcome.result);
   }
 }
 
@@ -144,10 +158,9 @@ bool RegisterComFiles() {
 }
 
 bool UndoComServerRegistration(const String& narrowPath) {
-  int32_t result = 0;
-  bool returned = RunComServer(kUnregister, WidePath(narrowPath), result);
+  const bool unregistered = RunComServer(kUnregister, WidePath(narrowPath)).Succeeded();
   ReturnToRun();
-  return returned && result >= 0;
+  return unregistered;
 }
 
 bool UndoTypeLibraryRegistration(const String& narrowPath) {

@@ -274,8 +274,6 @@ void EndForKindThisBuildLacks(const FileRecord& record) {
   }
   switch (record.kind) {
     case kKindFont: EndForMissingPart(L"font installation");
-    case kKindComServer: EndForMissingPart(L"the registration of COM servers");
-    case kKindTypeLibrary: EndForMissingPart(L"the registration of type libraries");
     case kKindInf: EndForMissingPart(L"driver installation from INF files");
     case kKindMsi: EndForMissingPart(L"MSI package installation");
     case kKindApplet: EndForMissingPart(L"the registration of control-panel applets");

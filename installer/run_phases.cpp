@@ -14,6 +14,7 @@
 #include "installer/install_completion.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
+#include "installer/registration.h"
 #include "installer/run_state.h"
 #include "installer/settings_check.h"
 #include "installer/startup_checks.h"
@@ -125,7 +126,7 @@ const RunPhase kPhases[] = {
     {22, Always, CreateDataFolders, nullptr},
     {23, WithBatches, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
-    {25, WithComRegistrations, nullptr, L"the registration of COM servers and type libraries"},
+    {25, WithComRegistrations, RegisterComFiles, nullptr},
     {26, WithDrivers, nullptr, L"driver installation"},
     {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, nullptr, L"shortcuts"},

@@ -408,8 +408,6 @@ TEST_F(FileInstallation, KindsThisBuildLacksEndTheRunBeforeTheWrite) {
     uint32_t kind, flags;
     const wchar_t* what;
   } rows[] = {{4, 0, L"font installation"},
-              {7, 0, L"the registration of COM servers"},
-              {8, 0, L"the registration of type libraries"},
               {10, 0, L"driver installation from INF files"},
               {11, 0, L"MSI package installation"},
               {12, 0, L"the registration of control-panel applets"},

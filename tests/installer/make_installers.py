@@ -7,7 +7,9 @@ OUTDIR/attached_installers.bin (the programs one after another) and attached_ins
 (where each lies). SET "payload" (the default) holds the payload reader's runs, "checks" those
 of the start-up checks, some of them signed with a key and certificate made for the run,
 "silent" complete silent installations, "guarded" the silent installations of the tests of
-what a run loads, starts and reads (the second program is again the recording build)."""
+what a run loads, starts and reads (the second program is again the recording build), "registration"
+the silent installations of COM servers and type libraries. Further arguments NAME=PATH name the
+built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
 import os
@@ -242,8 +244,34 @@ def described_guarded():
             ("recording", "GuardedHold", product("Hold"), None)]
 
 
+# The built files named on the command line, by name.
+FIXTURE_FILES = {}
+
+
+def fixture_bytes(name):
+    with open(FIXTURE_FILES[name], "rb") as f:
+        return f.read()
+
+
+def described_registration():
+    """(name, description): one registration each, in a folder of its own under the install
+    folder, with the uninstall record that a crashed registration must still leave."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+
+    def product(key, record):
+        files = [{"name": "a.txt", "data": "alpha"}, dict(record, destination="bin\\")]
+        return {"product_flags": flags, "files": files,
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Registration " + key)}
+    return [("RegComServer", product("Com", {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server")})),
+            ("RegNoExport", product("Plain", {"name": "plain.dll", "kind": 7, "data": fixture_bytes("plain_library")})),
+            ("RegTypeLibrary", product("Types", {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library")})),
+            ("RegBrokenTypeLibrary", product("Broken", {"name": "broken.tlb", "kind": 8, "data": "not a type library"}))]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "registration":
+        return [("installer", n, desc, False, None) for n, desc in described_registration()]
     if name == "guarded":
         return [(program, n, desc, False, signing) for program, n, desc, signing in described_guarded()]
     if name == "silent":
@@ -255,6 +283,7 @@ def rows_of_set(name):
 
 def main():
     installer, probe, objcopy, out = sys.argv[1:5]
+    FIXTURE_FILES.update(argument.split("=", 1) for argument in sys.argv[6:])
     chosen = rows_of_set(sys.argv[5] if len(sys.argv) > 5 else "payload")
     signer = Signer(out) if any(row[4] for row in chosen) else None
     stripped = {}

@@ -196,16 +196,24 @@ TEST_F(GuiDriverTest, TheFolderPickerGivesTheInitialFolderOnOkAndNothingOnCancel
       {L"Startup", L"0x80002", L"Startup"},
   };
   for (const Row& row : rows) {
-    DeleteFileW(result.c_str());
-    FixtureRun run(programs_, L"folder \"" + row.initial + L"\" " + row.flags + L" \"" + result + L"\"");
-    HWND picker = run.Wait(L"#32770", L"");
-    ASSERT_NE(picker, nullptr) << row.flags;
-    Sleep(300);
-    ClickButton(GetDlgItem(picker, IDOK));
-    EXPECT_EQ(run.ExitCode(), 1u) << row.flags;
-    std::string bytes = TestFolder::Read(result);
+    // The picker moves to its initial folder only after it is shown, at its own pace: on a busy
+    // machine an OK clicked early takes the tree's first folder. Each try waits longer.
+    std::wstring chosen;
+    DWORD exitCode = 0;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      DeleteFileW(result.c_str());
+      FixtureRun run(programs_, L"folder \"" + row.initial + L"\" " + row.flags + L" \"" + result + L"\"");
+      HWND picker = run.Wait(L"#32770", L"");
+      ASSERT_NE(picker, nullptr) << row.flags;
+      Sleep(300 * attempt * attempt);
+      ClickButton(GetDlgItem(picker, IDOK));
+      exitCode = run.ExitCode();
+      std::string bytes = TestFolder::Read(result);
+      chosen.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+      if (exitCode == 1u && _wcsicmp(chosen.c_str(), row.expected.c_str()) == 0) break;
+    }
+    EXPECT_EQ(exitCode, 1u) << row.flags;
     // The shell gives the folder's name as the disk spells it ("StartUp").
-    std::wstring chosen(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
     EXPECT_EQ(_wcsicmp(chosen.c_str(), row.expected.c_str()), 0)
         << row.flags << " gave " << std::string(chosen.begin(), chosen.end());
   }

@@ -205,7 +205,8 @@ def described_silent():
             ("installer", "SilentImage",
              {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two}),
             ("installer", "SilentImageDataInFile",
-             {"product_flags": flags, "product_flags2": 0x20, "settings": dict(silent_settings("ImageData"), data_location=1),
+             {"product_flags": flags & ~payload.L_XZ_CHUNKS, "product_flags2": 0x20,
+              "settings": dict(silent_settings("ImageData"), data_location=1),
               "files": [{"name": "noise.bin", "data": IMAGE_DATA_NOISE}]})
             ] + described_write_path(flags)
 

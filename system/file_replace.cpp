@@ -312,7 +312,8 @@ int ReplaceExisting(const ExpectedPlace& place, const WholeFileWrite& write, Who
 // file: the target, just created new.
 int FillCreated(FileStream& file, const ExpectedPlace& place, const WholeFileWrite& write, WholeFileOutcome& outcome) {
   if (!IsExpectedFile(file.Handle(), place.resolvedFile)) {
-    // A link put there since the probe: the file just made lies behind it, and goes.
+    // A link at the name or on the way (Wine follows its Unix links whatever the flags say):
+    // the file just made lies behind it, and goes.
     String made = file.GetFinalPathW(kFinalPathDos);
     file.Close();
     RemoveOwnFile(made);

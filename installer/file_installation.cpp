@@ -303,9 +303,52 @@ void AppendLinkedFolderEntry(const String& folder, const FilePlacement& place) {
                             GetMessageText(kFileNotWrittenMessage).TextW(), place.targetW.TextW(), folder.TextW());
 }
 
+// The folders have their uninstall entries: the record's and its kind's choice.
+bool ListsFolders(const FileRecord& record, const FilePlacement& place) {
+  return !(record.flags & kRecordNotInUninstallList) &&
+         (IsRemovedAtUninstall(int(record.kind), place.removable) || record.kind == kKindShared);
+}
+
+// The file loop's last folder prepared, as the one that follows is most often in it: folder
+// checks and creation per file cost a product of small files more than writing them. The
+// write itself still refuses a folder that has become a link since.
+struct PreparedFolder {
+  bool active = false;
+  String folder;
+  bool createFolder = false;
+  bool listsFolders = false;
+
+  bool Matches(const String& at, const FileRecord& record, const FilePlacement& place) const {
+    return active && createFolder == place.createFolder && listsFolders == ListsFolders(record, place) &&
+           folder.EqualsW(at);
+  }
+  void Remember(const String& at, const FileRecord& record, const FilePlacement& place) {
+    if (!active) return;
+    folder = at;
+    createFolder = place.createFolder;
+    listsFolders = ListsFolders(record, place);
+  }
+  void Start() {
+    active = true;
+    folder.SetEmpty();
+  }
+  void Stop() { active = false; }
+};
+
+PreparedFolder LastPreparedFolder;
+
+bool PrepareFolderOnce(const FileRecord& record, const FilePlacement& place, const String& folder);
+
 // False when the folder could not be made or must not be used; the failure entry names it.
 bool PrepareFolder(const FileRecord& record, const FilePlacement& place) {
   String folder = GetDirectoryW(place.targetW);
+  if (LastPreparedFolder.Matches(folder, record, place)) return true;
+  if (!PrepareFolderOnce(record, place, folder)) return false;
+  LastPreparedFolder.Remember(folder, record, place);
+  return true;
+}
+
+bool PrepareFolderOnce(const FileRecord& record, const FilePlacement& place, const String& folder) {
   if (folder.LengthW() > 0 && LeadsThroughLink(folder)) {
     AppendLinkedFolderEntry(folder, place);
     return false;
@@ -323,8 +366,7 @@ bool PrepareFolder(const FileRecord& record, const FilePlacement& place) {
                               place.targetW.TextW());
     return false;
   }
-  if (!(record.flags & kRecordNotInUninstallList) &&
-      (IsRemovedAtUninstall(int(record.kind), place.removable) || record.kind == kKindShared)) {
+  if (ListsFolders(record, place)) {
     // Only folders this run made are removed at uninstall: a folder of the user's that a
     // record installs into (the Desktop, the public Documents) stays, empty or not. A
     // reinstall finds the product's own sub-folders made by the run before it, and its
@@ -412,6 +454,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   int count = fileSizes.count;
   ResetFileLists(count);
   FileLoopPace.Start();
+  LastPreparedFolder.Start();
   for (int i = 0; i < count; ++i) {
     FileLoopPace.NextFile();
     if (FileLoopPace.due && data.NeedsChunk()) ShowStatusMessage(kReadingChunkMessage);
@@ -426,6 +469,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
     InstallFileRecord(record);
   }
   FileLoopPace.Stop();
+  LastPreparedFolder.Stop();
   EndOnPayloadFailure(data.CheckAllConsumed());
   SetProgressPosition(91);
   ShowStatusMessage(kProcessingFilesMessage);

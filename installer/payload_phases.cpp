@@ -118,8 +118,8 @@ bool CheckOwnFileHead() {
   if (Settings.integrityMode == 1) EndOnPayloadFailure(CheckFileHeadCrc(head, p.own.section.peOffset, p.header.fileHeadCrc));
   if (Settings.integrityMode == 2) CheckOwnSignature(p.own.file->Handle(), p.own.path);
   if (HasFlagF(kFlags2UninstallerWithoutSection)) {
-    EndOnPayloadFailure(
-        BuildUninstallerImage(head, *p.own.file, p.own.fileSize, p.own.section, p.uninstallerImage));
+    int64_t copyEnd = UninstallerCopyEnd(p.own.fileSize, p.own.section, Settings.dataLocation, p.header.dataOffset);
+    EndOnPayloadFailure(BuildUninstallerImage(head, *p.own.file, copyEnd, p.own.section, p.uninstallerImage));
     p.uninstallerSize = p.uninstallerImage.Length();
   } else {
     p.uninstallerSize = p.own.fileSize;

@@ -14,18 +14,25 @@ void Decrease32(uint8_t* p, uint32_t by) { StoreLe32(p, LoadU32LE(p) - by); }
 
 }  // namespace
 
-int BuildUninstallerImage(const String& head, InputStream& file, int64_t fileSize, const SetupSection& section,
+int64_t UninstallerCopyEnd(int64_t fileSize, const SetupSection& section, uint8_t dataLocation, int64_t dataOffset) {
+  if (dataLocation == 0) return fileSize;
+  int64_t behind = int64_t{section.pointerToRawData} + section.sizeOfRawData;
+  int64_t dataStart = int64_t{section.pointerToRawData} + dataOffset;
+  return dataStart >= behind && dataStart <= fileSize ? dataStart : fileSize;
+}
+
+int BuildUninstallerImage(const String& head, InputStream& file, int64_t copyEnd, const SetupSection& section,
                           String& image) {
   const uint32_t n = section.sectionCount;
   const uint32_t k = section.sectionIndex;
   int64_t tableEnd = int64_t{section.sectionTable} + int64_t{n} * kSlotBytes;
   if (k >= n || tableEnd > head.Length() || int64_t{section.peOffset} + 84 > head.Length()) return 42;
   int64_t behind = int64_t{section.pointerToRawData} + section.sizeOfRawData;
-  if (behind > fileSize || fileSize > 0x7FFFFFFF) return 42;
+  if (behind > copyEnd || copyEnd > 0x7FFFFFFF) return 42;
 
   String out;
   out.Assign(head);
-  int32_t tail = static_cast<int32_t>(fileSize - behind);
+  int32_t tail = static_cast<int32_t>(copyEnd - behind);
   if (tail > 0) {
     if (!file.SeekAbsolute(static_cast<int32_t>(behind)) || !file.ReadAppend(out, tail)) return 42;
   }

@@ -6,6 +6,7 @@
 #include "system/directories.h"
 #include "system/file_errors.h"
 #include "system/file_ops.h"
+#include "system/file_stamp.h"
 #include "system/kernel32_functions.h"
 #include "system/paths.h"
 
@@ -223,6 +224,37 @@ bool WriteContent(FileStream& file, const WholeFileWrite& write) {
   return write.length <= 0 || WholeFileWriteBytes(file, write.data, write.length);
 }
 
+// The zone's offset is looked up for each date and time it converts, a registry-backed
+// search under Wine; a product's files share few times, so each distinct one is converted once.
+struct UtcOfLocalMemo {
+  static constexpr int kSlots = 16;
+  FILETIME local[kSlots] = {};
+  FILETIME utc[kSlots] = {};
+  int used = 0;
+  int next = 0;
+};
+UtcOfLocalMemo utcOfLocal;
+
+bool SameFileTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+bool UtcOfLocal(const FILETIME& local, FILETIME& utc) {
+  UtcOfLocalMemo& memo = utcOfLocal;
+  for (int i = 0; i < memo.used; ++i) {
+    if (SameFileTime(memo.local[i], local)) {
+      utc = memo.utc[i];
+      return true;
+    }
+  }
+  if (!FileTimeLocalToUtc(local, utc)) return false;
+  memo.local[memo.next] = local;
+  memo.utc[memo.next] = utc;
+  memo.next = (memo.next + 1) % UtcOfLocalMemo::kSlots;
+  if (memo.used < UtcOfLocalMemo::kSlots) ++memo.used;
+  return true;
+}
+
 int FillFile(FileStream& file, const WholeFileWrite& write) {
   if (!WriteContent(file, write)) {
     DWORD error = GetLastError();
@@ -230,10 +262,8 @@ int FillFile(FileStream& file, const WholeFileWrite& write) {
     SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
     return kFileWriteFailed;
   }
-  if (write.localTime != nullptr) {
-    file.SetCreationTimeLocal(*write.localTime);
-    file.SetWriteTimeLocal(*write.localTime);
-  }
+  FILETIME utc;
+  if (write.localTime != nullptr && UtcOfLocal(*write.localTime, utc)) file.SetCreationAndWriteTime(utc);
   if (!file.Close()) return kFileWriteFailed;
   return kFileOk;
 }
@@ -279,21 +309,17 @@ int ReplaceExisting(const ExpectedPlace& place, const WholeFileWrite& write, Who
   return code;
 }
 
-int CreateInPlace(const ExpectedPlace& place, const WholeFileWrite& write, WholeFileOutcome& outcome) {
-  FileStream file;
-  int code = CreateNewFile(file, place.target);
-  // Nothing could be opened at the name, yet the name is taken: a link whose target does
-  // not exist, which creating would make.
-  if (code == kFileExists) return Refuse();
-  if (code != kFileOk) return code;
+// file: the target, just created new.
+int FillCreated(FileStream& file, const ExpectedPlace& place, const WholeFileWrite& write, WholeFileOutcome& outcome) {
   if (!IsExpectedFile(file.Handle(), place.resolvedFile)) {
-    // A link put there since the probe: the file just made lies behind it, and goes.
+    // A link at the name or on the way (Wine follows its Unix links whatever the flags say):
+    // the file just made lies behind it, and goes.
     String made = file.GetFinalPathW(kFinalPathDos);
     file.Close();
     RemoveOwnFile(made);
     return Refuse();
   }
-  code = FillFile(file, write);
+  int code = FillFile(file, write);
   if (code == kFileOk && !FinishFile(place.target, write)) {
     outcome.mismatch = true;
     code = kFileContentsCorrupted;
@@ -319,18 +345,27 @@ int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileO
   }
   ExpectedPlace place;
   int code = LocateTarget(path, write.baseW, place);
-  TargetState state = TargetState::kMissing;
-  if (code == kFileOk) code = ProbeTarget(place, state);
-  if (code != kFileOk) {
-    out.targetExisted = state == TargetState::kPresent;
-    return code;
-  }
+  if (code != kFileOk) return code;
   SetLastError(0);
+  // Most targets are new: creating one is the check that it was not there, and only a name
+  // that could not be created is probed for what holds it.
+  FileStream file;
+  int created = CreateNewFile(file, place.target);
+  if (created == kFileOk) return FillCreated(file, place, write, out);
+  DWORD createError = GetLastError();
+  TargetState state = TargetState::kMissing;
+  code = ProbeTarget(place, state);
+  out.targetExisted = state == TargetState::kPresent;
+  if (code != kFileOk) return code;
   if (state == TargetState::kPresent) {
-    out.targetExisted = true;
+    SetLastError(0);
     return ReplaceExisting(place, write, out);
   }
-  return CreateInPlace(place, write, out);
+  // Nothing could be opened at the name, yet the name is taken: a link whose target does
+  // not exist, which creating would make.
+  if (created == kFileExists) return Refuse();
+  SetLastError(createError);
+  return created;
 }
 
 int OpenFileBelowBaseW(FileStream& file, const wchar_t* path, uint32_t mode, const String& baseW) {

@@ -352,3 +352,5 @@ int32_t FileStream::PopPosition() {
   SeekAbsolute(position);
   return position;
 }
+
+bool FileStream::SetCreationAndWriteTime(const FILETIME& utc) { return SetTime(&utc, nullptr, &utc); }

@@ -119,6 +119,9 @@ public:
   bool SetCreationTimeLocal(const FILETIME& local);
   bool SetCreationStamp(const FileStamp& utc);
   bool SetCreationStampLocal(const FileStamp& local);
+  // Both in one call and without a flush: for a file whose last byte is written, where
+  // nothing that follows can move the stamp again (a whole-file write's times).
+  bool SetCreationAndWriteTime(const FILETIME& utc);
   // Flushes first, so that pending writes do not move the stamp again.
   bool SetWriteTime(const FILETIME& utc);
   bool SetWriteTimeLocal(const FILETIME& local);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,53 @@ TEST(IsNewerThanExisting, ComparesWithTheExistingModificationTime) {
               {Time(2025, 6, 8, 0, 0, 0), true}};
   int i = 0;
   for (const auto& row : rows) EXPECT_EQ(IsNewerThanExisting(narrow, row.time), row.newer) << "row " << i++;
+}
+
+bool ZoneIs(const char* zone) {
+  char value[64] = "";
+  DWORD n = GetEnvironmentVariableA("TZ", value, sizeof(value));
+  return n > 0 && n < sizeof(value) && std::string(value) == zone;
+}
+
+// Runs only under TZ=Europe/Berlin (tests/installer/CMakeLists.txt). Each record time takes
+// the offset in force on its own date, also when the same times come again in another order,
+// and both stamps are the record's time: the hours are the zone's, not whatever an earlier
+// conversion in the process left.
+TEST(WriteTimesBerlin, EachRecordTimeKeepsItsOwnOffset) {
+  if (!ZoneIs("Europe/Berlin")) GTEST_SKIP() << "runs with TZ=Europe/Berlin";
+  TestFolder folder(L"filewrite-berlin");
+  ProductFlags = 0;
+  const struct {
+    DateTime time;
+    int utcHour;  // -1: as the zone's own conversion of that moment gives it
+  } rows[] = {
+      {Time(2021, 1, 15, 12, 0, 0), 11},  {Time(2021, 7, 15, 12, 0, 0), 10}, {Time(2021, 3, 27, 12, 0, 0), 11},
+      {Time(2021, 3, 28, 1, 30, 0), -1},  {Time(2021, 3, 28, 3, 30, 0), -1}, {Time(2021, 3, 29, 12, 0, 0), 10},
+      {Time(2021, 1, 15, 12, 0, 0), 11},  {Time(2021, 7, 15, 12, 0, 0), 10}, {Time(2021, 10, 30, 12, 0, 0), 10},
+      {Time(2021, 11, 1, 12, 0, 0), 11},  {Time(2021, 3, 28, 3, 30, 0), -1},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    std::wstring path = folder / (L"t" + std::to_wstring(i) + L".txt");
+    String data("x"), failure;
+    bool replaced = true;
+    ASSERT_TRUE(WriteInstalledFile(Narrow(path), data, 1, rows[i].time, failure, 0xFFFFFFFF, false, replaced))
+        << "row " << i;
+    FILETIME local, expected;
+    ASSERT_TRUE(StampOfRecordTime(rows[i].time).ToFileTime(local)) << "row " << i;
+    ASSERT_TRUE(FileTimeLocalToUtc(local, expected)) << "row " << i;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "row " << i;
+    FILETIME created, written;
+    BOOL read = GetFileTime(file, &created, nullptr, &written);
+    CloseHandle(file);
+    ASSERT_TRUE(read) << "row " << i;
+    EXPECT_EQ(CompareFileTime(&written, &expected), 0) << "row " << i;
+    EXPECT_EQ(CompareFileTime(&created, &expected), 0) << "row " << i;
+    SYSTEMTIME utc;
+    ASSERT_TRUE(FileTimeToSystemTime(&written, &utc)) << "row " << i;
+    if (rows[i].utcHour >= 0) EXPECT_EQ(utc.wHour, rows[i].utcHour) << "row " << i;
+    EXPECT_EQ(utc.wMinute, rows[i].time.time.minute) << "row " << i;
+  }
 }
 
 }  // namespace

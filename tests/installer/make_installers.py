@@ -189,6 +189,10 @@ def silent_settings(key):
     return dict(SILENT_SETTINGS, uninstall_key_name="Vexamo E2E " + key)
 
 
+# Bytes that do not compress, so that the data area is as large as they are.
+IMAGE_DATA_NOISE = bytes((i * 2654435761 >> 13) & 0xFF for i in range(300000))
+
+
 def described_silent():
     """(program, name, description): complete silent installations; "recording" is the build
     that records its restart instead of making it."""
@@ -201,7 +205,11 @@ def described_silent():
             ("installer", "SilentHeldFile", {"product_flags": flags, "settings": silent_settings("Held"), "files": two}),
             ("installer", "SilentLaunch", {"product_flags": flags, "settings": silent_settings("Launch"), "files": two}),
             ("installer", "SilentImage",
-             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two})
+             {"product_flags": flags, "product_flags2": 0x20, "settings": silent_settings("Image"), "files": two}),
+            ("installer", "SilentImageDataInFile",
+             {"product_flags": flags & ~payload.L_XZ_CHUNKS, "product_flags2": 0x20,
+              "settings": dict(silent_settings("ImageData"), data_location=1),
+              "files": [{"name": "noise.bin", "data": IMAGE_DATA_NOISE}]})
             ] + described_write_path(flags)
 
 

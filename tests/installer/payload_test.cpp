@@ -591,6 +591,25 @@ TEST(FileHead, IsReadUpToTheSectionsRawData) {
   EXPECT_EQ(ReadFileHead(file, section, head), 35);
 }
 
+// A data area kept behind the section stays out of the copy; one that would start inside the
+// section or past the file's end is no data area the copy could leave out.
+TEST(UninstallerImage, TheCopyEndsWhereADataAreaBehindTheSectionBegins) {
+  SetupSection section;
+  section.pointerToRawData = 0x1000;
+  section.sizeOfRawData = 0x200;
+  const struct {
+    uint8_t location;
+    int64_t dataOffset;
+    int64_t end;
+  } rows[] = {{0, 0x300, 0x9000}, {1, 0x300, 0x1300}, {1, 0x200, 0x1200}, {2, 0x4000, 0x5000},
+              {1, 0x100, 0x9000}, {1, 0x9000, 0x9000}, {1, 0x8001, 0x9000}};
+  int i = 0;
+  for (const auto& row : rows) {
+    EXPECT_EQ(UninstallerCopyEnd(0x9000, section, row.location, row.dataOffset), row.end) << "row " << i;
+    ++i;
+  }
+}
+
 TEST(UninstallerImage, TheSectionIsCutOutAndTheSlotsMoveDown) {
   for (int k : {2, 4}) {
     SCOPED_TRACE(k);

@@ -327,6 +327,22 @@ TEST_F(SilentInstall, TheImageUninstallerLeavesThePayloadBehind) {
   EXPECT_NE(log.find("\r\nUninstaller >>> " + Narrow(dir) + "\\Uninstall\\uninstall.exe\r\n"), std::string::npos) << log;
 }
 
+// With the data behind the section (data location 1) the data area stays behind too: the
+// uninstaller installs nothing, and a copy of the product's data would make it as large.
+TEST_F(SilentInstall, TheImageUninstallerLeavesADataAreaInTheFileBehind) {
+  UseProduct(L"ImageData");
+  std::wstring exe = Write("SilentImageDataInFile");
+  std::wstring dir = folder_ / L"product";
+  Run(exe, L"/silent /d:\"" + dir + L"\"");
+  const size_t noise = 300000;
+  ASSERT_EQ(TestFolder::Read(dir + L"\\noise.bin").size(), noise);
+  std::string uninstaller = TestFolder::Read(dir + L"\\Uninstall\\uninstall.exe");
+  std::string installer = TestFolder::Read(exe);
+  ASSERT_EQ(uninstaller.substr(0, 2), "MZ");
+  EXPECT_LT(uninstaller.size() + noise, installer.size());
+  EXPECT_EQ(SectionNames(installer), SectionNames(uninstaller) + ".setup ");
+}
+
 // The folder's "VQT" files: what a replacement begun in it left.
 int TemporaryFilesIn(const std::wstring& folder) {
   WIN32_FIND_DATAW found;

@@ -73,15 +73,7 @@ bool WriteUntilDiskFull(FileStream& file, const void* data, int32_t length) {
 }
 
 // The "VQT" files a replacement leaves in the folder (none, when it cleaned up).
-int LeftoverTemporaryFiles(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\VQT*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  int n = 0;
-  do ++n; while (FindNextFileW(find, &found));
-  FindClose(find);
-  return n;
-}
+int LeftoverTemporaryFiles(const std::wstring& folder) { return TestFolder::CountMatching(folder, L"VQT*"); }
 
 class InstalledFileWrite : public ::testing::Test {
  protected:

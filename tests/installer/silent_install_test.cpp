@@ -344,15 +344,7 @@ TEST_F(SilentInstall, TheImageUninstallerLeavesADataAreaInTheFileBehind) {
 }
 
 // The folder's "VQT" files: what a replacement begun in it left.
-int TemporaryFilesIn(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\VQT*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  int n = 0;
-  do ++n; while (FindNextFileW(find, &found));
-  FindClose(find);
-  return n;
-}
+int TemporaryFilesIn(const std::wstring& folder) { return TestFolder::CountMatching(folder, L"VQT*"); }
 
 // A file that was there before a run that ended half-way through writing it (the build that
 // stops itself, exit code 77): the old bytes are whole; only the half-written successor

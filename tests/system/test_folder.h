@@ -42,6 +42,16 @@ public:
     return out;
   }
   static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // How many entries of the folder match the pattern ("VQT*": what a replacement left).
+  static int CountMatching(const std::wstring& folder, const wchar_t* pattern) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n; while (FindNextFileW(find, &found));
+    FindClose(find);
+    return n;
+  }
 
 private:
   // The plain system calls, so that the clean-up does not rest on the code under test;

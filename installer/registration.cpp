@@ -15,13 +15,13 @@
 #include "system/process.h"
 #include "system/system_folder.h"
 #include "system/type_library.h"
+#include "ui/message_pump.h"
 
 namespace {
 
 constexpr int kRegisteringMessage = 77;
 constexpr uint32_t kRegsvr32Flags = kRunWait | kRunHidden;
 // A window that keeps posting to itself must not hold the run up.
-constexpr int kMaxPumpedMessages = 10000;
 
 using ServerEntry = HRESULT(STDAPICALLTYPE*)();
 
@@ -126,16 +126,7 @@ void RegisterTypeLibraryFile(const String& narrowPath) {
 // Registration code may leave windows or a modal loop behind that took the activation; the
 // user's clicks and keys meanwhile are dropped, not delivered later.
 void ReturnToRun() {
-  MSG message;
-  for (int i = 0; i < kMaxPumpedMessages && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
-    if ((message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
-        (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) ||
-        (message.message >= WM_NCMOUSEMOVE && message.message <= WM_NCMBUTTONDBLCLK)) {
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  PumpMessagesDiscardingInput();
   HWND owner = GetDialogParent();
   if (owner != nullptr) SetActiveWindow(owner);
 }

@@ -4,13 +4,13 @@
 #include "core/code_pages.h"
 #include "core/fatal.h"
 #include "core/thread_registry.h"
+#include "ui/gui_module.h"
 
 namespace {
 
 constinit bool uiSuppressed = false;
 constinit const char* fatalProgramName = "";
 constinit const wchar_t* fatalProgramNameW = L"";
-constinit HFONT monospaceFont = nullptr;
 
 constexpr int kMappingBox = 8192;
 constexpr int kLogicalDpi = 120;
@@ -225,18 +225,16 @@ int MonospaceFontHeight(HWND dialog, int points) {
 
 bool SetMonospaceFont(HWND dialog, int id, int points) {
   if (GetDialogItem(dialog, id) == nullptr) return false;
-  if (monospaceFont == nullptr) {
-    monospaceFont = CreateFontW(MonospaceFontHeight(dialog, points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                FIXED_PITCH, L"Courier New");
+  if (SharedMonospaceFont() == nullptr) {
+    SetSharedMonospaceFont(CreateFontW(MonospaceFontHeight(dialog, points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                       DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                       FIXED_PITCH, L"Courier New"));
   }
-  return monospaceFont != nullptr && SetDialogItemFont(dialog, id, monospaceFont);
+  HFONT font = SharedMonospaceFont();
+  return font != nullptr && SetDialogItemFont(dialog, id, font);
 }
 
-void ReleaseMonospaceFont() {
-  if (monospaceFont != nullptr) DeleteObject(monospaceFont);
-  monospaceFont = nullptr;
-}
+void ReleaseMonospaceFont() { SetSharedMonospaceFont(nullptr); }
 
 bool SetEditMargins(HWND edit, int left, int right) {
   if (edit == nullptr) return false;

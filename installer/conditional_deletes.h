@@ -1,0 +1,4 @@
+// The settings' conditional file deletions of the install and the uninstall phase.
+#pragma once
+
+void ProcessConditionalDeletes(bool installing);

@@ -1,0 +1,7 @@
+// The installer's batches: the builder's scripts run through the command interpreter.
+#include "installer/installer_batch.h"
+
+#include "installer/fatal_errors.h"
+
+bool RunInstallerBatch(const String&, bool, const wchar_t*) { EndForMissingPart(L"installer batches"); }
+bool RunBatchHidden(const String&) { EndForMissingPart(L"installer batches"); }

@@ -4,4 +4,3 @@
 #include "installer/fatal_errors.h"
 
 bool RunInstallerBatch(const String&, bool, const wchar_t*) { EndForMissingPart(L"installer batches"); }
-bool RunBatchHidden(const String&) { EndForMissingPart(L"installer batches"); }

@@ -4,5 +4,3 @@
 
 // True when the batch ran or its text is blank; a title asks for its output in the install log.
 bool RunInstallerBatch(const String& textA, bool hidden, const wchar_t* title);
-// Starts a prepared batch file hidden, without waiting; true when it was started.
-bool RunBatchHidden(const String& pathW);

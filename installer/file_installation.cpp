@@ -7,6 +7,7 @@
 #include "core/code_pages.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
+#include "installer/file_registrations.h"
 #include "installer/install_log.h"
 #include "installer/installed_file_write.h"
 #include "installer/message_texts.h"
@@ -247,7 +248,7 @@ bool DateAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
 bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileDecision& decision) {
   if (!decision.exists) return true;
   if (IsKindChecked(record.kind)) {
-    if (!record.version.IsBlankA()) EndForMissingPart(L"the version comparison with installed files");
+    if (!VersionAllowsWrite(record, place.targetW, decision.reason)) return false;
     if (!DateAllowsWrite(record, place, decision)) return false;
   } else if ((record.kind == kKindShared || record.kind == kKindFont) &&
              !IsNewerThanExistingW(place.targetW, record.time)) {
@@ -271,13 +272,6 @@ void EndForKindThisBuildLacks(const FileRecord& record) {
   if ((record.kind == kKindProgram && (record.flags & (kRecordDesktopShortcut | kRecordStartMenuShortcut))) ||
       record.kind == kKindStartup) {
     EndForMissingPart(L"shortcuts to installed files");
-  }
-  switch (record.kind) {
-    case kKindFont: EndForMissingPart(L"font installation");
-    case kKindInf: EndForMissingPart(L"driver installation from INF files");
-    case kKindMsi: EndForMissingPart(L"MSI package installation");
-    case kKindApplet: EndForMissingPart(L"the registration of control-panel applets");
-    default: break;
   }
 }
 
@@ -423,6 +417,7 @@ void ResetFileLists(int count) {
   ComServerList.Clear();
   TypeLibraryList.Clear();
   FontList.SetEmpty();
+  ResetFileRegistrations();
   InstalledFileSet.Clear();
   InstalledFileSet.SizeFor(count);
 }
@@ -437,6 +432,7 @@ void InstallFileRecord(const FileRecord& record) {
   decision.exists = FileExistsW(place.targetW.TextW());
   if (!RuleAllowsWrite(record, place, decision) || !KindAllowsWrite(record, place, decision)) return;
   EndForKindThisBuildLacks(record);
+  if (record.kind == kKindApplet) CheckControlPanelApplet(record, place.targetW);
   if (!PrepareFolder(record, place)) return;
   if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);
   bool replacedAtReboot = false;
@@ -444,6 +440,7 @@ void InstallFileRecord(const FileRecord& record) {
                                     record.attributes, decision.exists, replacedAtReboot);
   if (written && HasFlagL(kFlagsLogEveryFile))
     InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
+  RegisterInstalledFile(record, place.targetW, GetFileNameW(place.nameW.TextW()), written, replacedAtReboot);
   if (written) InstalledFileSet.Set(LowerCased(place.targetW), true);
 }
 
@@ -473,6 +470,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   EndOnPayloadFailure(data.CheckAllConsumed());
   SetProgressPosition(91);
   ShowStatusMessage(kProcessingFilesMessage);
+  BroadcastFontChangeIfRegistered();
   RemovePendingFileOperations(InstalledFileSet);
   SetProgressPosition(92);
   if (HasFlagL(kFlagsUninstallSupport) && !RemovableInstallDrive)

@@ -3,7 +3,12 @@
 #include "core/ptr_vector.h"
 #include "core/string_buffer.h"
 
-// Phase 26: installs the drivers of the INF files the file loop gathered.
+// The INF files the file loop wrote, in record order (8-bit path form).
+extern PtrVector<String> InfFileList;
+
+// Phase 26: each INF file of InfFileList through Setupapi.dll's SetupCopyOEMInfW, one log
+// line each; a copy's final location joins the [INF] lines. Failures only reach the log;
+// always true.
 bool InstallInfDrivers();
 // Removes the drivers of Uninstall.DAT's [INF] lines; a crash in the setup library ends only its line.
 void UninstallInfDrivers(const PtrVector<String>& infLines);

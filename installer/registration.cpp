@@ -39,12 +39,6 @@ String WidePath(const String& narrowPath) {
   return wide;
 }
 
-void ShowRegisteringStatus(const String& name) {
-  String text = GetMessageText(kRegisteringMessage);
-  text.ReplaceTextW(L"<file>", name);
-  ShowStatusText(text.TextW());
-}
-
 // By its full path from the system folder: a bare name would be looked for beside the
 // installer first, which is often a downloads folder.
 uint32_t RunRegsvr32(const ServerAction& action, const String& pathW) {
@@ -132,6 +126,12 @@ void ReturnToRun() {
 }
 
 }  // namespace
+
+void ShowRegisteringStatus(const String& name) {
+  String text = GetMessageText(kRegisteringMessage);
+  text.ReplaceTextW(L"<file>", name);
+  ShowStatusText(text.TextW());
+}
 
 void RegisterComServers() {
   for (int i = 0; i < ComServerList.count; ++i) RegisterComServer(ComServerList.At(i));

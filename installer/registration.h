@@ -2,6 +2,9 @@
 #pragma once
 #include "core/string_buffer.h"
 
+// The status line of one registration: message 77 with its "<file>" replaced by the name.
+void ShowRegisteringStatus(const String& name);
+
 // The run's registration phase: RegisterComServers, then RegisterTypeLibraries; always true,
 // as their failures only reach the log.
 bool RegisterComFiles();

@@ -11,6 +11,7 @@
 #include "installer/destination.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
+#include "installer/inf_drivers.h"
 #include "installer/install_completion.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
@@ -63,8 +64,8 @@ bool WithShortcuts() { return RunSettings().shortcuts.count > 0 && !StartMenuRef
 bool WithRestorePoint() { return HasFlagF(0x2); }
 
 // The phases after the data phase run only when the settings or the data phase gave them
-// something to do. Records of drivers (kind 10) and records with shortcuts end the run in
-// the data phase before their file is written, so this build has no INF list yet.
+// something to do. Records with shortcuts end the run in the data phase before their file
+// is written.
 bool WithPassword() { return RunSettings().password.Length() > 0; }
 bool WithAutoClose() { return RunSettings().autoClose.count > 0; }
 // The Pre-Installation batch with its /b1: text, the Upgrade batch of an upgrade, the
@@ -76,7 +77,7 @@ bool WithBatches() {
          (InstallType == kInstallTypeUpgrade && !s.batches[5].IsBlankA()) || (reinstall && !s.batches[6].IsBlankA());
 }
 bool WithComRegistrations() { return ComServerList.count > 0 || TypeLibraryList.count > 0; }
-bool WithDrivers() { return false; }
+bool WithDrivers() { return InfFileList.count > 0; }
 bool WithRegistryEntries() {
   const InstallerSettings& s = RunSettings();
   return !s.productRegistry.IsBlankW() || s.registry2Entries.Length() > 0 || s.regFile.Length() > 0 ||
@@ -127,7 +128,7 @@ const RunPhase kPhases[] = {
     {23, WithBatches, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
     {25, WithComRegistrations, RegisterComFiles, nullptr},
-    {26, WithDrivers, nullptr, L"driver installation"},
+    {26, WithDrivers, InstallInfDrivers, nullptr},
     {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, nullptr, L"shortcuts"},
     {29, WithRegistryEntries, nullptr, L"registry entries, associations and firewall entries"},

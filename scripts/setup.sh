@@ -11,6 +11,8 @@ packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-
           libz-mingw-w64-dev wine wine32:i386 wine64 xvfb xauth googletest python3
           dpkg-dev xz-utils python3-cryptography nginx-light microsocks dante-server dnsmasq-base
           osslsigncode fonts-dejavu-core
+          # the registration tests' MSI package is built with wixl
+          wixl msitools
           # the installation benchmark only: the peer installer it measures beside this one,
           # and GNU time for peak memory
           nsis time)

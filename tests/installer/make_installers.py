@@ -273,7 +273,45 @@ def described_registration():
     return [("RegComServer", product("Com", {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server")})),
             ("RegNoExport", product("Plain", {"name": "plain.dll", "kind": 7, "data": fixture_bytes("plain_library")})),
             ("RegTypeLibrary", product("Types", {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library")})),
-            ("RegBrokenTypeLibrary", product("Broken", {"name": "broken.tlb", "kind": 8, "data": "not a type library"}))]
+            ("RegBrokenTypeLibrary", product("Broken", {"name": "broken.tlb", "kind": 8, "data": "not a type library"}))
+            ] + described_file_registrations()
+
+
+APPLET_CLSID = "{D3A8E5F1-6B29-4C70-9E14-7F2B0A6C8D35}"
+VERSION_NAMES = (("v4.dll", "2.0.1.4"), ("v5.dll", "2.0.1.5"), ("v10.dll", "2.0.1.10"), ("blank.dll", ""),
+                 ("plain.dll", "2.0.1.4"))
+
+
+def described_file_registrations():
+    """(name, description): the registrations the file loop makes (fonts, drivers, MSI packages,
+    control-panel applets) and the versioned kind over files the test places first."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+
+    def product(key, *records):
+        return {"product_flags": flags, "files": [{"name": "a.txt", "data": "alpha"}] + list(records),
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Registration " + key)}
+
+    def msi(name, **more):
+        return dict({"name": name, "kind": 11, "destination": "bin\\", "data": fixture_bytes("msi")}, **more)
+
+    def applet(**more):
+        return dict({"name": "vqapplet.cpl", "kind": 12, "destination": "bin\\", "version": "Vexamo Applet",
+                     "start_in": APPLET_CLSID, "arguments": "/page:2", "data": fixture_bytes("applet")}, **more)
+    inf = {"name": "vqdrv.inf", "kind": 10, "destination": "bin\\", "data": fixture_bytes("inf")}
+    font = {"name": "DejaVuSans.ttf", "kind": 4, "version": "Vexamo Sans (TrueType)", "destination": "vqsans.ttf",
+            "data": fixture_bytes("font")}
+    versions = [{"name": name, "kind": 9, "version": version, "data": "new " + name} for name, version in VERSION_NAMES]
+    return [("RegFont", product("Font", font)),
+            ("RegInf", product("Inf", inf)),
+            ("RegMsiListed", product("Msi", msi("vqfixture.msi", flags=0x80, msi_option=5))),
+            ("RegMsiUnlisted", product("Msi", msi("vqfixture.msi"))),
+            ("RegMsiBroken", product("Msi", msi("broken.msi", flags=0x80, data="not a package"))),
+            ("RegOverridden", product("Overridden", inf, msi("vqfixture.msi", flags=0x80))),
+            ("RegApplet", product("Applet", applet())),
+            ("RegAppletNoName", product("Applet", applet(version=" "))),
+            ("RegAppletNoClsid", product("Applet", applet(start_in=""))),
+            ("RegAppletPathClsid", product("Applet", applet(start_in="a\\b"))),
+            ("RegVersions", product("Versions", *versions))]
 
 
 def rows_of_set(name):

@@ -407,11 +407,7 @@ TEST_F(FileInstallation, KindsThisBuildLacksEndTheRunBeforeTheWrite) {
   const struct {
     uint32_t kind, flags;
     const wchar_t* what;
-  } rows[] = {{4, 0, L"font installation"},
-              {10, 0, L"driver installation from INF files"},
-              {11, 0, L"MSI package installation"},
-              {12, 0, L"the registration of control-panel applets"},
-              {0, 1, L"shortcuts to installed files"},
+  } rows[] = {{0, 1, L"shortcuts to installed files"},
               {0, 2, L"shortcuts to installed files"},
               {5, 0, L"shortcuts to installed files"}};
   if (InChildCase()) {
@@ -425,17 +421,14 @@ TEST_F(FileInstallation, KindsThisBuildLacksEndTheRunBeforeTheWrite) {
   }
 }
 
-// Comparing with an installed file's version needs the version resources.
-TEST_F(FileInstallation, AVersionedRecordOverAnExistingFileIsLacking) {
-  if (InChildCase()) {
-    FileRecord r = Record("v.dll", 9, "new");
-    r.version.SetBytesA("1.2.3");
-    InstallFileRecord(r);
-  }
+// A versioned record over a file without a version resource is decided by the dates alone.
+TEST_F(FileInstallation, AVersionedRecordOverAFileWithoutVersionGoesByDate) {
   ASSERT_TRUE(TestFolder::Write(In(L"v.dll"), "old"));
-  ChildOutcome r = RunInChild(0);
-  EXPECT_EQ(r.fatalTextW, Std(MissingPartText(L"the version comparison with installed files")));
-  EXPECT_EQ(TestFolder::Read(In(L"v.dll")), "old");
+  ASSERT_TRUE(SetLocalWriteTime(In(L"v.dll"), Time(2024, 2, 3, 4, 5, 6)));
+  FileRecord r = Record("v.dll", 9, "new");
+  r.version.SetBytesA("1.2.3");
+  InstallFileRecord(r);
+  EXPECT_EQ(TestFolder::Read(In(L"v.dll")), "new");
 }
 
 // A data area made here: records framed into xz chunks, or a chunk of bytes that do not

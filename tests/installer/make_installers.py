@@ -311,13 +311,19 @@ def described_file_registrations():
             ("RegAppletNoName", product("Applet", applet(version=" "))),
             ("RegAppletNoClsid", product("Applet", applet(start_in=""))),
             ("RegAppletPathClsid", product("Applet", applet(start_in="a\\b"))),
-            ("RegVersions", product("Versions", *versions))]
+            ("RegVersions", product("Versions", *versions)),
+            ("RegAppletHeld", dict(product("Applet", applet()), product_flags=flags | L_REPLACE_IN_USE))]
+
+
+# The registration runs that end in a reboot, on the build that records its restart.
+RECORDING_REGISTRATIONS = ("RegAppletHeld",)
 
 
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "registration":
-        return [("installer", n, desc, False, None) for n, desc in described_registration()]
+        return [("recording" if n in RECORDING_REGISTRATIONS else "installer", n, desc, False, None)
+                for n, desc in described_registration()]
     if name == "guarded":
         return [(program, n, desc, False, signing) for program, n, desc, signing in described_guarded()]
     if name == "silent":

@@ -16,6 +16,7 @@
 #include "installer/registration.h"
 #include "installer/run_state.h"
 #include "installer/uninstall_data.h"
+#include "file_test_support.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/system/test_folder.h"
 
@@ -495,6 +496,34 @@ TEST_F(FileRegistrationRun, AnAppletWithoutNameOrClsidEndsTheRunUnwritten) {
     EXPECT_FALSE(KeyExistsIn(std::wstring(kClsidRoot) + L"\\a", KEY_WOW64_64KEY)) << row.installer;
     EXPECT_EQ(log_.find("Registering control panel applet"), std::string::npos) << row.installer;
   }
+}
+
+// An applet whose file is held is still registered, for the file that replaces it at the reboot.
+class HeldAppletRun : public FileRegistrationRun {
+protected:
+  void PlaceFiles() override {
+    CreateDirectoryW((dir_ + L"\\bin").c_str(), nullptr);
+    ASSERT_TRUE(TestFolder::Write(Bin(L"vqapplet.cpl"), "old applet"));
+    held_ = CreateFileW(Bin(L"vqapplet.cpl").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+  }
+  void TearDown() override {
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+    DropPendingRename(dir_);
+    FileRegistrationRun::TearDown();
+  }
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(HeldAppletRun, AnAppletAwaitingItsReplacementIsRegistered) {
+  Install("RegAppletHeld", L"Applet");
+  EXPECT_NE(log_.find("\"" + Narrow(Bin(L"vqapplet.cpl")) + "\" was successfully registered for replacement."),
+            std::string::npos)
+      << Contents(log_);
+  EXPECT_NE(log_.find("Registering control panel applet \"Vexamo Applet\"...OK\r\n"), std::string::npos)
+      << Contents(log_);
+  const std::wstring clsid = std::wstring(kClsidRoot) + L"\\" + kAppletClsid;
+  EXPECT_EQ(TextValue(clsid + L"\\DefaultIcon", nullptr, KEY_WOW64_64KEY), Bin(L"vqapplet.cpl"));
 }
 
 // The versioned kind over files placed first: four with FileVersion "2, 0, 1, 5" and one

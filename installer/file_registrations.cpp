@@ -265,12 +265,14 @@ bool RemoveProductFonts(const String& productFonts, uint32_t mode, bool automati
 
 void UninstallMsiPackages(const PtrVector<String>& msiLines, String& keptLines) {
   if (msiLines.count == 0) return;
+  // PtrVector's At reads only, but is not const.
+  auto& lines = const_cast<PtrVector<String>&>(msiLines);
   ShowStatusMessage(kRemovingMsiMessage);
   HWND parent = GetDialogParent();
-  for (int i = 0; i < msiLines.count; ++i) {
+  for (int i = 0; i < lines.count; ++i) {
     String narrow;
     uint32_t option = 0;
-    if (!SplitMsiLine(const_cast<PtrVector<String>&>(msiLines).At(i), narrow, option)) continue;
+    if (!SplitMsiLine(lines.At(i), narrow, option)) continue;
     String package;
     NarrowPathToWide(narrow, package, 0);
     const wchar_t* path = package.TextW();
@@ -280,7 +282,7 @@ void UninstallMsiPackages(const PtrVector<String>& msiLines, String& keptLines) 
     if (result == 0) continue;
     FailureText.AppendFormatW(L"Failed to uninstall %s, code %d: %s\r\n", path, static_cast<int32_t>(result),
                               ErrorTextW(result).TextW());
-    keptLines.Append(const_cast<PtrVector<String>&>(msiLines).At(i));
+    keptLines.Append(lines.At(i));
     keptLines.AppendManyA("\r\n", nullptr);
   }
 }

@@ -122,7 +122,9 @@ void UninstallInfDrivers(const PtrVector<String>& infLines) {
   DynamicLibrary setup;
   if (!setup.Load("setupapi.dll", kLoadFromSystemFolder)) return;
   auto uninstallOemInf = BindSetupExport<UninstallOemInfFunction>(setup, "SetupUninstallOEMInfW");
+  // PtrVector's At reads only, but is not const.
+  auto& lines = const_cast<PtrVector<String>&>(infLines);
   if (uninstallOemInf != nullptr)
-    for (int i = 0; i < infLines.count; ++i) UninstallDriver(uninstallOemInf, const_cast<PtrVector<String>&>(infLines).At(i));
+    for (int i = 0; i < lines.count; ++i) UninstallDriver(uninstallOemInf, lines.At(i));
   setup.Unload();
 }

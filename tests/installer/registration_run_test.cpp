@@ -366,6 +366,16 @@ TEST_F(FileRegistrationRun, AKeptFontStays) {
   EXPECT_TRUE(TestFolder::Exists(FontFile()));
 }
 
+// A font file name from the uninstall record that climbs out of the Fonts folder deletes nothing.
+TEST_F(FileRegistrationRun, AFontNameOutsideTheFontsFolderDeletesNothing) {
+  const std::wstring victim = folder_ / L"victim.ttf";
+  ASSERT_TRUE(TestFolder::Write(victim, "not the product's"));
+  const std::wstring climbing = L"..\\..\\" + folder_.Path().substr(3) + L"\\victim.ttf";
+  ASSERT_TRUE(TestFolder::Exists(WindowsPath(L"\\Fonts\\") + climbing));
+  RemoveProductFonts(NarrowString("\"Victim\" \"" + Narrow(climbing) + "\" "), 2, false, nullptr);
+  EXPECT_EQ(TestFolder::Read(victim), "not the product's");
+}
+
 // The INF's copy in the Windows INF folder is logged and recorded for the uninstaller, whose
 // undo removes it.
 TEST_F(FileRegistrationRun, AnInfDriverIsCopiedRecordedAndRemoved) {

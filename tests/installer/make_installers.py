@@ -303,6 +303,7 @@ def described_file_registrations():
     versions = [{"name": name, "kind": 9, "version": version, "data": "new " + name} for name, version in VERSION_NAMES]
     return [("RegFont", product("Font", font)),
             ("RegInf", product("Inf", inf)),
+            ("RegInfBroken", product("Inf", dict(inf, data="not an INF file"))),
             ("RegMsiListed", product("Msi", msi("vqfixture.msi", flags=0x80, msi_option=5))),
             ("RegMsiUnlisted", product("Msi", msi("vqfixture.msi"))),
             ("RegMsiBroken", product("Msi", msi("broken.msi", flags=0x80, data="not a package"))),

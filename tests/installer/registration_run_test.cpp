@@ -393,6 +393,21 @@ TEST_F(FileRegistrationRun, AnInfDriverIsCopiedRecordedAndRemoved) {
   EXPECT_FALSE(TestFolder::Exists(InfCopy()));
 }
 
+// An INF that the setup library refuses is logged with its code and text and not recorded.
+TEST_F(FileRegistrationRun, ARefusedInfIsLoggedWithItsCode) {
+  Install("RegInfBroken", L"Inf");
+  const std::string start = "\r\nInstalling driver \"" + Narrow(Bin(L"vqdrv.inf")) + "\"...FAILED!  Code ";
+  size_t at = log_.find(start);
+  ASSERT_NE(at, std::string::npos) << Contents(log_);
+  size_t code = at + start.size();
+  size_t colon = log_.find(": ", code);
+  ASSERT_NE(colon, std::string::npos) << Contents(log_);
+  EXPECT_GT(colon, code);
+  EXPECT_EQ(log_.find_first_not_of("0123456789", code), colon) << Contents(log_);
+  EXPECT_EQ(dat_.find("[INF]"), std::string::npos) << Contents(dat_);
+  EXPECT_EQ(Summary(log_).find("vqdrv.inf"), std::string::npos) << Contents(log_);
+}
+
 // The package is installed (its file and value), logged, and listed with the record's option
 // only under flag 0x80; the undo removes it, also from a folder whose name holds a comma.
 TEST_F(FileRegistrationRun, AnMsiPackageIsInstalledListedAndRemoved) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "system/error_text.h"
 #include "tests/support/gui_driver.h"
 #include "tests/support/screenshot.h"
 #include "tests/system/test_folder.h"
@@ -550,6 +551,24 @@ TEST_F(ViewerRun, SaveAsWritesExactlyTheStreamedRtf) {
   CloseWindowFromOutside(dialog);
 }
 
+TEST_F(ViewerRun, AFailedPrintFromTheMenuGivesThePrintBox) {
+  HWND dialog = Start(L"unready-printer");
+  ASSERT_NE(viewer_, nullptr);
+  ASSERT_TRUE(ChooseFromMenu(1));
+  HWND box = WaitForBoxSaying(processId_, L"Failed to print.  ");
+  ASSERT_NE(box, nullptr);
+  wchar_t caption[64] = {};
+  GetWindowTextW(box, caption, 64);
+  EXPECT_STREQ(caption, L"Print");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), dialog) << "owned by the viewer's parent";
+  String systemText = ErrorTextW(ERROR_NOT_READY);
+  EXPECT_EQ(ReadControl(GetDlgItem(box, 0xFFFF)).text,
+            L"Failed to print.  " + std::wstring(systemText.TextW(), size_t(systemText.LengthW())));
+  SaveScreenshot(box, L"viewer-print-failed.png");
+  ClickButton(GetDlgItem(box, IDOK));
+  CloseWindowFromOutside(dialog);
+}
+
 // Windows refuses to replace a read-only file; Wine's MoveFileEx replaces it all the same, so
 // the target that can't be written here is one that another program holds open without sharing.
 TEST_F(ViewerRun, ATargetThatCantBeWrittenGivesTheSaveAsBox) {
@@ -567,6 +586,7 @@ TEST_F(ViewerRun, ATargetThatCantBeWrittenGivesTheSaveAsBox) {
   wchar_t caption[64] = {};
   GetWindowTextW(box, caption, 64);
   EXPECT_STREQ(caption, L"Save As");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), dialog) << "owned by the viewer's parent";
   std::wstring text = ReadControl(GetDlgItem(box, 0xFFFF)).text;
   EXPECT_GT(text.size(), wcslen(L"Failed to save.  ")) << "the system's text follows";
   EXPECT_NE(GetWindowLongW(box, GWL_STYLE) & WS_VISIBLE, 0);

@@ -30,6 +30,17 @@ struct Options {
   const wchar_t* streamedFile = nullptr;
 };
 
+// A printer that is not ready: the dialog hands out a context, and the job can't start.
+BOOL WINAPI PrinterChosen(PRINTDLGA* dialog) {
+  dialog->hDC = CreateCompatibleDC(nullptr);
+  return dialog->hDC != nullptr;
+}
+
+int WINAPI PrinterNotReady(HDC, const DOCINFOW*) {
+  SetLastError(ERROR_NOT_READY);
+  return 0;
+}
+
 Options options;
 HWND statusLine = nullptr;
 
@@ -81,12 +92,19 @@ INT_PTR CALLBACK ViewerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-// viewer_window.exe STREAMEDFILE [editable]: the viewer's streamed RTF goes to STREAMEDFILE at the start.
+// viewer_window.exe STREAMEDFILE [editable | unready-printer]: the viewer's streamed RTF goes to
+// STREAMEDFILE at the start.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   if (count > 1) options.streamedFile = args[1];
   if (count > 2 && wcscmp(args[2], L"editable") == 0) options.flags = kViewerEditable;
+  if (count > 2 && wcscmp(args[2], L"unready-printer") == 0) {
+    ViewerPrintCalls calls;
+    calls.printDialog = PrinterChosen;
+    calls.startDoc = PrinterNotReady;
+    SetViewerPrintCalls(calls);
+  }
   SetShellExecuteCalls(RecordOpen, nullptr);
   return int(RunModalDialog("VIEWER", nullptr, ViewerProc, 0));
 }

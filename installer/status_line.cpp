@@ -9,6 +9,7 @@
 #include "installer/message_texts.h"
 #include "installer/run_state.h"
 #include "system/paths.h"
+#include "ui/message_pump.h"
 
 uint32_t PageChangeTime = 0;
 
@@ -18,22 +19,8 @@ constexpr int kProgressBarControl = 1007;
 constexpr int kStatusTextControl = 1011;
 constexpr uint32_t kShowProgressH = 0x80000;
 constexpr int kCodePage1252 = 1252;
-// A window that keeps posting to itself must not hold the run up: one pass takes what is
-// queued now, bounded.
-constexpr int kMaxMessagesPerPump = 10000;
 
 String StatusText;
-
-bool PumpPendingMessages() {
-  bool ended = false;
-  MSG message;
-  for (int i = 0; i < kMaxMessagesPerPump && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
-    if (message.message == WM_QUIT || message.message == WM_DESTROY) ended = true;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return ended;
-}
 
 }  // namespace
 

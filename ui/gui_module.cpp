@@ -3,12 +3,13 @@
 
 #include "core/init_order.h"
 #include "system/outside_call.h"
+#include "ui/dialogs.h"
 #include "ui/fonts.h"
 
 namespace {
 
-constinit FatalHandlerA fatal_box_narrow = nullptr;
-constinit FatalHandlerW fatal_box_wide = nullptr;
+constinit FatalHandlerA fatal_box_narrow = FatalMessageBoxA;
+constinit FatalHandlerW fatal_box_wide = FatalMessageBoxW;
 constinit bool module_built = false;
 constinit HFONT shared_monospace_font = nullptr;
 

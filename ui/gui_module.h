@@ -41,10 +41,9 @@ private:
 // The module of the process, built among the core library's static objects.
 GuiModule& TheGuiModule();
 
-// The boxes the module installs as the core library's narrow and wide fatal-message
-// handlers: the window half of the toolkit hands FatalMessageBoxA and FatalMessageBoxW in
-// here from a static initialiser of its own. Given before the module is built, they are
-// installed when it is built; given later, at once. WinMain replaces both handlers as before.
+// The boxes the module installs as the core library's narrow and wide fatal-message handlers
+// when it is built: FatalMessageBoxA and FatalMessageBoxW unless others are given here first;
+// given later, they are installed at once. WinMain replaces both handlers with the run's own.
 void SetFatalMessageBoxes(FatalHandlerA narrow, FatalHandlerW wide);
 
 // The monospace font that the window half shares between its text fields; the module

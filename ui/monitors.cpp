@@ -27,6 +27,18 @@ int NearestCentre(const Rect& r) {
   return best;
 }
 
+// Nothing in this program fills the list, yet a taskbar at the left or top edge moves the work
+// area, and window placements are in its coordinates: the system's monitor of the rectangle
+// then gives the offset.
+Point SystemWorkAreaOffset(const Rect& r) {
+  RECT rect = {r.left, r.top, r.right + 1, r.bottom + 1};
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return Point();
+  return Point{info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
 }  // namespace
 
 PtrVector<DisplayMonitor>& DisplayMonitors() { return display_monitors; }
@@ -51,8 +63,10 @@ DisplayMonitor* MonitorForRect(const Rect& r) { return GetMonitor(FindMonitorFor
 
 Point WorkAreaOffset(const Rect& r) {
   const DisplayMonitor* monitor = MonitorForRect(r);
-  if (monitor == nullptr) return Point();
-  return Point{monitor->workArea.left - monitor->monitor.left, monitor->workArea.top - monitor->monitor.top};
+  if (monitor != nullptr) {
+    return Point{monitor->workArea.left - monitor->monitor.left, monitor->workArea.top - monitor->monitor.top};
+  }
+  return SystemWorkAreaOffset(r);
 }
 
 int LogicalDpiScale(double inches) { return RoundToInt(inches * kLogicalDpi); }

@@ -18,8 +18,7 @@ struct DisplayMonitor {
 
 VQ_ELEMENT_TYPE_NAME(DisplayMonitor, "struct DisplayMonitor")
 
-// The process's monitors. This program never fills the list, so every lookup finds none
-// and a placement keeps its rectangle.
+// The process's monitors. This program never fills the list, so every lookup in it finds none.
 PtrVector<DisplayMonitor>& DisplayMonitors();
 
 // The list's entry, or null.
@@ -29,7 +28,9 @@ DisplayMonitor* GetMonitor(int index);
 // centre; -1 with no monitors.
 int FindMonitorForRect(const Rect& r);
 DisplayMonitor* MonitorForRect(const Rect& r);
-// Where the work area of the rectangle's monitor begins within the monitor; 0, 0 without one.
+// Where the work area of the rectangle's monitor begins within the monitor: of the list's
+// monitor, else of the system's monitor that holds the rectangle; 0, 0 without either.
+// Window placements are in work-area coordinates by this offset.
 Point WorkAreaOffset(const Rect& r);
 
 // Dots per inch of the logical resolution, never changed.

@@ -12,7 +12,8 @@ bool ShellExecuteRunasRetry(const wchar_t* file, const wchar_t* parameters, cons
 bool ShellExecuteRunasRetryA(const char* file, const char* parameters, const char* folder, const char* verb,
                              int show);
 
-// The shell's entry points the two forms call; tests put their own in.
+// The shell's entry points the two forms call, the one seam of every opening in the toolkit
+// (ShellExecuteFile, OpenWithShell, the viewer's links); tests put their own in.
 using ShellExecuteCallW = HINSTANCE (*)(HWND, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int);
 using ShellExecuteCallA = HINSTANCE (*)(HWND, const char*, const char*, const char*, const char*, int);
 // Null restores the shell's own.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "system/outside_call.h"
+#include "ui/monitors.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ Rect FailedRect() {
   Rect rect;
   rect.Set(INT_MIN, INT_MIN, INT_MIN, INT_MIN);
   return rect;
-}
-
-// Window placements are in work-area coordinates of the monitor that holds the rectangle.
-POINT WorkAreaOffset(const RECT& rect) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof info;
-  HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
-  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return POINT{0, 0};
-  return POINT{info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
 }
 
 bool ChangeLong(HWND window, int index, LONG value, LONG mask) {
@@ -72,7 +64,7 @@ Rect GetWindowRectInclusive(HWND window) {
     placement.length = sizeof placement;
     if (!GetWindowPlacement(window, &placement)) return FailedRect();
     RECT normal = placement.rcNormalPosition;
-    POINT offset = WorkAreaOffset(normal);
+    Point offset = WorkAreaOffset(FromRect(normal));
     OffsetRect(&normal, offset.x, offset.y);
     return FromRect(normal);
   }
@@ -101,7 +93,7 @@ bool MoveWindowToRect(HWND window, const Rect& rect) {
     placement.length = sizeof placement;
     if (!GetWindowPlacement(window, &placement)) return false;
     RECT normal = ToRect(rect);
-    POINT offset = WorkAreaOffset(normal);
+    Point offset = WorkAreaOffset(rect);
     OffsetRect(&normal, -offset.x, -offset.y);
     placement.rcNormalPosition = normal;
     placement.showCmd = SW_SHOWMINNOACTIVE;

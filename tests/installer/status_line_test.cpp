@@ -72,6 +72,35 @@ TEST_F(StatusLine, EveryCallPumpsTheQueueAlsoWithoutAPage) {
   }
 }
 
+// A window that posts to itself whenever it gets a message: each status call takes one
+// bounded pass and comes back, whatever the window keeps queuing.
+int selfPostings = 0;
+LRESULT CALLBACK PostsToItself(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kProbeMessage) return DefWindowProcW(window, message, wParam, lParam);
+  ++selfPostings;
+  PostMessageW(window, kProbeMessage, 0, 0);
+  return 0;
+}
+
+TEST_F(StatusLine, AWindowPostingToItselfCantHoldTheRun) {
+  WNDCLASSW kind = {};
+  kind.lpfnWndProc = PostsToItself;
+  kind.hInstance = GetModuleHandleW(nullptr);
+  kind.lpszClassName = L"VqPostsToItself";
+  RegisterClassW(&kind);
+  HWND window = CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, kind.hInstance,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, kProbeMessage, 0, 0);
+  EXPECT_FALSE(ShowStatusText(L"x"));
+  EXPECT_GT(selfPostings, 0);
+  EXPECT_LE(selfPostings, 100);
+  DestroyWindow(window);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 TEST_F(StatusLine, AQuitInTheQueueIsReported) {
   PostQuitMessage(0);
   EXPECT_TRUE(ShowStatusText(L"x"));

@@ -135,8 +135,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
   if (wcscmp(mode, L"fatal") == 0) {
+    // The box is the GUI module's own, installed before the program's main function runs.
     SetFatalBoxProgramName("Tarrowind Setup", L"Tarrowind Setup");
-    SetFatalErrorHandlerW(FatalMessageBoxW);
     FatalErrorW(L"The fixture's fatal text");
   }
   if (wcscmp(mode, L"folder") == 0 && count > 4) {

@@ -17,6 +17,7 @@
 #include "ui/menus.h"
 #include "ui/message_pump.h"
 #include "ui/shell_open.h"
+#include "ui/shell_runas.h"
 #include "ui/windows.h"
 
 namespace {
@@ -478,7 +479,7 @@ HINSTANCE CrashingShell(HWND, const wchar_t*, const wchar_t*, const wchar_t*, co
 }
 
 TEST(ToolkitShellOpen, OpeningGoesThroughTheSeamWithTheDefaultVerb) {
-  SetShellExecuteCall(RecordShell);
+  SetShellExecuteCalls(RecordShell, nullptr);
   shellAnswer = 42;
   EXPECT_TRUE(OpenWithShell(L"C:\\doc.txt"));
   EXPECT_EQ(lastShellCall.verb, L"<none>");
@@ -495,10 +496,9 @@ TEST(ToolkitShellOpen, OpeningGoesThroughTheSeamWithTheDefaultVerb) {
   EXPECT_FALSE(OpenWithShellA(""));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
   EXPECT_FALSE(lastShellCall.called);
-  SetShellExecuteCall(CrashingShell);
+  SetShellExecuteCalls(CrashingShell, nullptr);
   EXPECT_FALSE(OpenWithShell(L"C:\\doc.txt")) << "a crash in the shell is a failure";
-  EXPECT_EQ(CallShellExecute(nullptr, nullptr, L"x", nullptr, nullptr, SW_SHOW), 8);
-  SetShellExecuteCall(nullptr);
+  SetShellExecuteCalls(nullptr, nullptr);
 }
 
 TEST(ToolkitShellOpen, ALocalBatchFileRuns) {

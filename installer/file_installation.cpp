@@ -16,6 +16,7 @@
 #include "installer/run_folders.h"
 #include "installer/run_state.h"
 #include "installer/shared_file_counts.h"
+#include "installer/shortcut_steps.h"
 #include "installer/status_line.h"
 #include "installer/uninstall_list.h"
 #include "installer/variables.h"
@@ -268,10 +269,6 @@ bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
 // The pieces that come with their own registrations end the run here, before the file is
 // written, so that nothing is installed half.
 void EndForKindThisBuildLacks(const FileRecord& record) {
-  if ((record.kind == kKindProgram && (record.flags & (kRecordDesktopShortcut | kRecordStartMenuShortcut))) ||
-      record.kind == kKindStartup) {
-    EndForMissingPart(L"shortcuts to installed files");
-  }
   switch (record.kind) {
     case kKindFont: EndForMissingPart(L"font installation");
     case kKindInf: EndForMissingPart(L"driver installation from INF files");
@@ -436,6 +433,7 @@ void InstallFileRecord(const FileRecord& record) {
   FileDecision decision;
   decision.exists = FileExistsW(place.targetW.TextW());
   if (!RuleAllowsWrite(record, place, decision) || !KindAllowsWrite(record, place, decision)) return;
+  AddFileShortcutRecord(record, place.targetW);
   EndForKindThisBuildLacks(record);
   if (!PrepareFolder(record, place)) return;
   if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);

@@ -410,10 +410,7 @@ TEST_F(FileInstallation, KindsThisBuildLacksEndTheRunBeforeTheWrite) {
   } rows[] = {{4, 0, L"font installation"},
               {10, 0, L"driver installation from INF files"},
               {11, 0, L"MSI package installation"},
-              {12, 0, L"the registration of control-panel applets"},
-              {0, 1, L"shortcuts to installed files"},
-              {0, 2, L"shortcuts to installed files"},
-              {5, 0, L"shortcuts to installed files"}};
+              {12, 0, L"the registration of control-panel applets"}};
   if (InChildCase()) {
     const auto& row = rows[ChildRow()];
     InstallFileRecord(Record("lacking.bin", row.kind, "data", row.flags, (install_ + L"\\lacking.bin").c_str()));

@@ -425,13 +425,13 @@ TEST_F(SilentInstall, APartThisBuildLacksStillFinishesTheLog) {
   std::wstring dir = folder_ / L"product";
   Run(exe, L"/silent /d:\"" + dir + L"\"");
   EXPECT_EQ(TestFolder::Read(dir + L"\\first.txt"), "first");
-  EXPECT_FALSE(TestFolder::Exists(dir + L"\\link.txt"));
+  EXPECT_FALSE(TestFolder::Exists(dir + L"\\applet.cpl"));
   std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
   EXPECT_EQ(log.rfind("\xEF\xBB\xBFInstallation log for: Vexamo E2E\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("\r\nfirst.txt >>> " + Narrow(dir) + "\\first.txt\r\n"), std::string::npos) << log;
   size_t summary = log.find("\r\n*** FAILURE SUMMARY ***\r\n");
   ASSERT_NE(summary, std::string::npos) << log;
-  EXPECT_NE(log.find("This installer build lacks shortcuts to installed files, so it cannot go on.", summary),
+  EXPECT_NE(log.find("This installer build lacks the registration of control-panel applets, so it cannot go on.", summary),
             std::string::npos)
       << log;
 }

@@ -280,6 +280,7 @@ H_UNINSTALLER_IN_DATA = 0x40 << 32
 H_INSTALL_LOG_SHORTCUT = 0x8000000 << 32
 L_UNINSTALLER_START_MENU = 0x2
 F_UNINSTALLER_IN_INSTALL_FOLDER = 0x200000
+F_NO_SHORTCUTS_WHEN_REMOVABLE = 0x800
 ICON_BYTES = {"hex": "0000010000000000"}
 SHORTCUT_TEXTS = {31: "Not installed:", 33: "Uninstall <product>", 38: "Shortcut to %s", 43: "Installation complete.",
                   86: "Installation log of <product>"}
@@ -328,7 +329,13 @@ def described_shortcuts():
                                               taskbar_pin_target='"%InstallDir%\\x.exe" /p',
                                               taskbar_pin_name="<product> Pinned")),
             ("ShortcutsPinWin10", shortcut_product("Pin10", payload.L_UNINSTALL,
-                                                   taskbar_pin_target='"%InstallDir%\\x.exe" /p'))]
+                                                   taskbar_pin_target='"%InstallDir%\\x.exe" /p')),
+            ("ShortcutsFloppy", shortcut_product("Floppy", payload.L_UNINSTALL | L_UNINSTALLER_START_MENU,
+                                                 F_NO_SHORTCUTS_WHEN_REMOVABLE,
+                                                 root_shortcut_target='"%InstallDir%\\x.exe" /portable',
+                                                 root_shortcut_name="<product> Root",
+                                                 taskbar_pin_target='"%InstallDir%\\x.exe"',
+                                                 shortcuts=[{"target": "x.exe", "name": "Not There", "desktop": 1}]))]
 
 
 def rows_of_set(name):

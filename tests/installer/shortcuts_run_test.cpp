@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <winioctl.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -78,11 +81,11 @@ protected:
   static void TearDownTestSuite() { CoUninitialize(); }
 
   // The case's product ("Vexamo SC " and its word, as tests/installer/make_installers.py
-  // names them) installed silently into a folder of the test's.
-  void Install(const char* installer, const wchar_t* word) {
+  // names them) installed silently into the folder (by default one of the test's).
+  void Install(const char* installer, const wchar_t* word, const std::wstring& dir = std::wstring()) {
     product_ = std::wstring(L"Vexamo SC ") + word;
     DeleteUninstallKey(product_);
-    dir_ = folder_ / word;
+    dir_ = dir.empty() ? folder_ / word : dir;
     std::wstring exe = WriteAttachedInstaller(folder_.Path(), installer);
     InstallerRun run = RunInstallerWith(exe, L"/silent /d:\"" + dir_ + L"\"");
     ExpectAnInstallationRun(run, exe);
@@ -91,9 +94,11 @@ protected:
     dat_ = TestFolder::Read(dir_ + L"\\Uninstall\\Uninstall.DAT");
   }
 
+  void TearDown() override { RemoveWhatTheRunMade(); }
+
   // What the run made outside the test's folder goes: the listed files, then the listed
-  // folders from the last, then the given leftovers.
-  void TearDown() override {
+  // folders from the last, then the given leftovers; once.
+  void RemoveWhatTheRunMade() {
     std::vector<std::wstring> folders;
     for (const std::string& line : ListLines(dat_)) {
       bool folder = !line.empty() && line[0] == '~';
@@ -109,6 +114,8 @@ protected:
       TestFolder::RemoveTree(leftover);
     }
     if (!product_.empty()) DeleteUninstallKey(product_);
+    dat_.clear();
+    leftovers_.clear();
   }
 
   bool Logged(const std::string& text) const { return log_.find(text) != std::string::npos; }
@@ -263,6 +270,90 @@ TEST_F(ShortcutRuns, NoPinFromWindows10On) {
   EXPECT_FALSE(Logged("Pin to taskbar")) << log_;
   EXPECT_EQ(dat_.find("User Pinned"), std::string::npos) << dat_;
   EXPECT_NE(log_.find("Installation complete."), std::string::npos) << log_;
+}
+
+// Wine's mount manager defines a drive letter over a folder, as winecfg does: its request
+// of Wine 8 (include/ddk/mountmgr.h there), the mount point's Unix path behind it.
+struct UnixDriveRequest {
+  ULONG size;
+  ULONG type;
+  ULONG fsType;
+  DWORD serial;
+  ULONGLONG unixDevice;
+  WCHAR letter;
+  USHORT mountPointOffset;
+  USHORT deviceOffset;
+  USHORT labelOffset;
+};
+constexpr DWORD kDefineUnixDrive = CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+
+// DRIVE_NO_ROOT_DIR removes the letter.
+bool DefineWineDrive(wchar_t letter, ULONG type, const std::string& unixFolder) {
+  std::vector<ULONGLONG> buffer((sizeof(UnixDriveRequest) + unixFolder.size() + 1 + 7) / 8, 0);
+  auto* request = reinterpret_cast<UnixDriveRequest*>(buffer.data());
+  request->size = DWORD(buffer.size() * 8);
+  request->type = type;
+  request->letter = letter;
+  if (!unixFolder.empty()) {
+    request->mountPointOffset = sizeof(UnixDriveRequest);
+    memcpy(reinterpret_cast<char*>(buffer.data()) + sizeof(UnixDriveRequest), unixFolder.c_str(), unixFolder.size() + 1);
+  }
+  HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (manager == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  BOOL done = DeviceIoControl(manager, kDefineUnixDrive, buffer.data(), request->size, nullptr, 0, &returned, nullptr);
+  CloseHandle(manager);
+  return done != FALSE;
+}
+
+std::string UnixPathOf(const std::wstring& path) {
+  using UnixNameFn = char*(CDECL*)(const WCHAR*);
+  auto unixName = reinterpret_cast<UnixNameFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (unixName == nullptr) return std::string();
+  char* name = unixName(path.c_str());
+  if (name == nullptr) return std::string();
+  std::string text(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+// The floppy drive B: over a folder of the test's, for one case.
+class FloppyDrive {
+public:
+  explicit FloppyDrive(const std::wstring& folder) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::string unix = UnixPathOf(folder);
+    defined_ = !unix.empty() && DefineWineDrive(L'b', DRIVE_REMOVABLE, unix);
+  }
+  ~FloppyDrive() {
+    if (defined_) DefineWineDrive(L'b', DRIVE_NO_ROOT_DIR, std::string());
+  }
+  bool Defined() const { return defined_ && GetDriveTypeW(L"B:\\") == DRIVE_REMOVABLE; }
+
+private:
+  bool defined_ = false;
+};
+
+// From a removable drive: the root shortcut in the drive's root; with F 0x800 no other
+// shortcut, and no pin from a removable drive.
+TEST_F(ShortcutRuns, TheRootShortcutOfAFloppyDrive) {
+  FloppyDrive floppy(folder_ / L"floppy");
+  ASSERT_TRUE(floppy.Defined()) << "no floppy drive B: in this prefix";
+  const std::wstring root = L"B:\\Vexamo SC Floppy Root.lnk";
+  leftovers_ = {root, ShellFolder(CSIDL_PROGRAMS) + L"\\Vexamo SC Floppy"};
+  Install("ShortcutsFloppy", L"Floppy", L"B:\\product");
+  ExpectLink({root, L"B:\\product\\x.exe", L"/portable", L"B:\\product", L"", SW_SHOWNORMAL});
+  EXPECT_TRUE(Logged("Root Shortcut(Vexamo SC Floppy Root) >>> B:\\Vexamo SC Floppy Root.lnk\r\n")) << log_;
+  EXPECT_TRUE(Lists(dat_, "B:\\Vexamo SC Floppy Root.lnk")) << dat_;
+  EXPECT_FALSE(Logged("Desktop Shortcut(")) << log_;
+  EXPECT_FALSE(Logged("Start Menu Shortcut(")) << log_;
+  EXPECT_FALSE(TestFolder::Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Not There.LNK"));
+  EXPECT_FALSE(TestFolder::Exists(ShellFolder(CSIDL_PROGRAMS) + L"\\Vexamo SC Floppy"));
+  EXPECT_FALSE(Logged("Pin to taskbar")) << log_;
+  EXPECT_FALSE(Logged("FAILURE SUMMARY")) << log_;
+  // The listed files go while the drive is there.
+  RemoveWhatTheRunMade();
 }
 
 }  // namespace

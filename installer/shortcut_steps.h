@@ -1,4 +1,4 @@
-// The shortcut steps of the install run: the run's shortcut list, the shortcuts of each place, the desktop folder's icon and the root shortcut.
+// The install run's shortcut steps: the shortcut list, each place's shortcuts, the desktop folder, the root shortcut.
 #pragma once
 #include "core/ptr_vector.h"
 #include "core/string_buffer.h"

@@ -1,4 +1,4 @@
-// The uninstaller's icon file, which the uninstaller also takes as its window icon, and the shortcut records to the uninstaller and Install.log.
+// The uninstaller's icon file (also its window icon) and the shortcut records to the uninstaller and Install.log.
 #include "installer/uninstaller_shortcuts.h"
 
 #include "installer/install_log.h"

@@ -87,7 +87,8 @@ TEST_F(ShortcutSteps, ArgumentsThatNameTheProgram) {
       {L"~x.exe /s", d + L"\\given.exe", L"~x.exe /s"},
       {L"\"C:\\q.exe\" /s", d + L"\\given.exe", L"\"C:\\q.exe\" /s"},
   };
-  for (int i = 0; i < int(std::size(rows)); ++i) InFolder((L"Row" + std::to_wstring(i)).c_str(), L"given.exe", rows[i].arguments);
+  for (int i = 0; i < int(std::size(rows)); ++i)
+    InFolder((L"Row" + std::to_wstring(i)).c_str(), L"given.exe", rows[i].arguments);
   CreateShortcuts();
   for (int i = 0; i < int(std::size(rows)); ++i) {
     LinkFields f = ReadLink(folder_ / (L"Row" + std::to_wstring(i) + L".LNK"));

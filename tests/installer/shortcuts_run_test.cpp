@@ -152,10 +152,12 @@ TEST_F(ShortcutRuns, EachPlaceGetsItsShortcutWithItsFields) {
       {desktop + L"\\App Link.LNK", d + L"\\app.exe", L"-a 1", d, data + L"\\app.ico", SW_SHOWNORMAL},
       {menu + L"\\App Link.LNK", d + L"\\app.exe", L"-a 1", d, data + L"\\app.ico", SW_SHOWNORMAL},
       {startup + L"\\Starter.LNK", d + L"\\starter.exe", L"", L"C:\\windows", L"", SW_SHOWNORMAL},
-      {menu + L"\\Uninstall Vexamo SC Places.LNK", uninstaller, uninstallerArguments, d, uninstallerIcon, SW_SHOWNORMAL},
+      {menu + L"\\Uninstall Vexamo SC Places.LNK", uninstaller, uninstallerArguments, d, uninstallerIcon,
+       SW_SHOWNORMAL},
       {desktop + L"\\Uninstall Vexamo SC Places.LNK", uninstaller, uninstallerArguments, d, uninstallerIcon,
        SW_SHOWNORMAL},
-      {data + L"\\Uninstall Vexamo SC Places.LNK", uninstaller, uninstallerArguments, d, uninstallerIcon, SW_SHOWNORMAL},
+      {data + L"\\Uninstall Vexamo SC Places.LNK", uninstaller, uninstallerArguments, d, uninstallerIcon,
+       SW_SHOWNORMAL},
       {d + L"\\Uninstall Vexamo SC Places.LNK", uninstaller, uninstallerArguments, d, uninstallerIcon, SW_SHOWNORMAL},
       {menu + L"\\Installation log of Vexamo SC Places.LNK", data + L"\\Install.log", L"", d, L"", SW_SHOWNORMAL},
   };
@@ -210,7 +212,8 @@ TEST_F(ShortcutRuns, CommonModeUsesTheAllUsersFoldersAndTheDesktopFolder) {
   EXPECT_TRUE(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_SYSTEM);
   DWORD iniAttributes = GetFileAttributesW(ini.c_str());
   EXPECT_NE(iniAttributes, INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(iniAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  const DWORD hiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  EXPECT_EQ(iniAttributes & hiddenSystem, hiddenSystem);
   for (const std::string& line : std::vector<std::string>{Narrow(ini), "~" + Narrow(folder), Narrow(icon)})
     EXPECT_TRUE(Lists(dat_, line)) << line << "\nin\n" << dat_;
 }
@@ -296,7 +299,8 @@ bool DefineWineDrive(wchar_t letter, ULONG type, const std::string& unixFolder) 
   request->letter = letter;
   if (!unixFolder.empty()) {
     request->mountPointOffset = sizeof(UnixDriveRequest);
-    memcpy(reinterpret_cast<char*>(buffer.data()) + sizeof(UnixDriveRequest), unixFolder.c_str(), unixFolder.size() + 1);
+    char* mountPoint = reinterpret_cast<char*>(buffer.data()) + sizeof(UnixDriveRequest);
+    memcpy(mountPoint, unixFolder.c_str(), unixFolder.size() + 1);
   }
   HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -309,7 +313,8 @@ bool DefineWineDrive(wchar_t letter, ULONG type, const std::string& unixFolder) 
 
 std::string UnixPathOf(const std::wstring& path) {
   using UnixNameFn = char*(CDECL*)(const WCHAR*);
-  auto unixName = reinterpret_cast<UnixNameFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto unixName = reinterpret_cast<UnixNameFn>(GetProcAddress(kernel, "wine_get_unix_file_name"));
   if (unixName == nullptr) return std::string();
   char* name = unixName(path.c_str());
   if (name == nullptr) return std::string();

@@ -17,6 +17,7 @@
 #include "system/directories.h"
 #include "system/error_text.h"
 #include "system/file_errors.h"
+#include "system/file_names.h"
 #include "system/file_ops.h"
 #include "system/ini_entry.h"
 #include "system/paths.h"
@@ -171,8 +172,18 @@ void MakeStartMenuShortcut(const ShortcutJob& job) {
   if (second.LengthW() > 0 && FileExistsW(second.TextW())) NoteShortcut(job, kStartMenuPlace, true, second);
 }
 
+// A name that is not a relative path of plain names would put the shortcut outside its
+// place (a "..\" step, a drive) or where Windows makes another name of it: none is made.
+bool RefusedName(const ShortcutJob& job) {
+  if (IsPlainRelativePathW(job.name, 0)) return false;
+  SetLastError(ERROR_INVALID_NAME);
+  if (!job.record->noFailureEntry) AppendErrorWithLastError(FailureText, job.name);
+  return true;
+}
+
 void MakeShortcutsOf(const ShortcutJob& job, const String& desktopFolder, bool& desktopFolderPrepared) {
   const ShortcutRecord& record = *job.record;
+  if (RefusedName(job)) return;
   if (record.desktop) MakeDesktopShortcut(job, desktopFolder, desktopFolderPrepared);
   if (record.startMenu) MakeStartMenuShortcut(job);
   if (record.startup)

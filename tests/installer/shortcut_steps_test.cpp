@@ -189,18 +189,41 @@ TEST_F(ShortcutSteps, EachStepHasItsOwnCondition) {
   EXPECT_FALSE(CreateRootShortcutHasWork());
 }
 
-// A shortcut that cannot be saved (a name Windows refuses): the shared failure entry,
-// unless the record says not; nothing listed, nothing logged.
+// A shortcut that cannot be saved (its folder is a file): the shared failure entry, unless the
+// record says not; nothing listed, nothing logged.
 TEST_F(ShortcutSteps, AFailureEntryUnlessTheRecordSaysNot) {
   ProductFlags = 0x100000;
-  InFolder(L"Bad|One", L"C:\\a.exe", L"");
-  InFolder(L"Bad|Two", L"C:\\a.exe", L"")->noFailureEntry = 1;
+  ASSERT_TRUE(TestFolder::Write(folder_ / L"file", "x"));
+  InFolder(L"One", L"C:\\a.exe", L"")->otherFolder = String((folder_ / L"file").c_str());
+  ShortcutRecord* quiet = InFolder(L"Two", L"C:\\a.exe", L"");
+  quiet->otherFolder = String((folder_ / L"file").c_str());
+  quiet->noFailureEntry = 1;
   CreateShortcuts();
   std::string failure = Narrow(Std(FailureText));
-  EXPECT_NE(failure.find(Narrow(folder_ / L"Bad|One.LNK") + "\r\nCode "), std::string::npos) << failure;
-  EXPECT_EQ(failure.find("Bad|Two"), std::string::npos) << failure;
+  EXPECT_NE(failure.find(Narrow(folder_ / L"file\\One.LNK") + "\r\nCode "), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("Two"), std::string::npos) << failure;
   EXPECT_EQ(Bytes(UninstallList), "");
   EXPECT_EQ(LogBytes(), "");
+}
+
+// Names that would leave their place, or that Windows would change, make no shortcut: one
+// failure entry names the record's name.
+TEST_F(ShortcutSteps, NamesThatLeaveTheirPlaceAreRefused) {
+  ASSERT_TRUE(CreateDirectoryW((folder_ / L"place").c_str(), nullptr));
+  const wchar_t* names[] = {L"..\\Out", L"C:\\Out", L"\\Out", L"Sub\\..\\..\\Out", L"Out.", L"NUL", L"a|b"};
+  for (const wchar_t* name : names) {
+    FailureText.SetEmpty();
+    ShortcutList.Clear();
+    InFolder(name, L"C:\\a.exe", L"")->otherFolder = String((folder_ / L"place").c_str());
+    CreateShortcuts();
+    std::string failure = Narrow(Std(FailureText));
+    std::string entry = " " + Narrow(name) + "\r\nCode 123: ";
+    EXPECT_NE(failure.find(entry), std::string::npos) << Narrow(name) << ": " << failure;
+    EXPECT_EQ(TestFolder::CountMatching(folder_.Path(), L"*.LNK"), 0) << Narrow(name);
+    EXPECT_EQ(TestFolder::CountMatching(folder_ / L"place", L"*.LNK"), 0) << Narrow(name);
+    EXPECT_FALSE(TestFolder::Exists(L"C:\\Out.LNK")) << Narrow(name);
+  }
+  EXPECT_EQ(Bytes(UninstallList), "");
 }
 
 TEST_F(ShortcutSteps, NoFolderIconWithoutAnIconName) {

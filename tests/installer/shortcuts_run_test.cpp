@@ -218,8 +218,9 @@ TEST_F(ShortcutRuns, CommonModeUsesTheAllUsersFoldersAndTheDesktopFolder) {
     EXPECT_TRUE(Lists(dat_, line)) << line << "\nin\n" << dat_;
 }
 
-// A shortcut that cannot be saved: the summary names it, unless it is one of the
-// uninstaller's, which carry the no-failure-entry option; the next one is made all the same.
+// A shortcut that cannot be made (a name Windows refuses): the summary names it, unless it is
+// one of the uninstaller's, which carry the no-failure-entry option; the next one is made all
+// the same.
 TEST_F(ShortcutRuns, AFailingShortcutIsNamedUnlessItsRecordSaysNot) {
   const std::wstring menu = ShellFolder(CSIDL_PROGRAMS) + L"\\Vexamo SC Failing";
   leftovers_ = {menu};
@@ -227,7 +228,7 @@ TEST_F(ShortcutRuns, AFailingShortcutIsNamedUnlessItsRecordSaysNot) {
   ExpectLink({menu + L"\\Good.LNK", dir_ + L"\\x.exe", L"", dir_, L"", SW_SHOWNORMAL});
   size_t summary = log_.find("\r\n*** FAILURE SUMMARY ***\r\n");
   ASSERT_NE(summary, std::string::npos) << log_;
-  EXPECT_NE(log_.find("Not installed: " + Narrow(menu) + "\\Bad|Name.LNK\r\n", summary), std::string::npos) << log_;
+  EXPECT_NE(log_.find("Not installed: Bad|Name\r\nCode 123: ", summary), std::string::npos) << log_;
   EXPECT_EQ(log_.find("Remove|"), std::string::npos) << log_;
   EXPECT_EQ(dat_.find("|Name"), std::string::npos) << dat_;
   EXPECT_EQ(dat_.find("Remove|"), std::string::npos) << dat_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <iterator>
 #include <string>
@@ -224,6 +225,32 @@ TEST_F(ShortcutSteps, NamesThatLeaveTheirPlaceAreRefused) {
     EXPECT_FALSE(TestFolder::Exists(L"C:\\Out.LNK")) << Narrow(name);
   }
   EXPECT_EQ(Bytes(UninstallList), "");
+}
+
+// A desktop folder that cannot be made and an icon that cannot be written are named; the
+// folder's entries are listed all the same, and its shortcut fails with its own entry.
+TEST_F(ShortcutSteps, ADesktopFolderThatCannotBeMadeIsNamed) {
+  wchar_t desktop[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+  const std::wstring folder = std::wstring(desktop) + L"\\vq-desk-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(TestFolder::Write(folder, "a file where the folder goes"));
+  Settings.desktopFolder = String(folder.substr(folder.rfind(L'\\') + 1).c_str());
+  Settings.desktopFolderIcon.SetBytesA("ico");
+  Settings.uninstallSubdir = L"missing";
+  ShortcutRecord* r = ShortcutList.AppendDefault();
+  r->desktop = 1;
+  r->name = String(L"Link");
+  r->target = String(L"C:\\a.exe");
+  CreateShortcuts();
+  DeleteFileW(folder.c_str());
+  std::string failure = Narrow(Std(FailureText));
+  EXPECT_EQ(failure.rfind("Failed to create folder " + Narrow(folder) + ": ", 0), 0u) << failure;
+  EXPECT_NE(failure.find("Failed to create Desktop shortcut folder icon \"" + Narrow(folder_.Path()) +
+                         "\\missing\\Desktop Icon.ico\"\r\n"),
+            std::string::npos)
+      << failure;
+  EXPECT_NE(failure.find(" " + Narrow(folder) + "\\Link.LNK\r\nCode "), std::string::npos) << failure;
+  EXPECT_EQ(Bytes(UninstallList), Narrow(folder) + "\\Desktop.ini\r\n~" + Narrow(folder) + "\r\n");
 }
 
 TEST_F(ShortcutSteps, NoFolderIconWithoutAnIconName) {

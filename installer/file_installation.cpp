@@ -17,6 +17,7 @@
 #include "installer/run_folders.h"
 #include "installer/run_state.h"
 #include "installer/shared_file_counts.h"
+#include "installer/shortcut_steps.h"
 #include "installer/status_line.h"
 #include "installer/uninstall_list.h"
 #include "installer/variables.h"
@@ -266,15 +267,6 @@ bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
   return true;
 }
 
-// The pieces that come with their own registrations end the run here, before the file is
-// written, so that nothing is installed half.
-void EndForKindThisBuildLacks(const FileRecord& record) {
-  if ((record.kind == kKindProgram && (record.flags & (kRecordDesktopShortcut | kRecordStartMenuShortcut))) ||
-      record.kind == kKindStartup) {
-    EndForMissingPart(L"shortcuts to installed files");
-  }
-}
-
 // A folder that was there before the run and is a link (a junction, or a symbolic link as
 // Wine makes them) would lead the file wherever the link points: the target's folder, and
 // for a folder inside the install folder every folder between them, must not be one. The
@@ -431,7 +423,7 @@ void InstallFileRecord(const FileRecord& record) {
   FileDecision decision;
   decision.exists = FileExistsW(place.targetW.TextW());
   if (!RuleAllowsWrite(record, place, decision) || !KindAllowsWrite(record, place, decision)) return;
-  EndForKindThisBuildLacks(record);
+  AddFileShortcutRecord(record, place.targetW);
   if (record.kind == kKindApplet) CheckControlPanelApplet(record, place.targetW);
   if (!PrepareFolder(record, place)) return;
   if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);

@@ -18,6 +18,7 @@
 #include "installer/registration.h"
 #include "installer/run_state.h"
 #include "installer/settings_check.h"
+#include "installer/shortcut_steps.h"
 #include "installer/startup_checks.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstaller_shortcuts.h"
@@ -53,19 +54,12 @@ bool WithSingleInstance() { return HasFlagL(0x100); }
 bool WithUninstallRecord() { return HasFlagL(0x4); }
 bool WithGreeting() { return !AutomaticMode && !HasFlagH(0x800); }
 
-// F 0x800 keeps start-menu entries off an installation on a removable drive.
-bool StartMenuRefusedForDrive() {
-  wchar_t letter = GetDriveLetterW(InstallDirW.TextW(), 0);
-  if (letter == 0 || letter > 0x7f || !HasFlagF(0x800)) return false;
-  const char drive[] = {char(letter), ':', '\\', 0};
-  return IsRemovableDrive(drive);
-}
-bool WithShortcuts() { return RunSettings().shortcuts.count > 0 && !StartMenuRefusedForDrive(); }
+// Each step of the shortcut phase keeps its own conditions; the phase runs when one has work.
+bool WithShortcuts() { return ShortcutPhaseHasWork(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
 
 // The phases after the data phase run only when the settings or the data phase gave them
-// something to do. Records with shortcuts end the run in the data phase before their file
-// is written.
+// something to do.
 bool WithPassword() { return RunSettings().password.Length() > 0; }
 bool WithAutoClose() { return RunSettings().autoClose.count > 0; }
 // The Pre-Installation batch with its /b1: text, the Upgrade batch of an upgrade, the
@@ -99,7 +93,7 @@ bool StartRun() {
 }
 
 // Conditions that read settings of the pieces this build lacks (language count, sound,
-// password, AutoClose, INF and COM lists, shortcut list) test what they can; the rest joins
+// password, AutoClose, INF and COM lists) test what they can; the rest joins
 // with those pieces, and until then such a phase is reached and says what is missing.
 const RunPhase kPhases[] = {
     {1, Always, EmptyUninstallList, nullptr},
@@ -129,8 +123,8 @@ const RunPhase kPhases[] = {
     {24, Always, ReadPayloadData, nullptr},
     {25, WithComRegistrations, RegisterComFiles, nullptr},
     {26, WithDrivers, InstallInfDrivers, nullptr},
-    {27, WithUninstallRecord, AddUninstallerShortcuts, nullptr},
-    {28, WithShortcuts, nullptr, L"shortcuts"},
+    {27, WithUninstallerShortcuts, AddUninstallerShortcuts, nullptr},
+    {28, WithShortcuts, MakeShortcutsAndPins, nullptr},
     {29, WithRegistryEntries, nullptr, L"registry entries, associations and firewall entries"},
     {30, Always, CompleteInstallRecord, nullptr},
     {31, Always, CompleteInstallRun, nullptr},

@@ -60,16 +60,6 @@ bool InstallPhaseDeletions(const Input& in) {
   return false;
 }
 
-// The uninstaller's shortcuts are made only where there is an uninstaller.
-bool Shortcuts(const Input& in) {
-  const InstallerSettings& s = S(in);
-  bool uninstallerShortcuts = Has(in, kFlagsUninstallSupport) &&
-                              (Has(in, 0x2) || Has(in, H(0x2)) || Has(in, H(0x40)) || HasF(in, 0x200000) ||
-                               Has(in, H(0x8000000)));
-  return s.shortcuts.count > 0 || uninstallerShortcuts || NotBlank(s.rootShortcutTarget) ||
-         NotBlankW(s.taskbarPinTarget);
-}
-
 bool ProductKey(const Input& in) { return NotBlankW(S(in).productRegistry); }
 bool RegistryEntries(const Input& in) { return NotBlank(S(in).registry2Entries); }
 bool RegFile(const Input& in) { return NotBlank(S(in).regFile); }
@@ -98,7 +88,6 @@ const LackingRow kLackingRows[] = {
     {RestorePoint, L"system restore points"},
     {Batches, L"installer batches"},
     {InstallPhaseDeletions, L"conditional file deletions"},
-    {Shortcuts, L"shortcuts"},
     {ProductKey, L"the product registry key"},
     {RegistryEntries, L"registry entries"},
     {RegFile, L"the import of .reg files"},

@@ -47,8 +47,12 @@ bool PinsOnThisWindows() {
 
 }  // namespace
 
+bool PinToTaskbarHasWork() {
+  return Settings.taskbarPinTarget.LengthW() > 0 && !RemovableInstallDrive && PinsOnThisWindows();
+}
+
 void PinToTaskbar() {
-  if (Settings.taskbarPinTarget.LengthW() == 0 || RemovableInstallDrive || !PinsOnThisWindows()) return;
+  if (!PinToTaskbarHasWork()) return;
   String text = Settings.taskbarPinTarget;
   ExpandVariables(text);
   String target, arguments;
@@ -57,7 +61,10 @@ void PinToTaskbar() {
   String link = JoinPathW(GetTempDirectory(), name);
   ShowStatusText(L"Pin to taskbar");
   if (!CreateShortcut(link, target, arguments, String(), String(), 0)) {
-    AppendErrorWithLastError(FailureText, link);
+    if (GetLastError() == kShortcutCallRaised)
+      FailureText.AppendW(L"Crash while pinning to taskbar.\r\n");
+    else
+      AppendErrorWithLastError(FailureText, link);
     return;
   }
   bool pinned = ShellExecuteRunasRetry(link.TextW(), nullptr, nullptr, L"taskbarpin", SW_SHOWNORMAL);

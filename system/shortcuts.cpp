@@ -20,11 +20,8 @@ int ShowCommandOf(unsigned flags) {
   return 0;
 }
 
-// What the shell's code gives when one of its calls raised instead of returning.
-constexpr HRESULT kShellCallRaised = E_UNEXPECTED;
-
 bool Raised() {
-  SetLastError(kShellCallRaised);
+  SetLastError(kShortcutCallRaised);
   return false;
 }
 

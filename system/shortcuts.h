@@ -8,6 +8,10 @@ constexpr unsigned kShortcutCommon = 0x1;     // the all-users folder
 constexpr unsigned kShortcutMinimized = 0x2;  // SW_SHOWMINNOACTIVE; wins over maximized
 constexpr unsigned kShortcutMaximized = 0x4;  // SW_SHOWMAXIMIZED
 
+// The last error of a shortcut call when a call into the shell's link object raised
+// instead of returning (what the shell's own code gives for an unexpected failure).
+constexpr DWORD kShortcutCallRaised = DWORD(E_UNEXPECTED);
+
 // The working folder as a shortcut stores it: blanks trimmed at both ends, every trailing
 // '\' removed, and one put back after a bare drive ("C:" and "C:\" become "C:\").
 String ShortcutWorkingFolder(const String& folder);
@@ -18,7 +22,8 @@ void AddShortcutExtension(String& path);
 // holds the final name, also after a failure). An empty icon stands for the target's
 // first icon; empty arguments and folder are not set. COM must be initialised on the
 // thread. False with last error 87 for an empty target; otherwise false with the error
-// of the failing step (the shell link object, or its Save).
+// of the failing step (the shell link object, or its Save), kShortcutCallRaised when one
+// of its calls raised.
 bool CreateShortcut(String& path, const String& target, const String& arguments, const String& workingFolder,
                     const String& icon, unsigned flags);
 // In the (common with kShortcutCommon) desktop folder, never with a show command. The

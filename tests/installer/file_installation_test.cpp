@@ -402,25 +402,6 @@ TEST_F(FileInstallation, AFontIsListedWhetherOrNotItIsWritten) {
   EXPECT_EQ(TestFolder::Read(Std(GetFontsDir()) + L"\\vex.ttf"), "<missing>");
 }
 
-// What this build cannot install ends the run before its file is written.
-TEST_F(FileInstallation, KindsThisBuildLacksEndTheRunBeforeTheWrite) {
-  const struct {
-    uint32_t kind, flags;
-    const wchar_t* what;
-  } rows[] = {{0, 1, L"shortcuts to installed files"},
-              {0, 2, L"shortcuts to installed files"},
-              {5, 0, L"shortcuts to installed files"}};
-  if (InChildCase()) {
-    const auto& row = rows[ChildRow()];
-    InstallFileRecord(Record("lacking.bin", row.kind, "data", row.flags, (install_ + L"\\lacking.bin").c_str()));
-  }
-  for (int i = 0; i < int(std::size(rows)); ++i) {
-    ChildOutcome r = RunInChild(i);
-    EXPECT_EQ(r.fatalTextW, Std(MissingPartText(rows[i].what))) << i;
-    EXPECT_FALSE(TestFolder::Exists(In(L"lacking.bin"))) << i;
-  }
-}
-
 // A versioned record over a file without a version resource is decided by the dates alone.
 TEST_F(FileInstallation, AVersionedRecordOverAFileWithoutVersionGoesByDate) {
   ASSERT_TRUE(TestFolder::Write(In(L"v.dll"), "old"));

@@ -8,8 +8,8 @@ OUTDIR/attached_installers.bin (the programs one after another) and attached_ins
 of the start-up checks, some of them signed with a key and certificate made for the run,
 "silent" complete silent installations, "guarded" the silent installations of the tests of
 what a run loads, starts and reads (the second program is again the recording build), "registration"
-the silent installations of COM servers and type libraries. Further arguments NAME=PATH name the
-built files that a set's records carry (FIXTURE_FILES)."""
+the silent installations of COM servers and type libraries, "shortcuts" those of shortcuts and pins.
+Further arguments NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
 import os
@@ -87,7 +87,6 @@ def described_checks():
             ("LacksProgressDialog", checked(0x80000 << 32), None),
             ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
             ("LacksBatches", checked(pre_install_batch="echo one"), None),
-            ("LacksShortcuts", checked(shortcuts=[{"target": "%installdir%\\a.txt", "name": "A"}]), None),
             ("LacksAssociations", checked(file_associations=[{"extension": ".vqx", "progid": "Vq.X"}]), None),
             ("LacksPathExtension", checked(0x1000, add_to_path_subfolder="bin"), None),
             ("LacksUninstallerIcon", checked(payload.L_UNINSTALL, 0x20, uninstaller_icon={"hex": "00000100"},
@@ -218,9 +217,11 @@ L_READ_BACK = 0x40000
 
 def described_write_path(flags):
     """The runs over a file that is already there: stopped half-way through it, its copy read
-    back wrong, and a part this build lacks met in the file loop behind a written file."""
+    back wrong, and a fatal record met in the file loop behind a written file (an applet
+    without a name)."""
     over = [{"name": "kept.txt", "data": "new bytes " * 50}]
-    lacking = [{"name": "first.txt", "data": "first"}, {"name": "link.txt", "data": "l", "flags": 1}]
+    lacking = [{"name": "first.txt", "data": "first"}, {"name": "applet.cpl", "data": "l", "kind": 12, "version": " ",
+                                                        "start_in": "{D3A8E5F1-6B29-4C70-9E14-7F2B0A6C8D35}"}]
     return [("recording", "SilentStopped", {"product_flags": flags, "settings": silent_settings("Stopped"), "files": over}),
             ("recording", "SilentReadBack",
              {"product_flags": flags | L_READ_BACK, "settings": silent_settings("ReadBack"), "files": over}),
@@ -320,11 +321,76 @@ def described_file_registrations():
 RECORDING_REGISTRATIONS = ("RegAppletHeld",)
 
 
+H_UNINSTALLER_DESKTOP = 0x2 << 32
+H_UNINSTALLER_IN_DATA = 0x40 << 32
+H_INSTALL_LOG_SHORTCUT = 0x8000000 << 32
+L_UNINSTALLER_START_MENU = 0x2
+F_UNINSTALLER_IN_INSTALL_FOLDER = 0x200000
+F_NO_SHORTCUTS_WHEN_REMOVABLE = 0x800
+ICON_BYTES = {"hex": "0000010000000000"}
+SHORTCUT_TEXTS = {31: "Not installed:", 33: "Uninstall <product>", 38: "Shortcut to %s", 43: "Installation complete.",
+                  86: "Installation log of <product>"}
+
+
+def shortcut_product(word, flags, flags2=0, texts=None, files=None, **settings):
+    """A product of the shortcut runs: its own name (so its desktop and Start-menu entries are
+    its own while the cases run side by side), Uninstall key and Start-menu folder."""
+    name = "Vexamo SC " + word
+    values = dict(SILENT_SETTINGS, product_name=name, uninstall_key_name=name, start_menu_folder=name,
+                  texts={**SHORTCUT_TEXTS, **(texts or {})}, **settings)
+    return {"product_flags": flags | L_LOG_ALWAYS | L_LOG_EVERY_FILE | payload.L_XZ_CHUNKS,
+            "product_flags2": flags2, "settings": values,
+            "files": files or [{"name": "x.exe", "data": "MZ x"}]}
+
+
+def described_shortcuts():
+    """(name, description): the shortcut runs, in the order of tests/installer/shortcuts_run_test.cpp."""
+    uninstaller = (payload.L_UNINSTALL | L_UNINSTALLER_START_MENU | H_UNINSTALLER_DESKTOP | H_UNINSTALLER_IN_DATA
+                   | H_INSTALL_LOG_SHORTCUT)
+    places_files = [{"name": "x.exe", "data": "MZ x"}, {"name": "tool.exe", "data": "MZ tool"},
+                    {"name": "app.exe", "data": "MZ app", "flags": 3, "version": "App Link", "arguments": "-a 1",
+                     "icon": "app.ico"},
+                    {"name": "starter.exe", "kind": 5, "data": "MZ starter", "version": "Starter", "start_in": "C:\\windows"},
+                    {"name": "quiet.exe", "data": "MZ quiet", "flags": 0x21, "version": "Quiet Link"}]
+    places = [
+        {"target": "ignored.exe", "name": "Split", "arguments": '~"%InstallDir%\\x.exe" /s', "start_menu": 1,
+         "show_mode": 1},
+        {"target": "x.exe", "name": "NoStartIn", "start_in": "C:\\vq-no-such-folder", "other_folder": "%InstallDir%\\links",
+         "show_mode": 2, "icon": "x.ico"},
+        {"target": "%InstallDir%\\tool.exe", "name": "Tools\\Tool", "start_menu": 1, "start_in": "%InstallDir%"},
+        {"target": "x.exe", "name": "  ", "other_folder": "%InstallDir%\\links"},
+        {"target": "x.exe", "name": "Vexamo SC Places Startup", "startup": 1}]
+    failing = [{"target": "x.exe", "name": "Bad|Name", "start_menu": 1},
+               {"target": "x.exe", "name": "Good", "start_menu": 1}]
+    common = [{"target": "x.exe", "name": "Common Link", "desktop": 1, "start_menu": 1, "startup": 1}]
+    return [("ShortcutsPlaces", shortcut_product("Places", uninstaller, F_UNINSTALLER_IN_INSTALL_FOLDER,
+                                                 files=places_files, shortcuts=places, uninstaller_icon=ICON_BYTES)),
+            ("ShortcutsCommonFolder", shortcut_product("Common", payload.L_UNINSTALL, shortcut_mode=1,
+                                                       desktop_folder="Vexamo SC Common Folder",
+                                                       desktop_folder_icon=ICON_BYTES, shortcuts=common)),
+            ("ShortcutsFailing", shortcut_product("Failing", payload.L_UNINSTALL | L_UNINSTALLER_START_MENU,
+                                                  texts={33: "Remove|<product>"}, shortcuts=failing)),
+            ("ShortcutsLogOnly", shortcut_product("LogOnly", H_INSTALL_LOG_SHORTCUT)),
+            ("ShortcutsPin", shortcut_product("Pin", payload.L_UNINSTALL,
+                                              taskbar_pin_target='"%InstallDir%\\x.exe" /p',
+                                              taskbar_pin_name="<product> Pinned")),
+            ("ShortcutsPinWin10", shortcut_product("Pin10", payload.L_UNINSTALL,
+                                                   taskbar_pin_target='"%InstallDir%\\x.exe" /p')),
+            ("ShortcutsFloppy", shortcut_product("Floppy", payload.L_UNINSTALL | L_UNINSTALLER_START_MENU,
+                                                 F_NO_SHORTCUTS_WHEN_REMOVABLE,
+                                                 root_shortcut_target='"%InstallDir%\\x.exe" /portable',
+                                                 root_shortcut_name="<product> Root",
+                                                 taskbar_pin_target='"%InstallDir%\\x.exe"',
+                                                 shortcuts=[{"target": "x.exe", "name": "Not There", "desktop": 1}]))]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "registration":
         return [("recording" if n in RECORDING_REGISTRATIONS else "installer", n, desc, False, None)
                 for n, desc in described_registration()]
+    if name == "shortcuts":
+        return [("installer", n, desc, False, None) for n, desc in described_shortcuts()]
     if name == "guarded":
         return [(program, n, desc, False, signing) for program, n, desc, signing in described_guarded()]
     if name == "silent":

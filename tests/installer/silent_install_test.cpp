@@ -417,23 +417,21 @@ TEST(SilentInstallFullVolume, ASecondInstallOnAFullVolumeKeepsTheOldFile) {
   EXPECT_EQ(log.find("5922"), std::string::npos) << log.substr(second);
 }
 
-// A part this build lacks, met in the file loop behind a file it wrote: the run ends as a
-// fatal error does, and Install.log keeps what it did and why it ended.
-TEST_F(SilentInstall, APartThisBuildLacksStillFinishesTheLog) {
+// A fatal record (an applet without a name), met in the file loop behind a file it wrote: the
+// run ends as a fatal error does, and Install.log keeps what it did and why it ended.
+TEST_F(SilentInstall, AFatalRecordInTheFileLoopStillFinishesTheLog) {
   UseProduct(L"Lacking");
   std::wstring exe = Write("SilentLacking");
   std::wstring dir = folder_ / L"product";
   Run(exe, L"/silent /d:\"" + dir + L"\"");
   EXPECT_EQ(TestFolder::Read(dir + L"\\first.txt"), "first");
-  EXPECT_FALSE(TestFolder::Exists(dir + L"\\link.txt"));
+  EXPECT_FALSE(TestFolder::Exists(dir + L"\\applet.cpl"));
   std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
   EXPECT_EQ(log.rfind("\xEF\xBB\xBFInstallation log for: Vexamo E2E\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("\r\nfirst.txt >>> " + Narrow(dir) + "\\first.txt\r\n"), std::string::npos) << log;
   size_t summary = log.find("\r\n*** FAILURE SUMMARY ***\r\n");
   ASSERT_NE(summary, std::string::npos) << log;
-  EXPECT_NE(log.find("This installer build lacks shortcuts to installed files, so it cannot go on.", summary),
-            std::string::npos)
-      << log;
+  EXPECT_NE(log.find("Error code: 78", summary), std::string::npos) << log;
 }
 
 }  // namespace

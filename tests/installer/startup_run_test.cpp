@@ -100,7 +100,6 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
                {"LacksProgressDialog", L"/a", L"the progress dialog"},
                {"LacksNotifications", L"/a", L"notifications"},
                {"LacksBatches", L"/a", L"installer batches"},
-               {"LacksShortcuts", L"/a", L"shortcuts"},
                {"LacksAssociations", L"/a", L"file associations"},
                {"LacksPathExtension", L"/a", L"the PATH extension"},
                {"LacksUninstallerIcon", L"/a", L"an icon for an uninstaller without its payload"}};

@@ -53,7 +53,6 @@ public:
     return n;
   }
 
-private:
   // The plain system calls, so that the clean-up does not rest on the code under test;
   // links are removed, never entered.
   static void RemoveTree(const std::wstring& path) {
@@ -79,5 +78,6 @@ private:
     RemoveDirectoryW(path.c_str());
   }
 
+private:
   std::wstring path_;
 };

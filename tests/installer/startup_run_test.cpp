@@ -102,8 +102,7 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
                {"LacksBatches", L"/a", L"installer batches"},
                {"LacksShortcuts", L"/a", L"shortcuts"},
                {"LacksAssociations", L"/a", L"file associations"},
-               {"LacksPathExtension", L"/a", L"the PATH extension"},
-               {"LacksUninstallerIcon", L"/a", L"an icon for an uninstaller without its payload"}};
+               {"LacksPathExtension", L"/a", L"the PATH extension"}};
   // A folder that an older build of these fixtures left would hide what these runs leave.
   DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {

@@ -156,4 +156,29 @@ TEST_F(CompletionRun, ADamagedIconLeavesTheUninstallerWithoutOne) {
   EXPECT_EQ(run.boxes.size(), 1u);
 }
 
+bool UnderWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// A 64-bit product's run works with the redirection off; the program it starts at its end is
+// started with the redirection back on, so that "system32" means what it means to the
+// installer: the 32-bit command interpreter, which reports an x86 processor.
+TEST_F(CompletionRun, ARunOfA64BitProductEndsWithTheRedirectionRestored) {
+  UseProduct(L"Bitness64");
+  std::wstring dir = folder_ / L"product";
+  std::wstring launched = folder_ / L"architecture.txt";
+  std::wstring exe = WriteAttachedInstaller(folder_.Path(), "CompletionBitness64");
+  InstallerRun run = RunInstallerWith(exe, L"/silent /d:\"" + dir + L"\" /r:\"C:\\windows\\system32\\cmd.exe /c echo %PROCESSOR_ARCHITECTURE%>" + launched + L"\"");
+  ExpectAnInstallationRun(run, exe);
+  if (!UnderWow64()) {
+    EXPECT_FALSE(TestFolder::Exists(dir)) << "32-bit Windows refuses a 64-bit product";
+    return;
+  }
+  EXPECT_EQ(TestFolder::Read(dir + L"\\a.txt"), "alpha");
+  std::string architecture;
+  for (int i = 0; i < 100 && (architecture = TestFolder::Read(launched)).find("\r\n") == std::string::npos; ++i) Sleep(100);
+  EXPECT_EQ(architecture, "x86\r\n");
+}
+
 }  // namespace

@@ -277,8 +277,9 @@ def described_registration():
 
 def described_completion():
     """(name, description): the ends of a silent installation: a restore point (F 0x2), which
-    Wine's System Restore refuses, and an uninstaller without its payload (F 0x20) given the
-    settings' icon, or none when the icon's reserved word is damaged."""
+    Wine's System Restore refuses; an uninstaller without its payload (F 0x20) given the
+    settings' icon, or none when the icon's reserved word is damaged; a 64-bit product, whose
+    run switches the file-system redirection off until its end."""
     flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
     icon = fixture_bytes("icon")
 
@@ -287,7 +288,8 @@ def described_completion():
                 "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Completion " + key, **more)}
     return [("CompletionRestorePoint", product("RestorePoint", 0x2)),
             ("CompletionIcon", product("Icon", 0x20, uninstaller_icon=icon)),
-            ("CompletionDamagedIcon", product("DamagedIcon", 0x20, uninstaller_icon=b"\x01\x00" + icon[2:]))]
+            ("CompletionDamagedIcon", product("DamagedIcon", 0x20, uninstaller_icon=b"\x01\x00" + icon[2:])),
+            ("CompletionBitness64", product("Bitness64", 0, bitness=1))]
 
 
 def rows_of_set(name):

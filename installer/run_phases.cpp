@@ -34,8 +34,8 @@ namespace {
 // process then gets the system's own handling of an unhandled exception.
 void InstallCrashFilter() {}
 
-// Files of the product that an earlier installation or another account left owned by someone
-// else can be taken over only with this privilege; an account without it installs what it may.
+// A file that another account owns can be taken over only with this privilege; a token that
+// lacks it leaves the run with what its account may do, so a refusal is no reason to stop.
 void EnableTakeOwnershipPrivilege() { EnablePrivilege("SeTakeOwnershipPrivilege", true, GetCurrentProcess()); }
 
 void LoadProgramIcons(HINSTANCE instance) {

@@ -129,6 +129,13 @@ TEST_F(CompletionRun, TheImageUninstallerCarriesTheSettingsIcon) {
     EXPECT_EQ(ResourceOf(module, 3, WORD(i + 1)), ico.substr(Le32(row, 12), Le32(row, 8))) << i;
   }
   EXPECT_EQ(ResourceOf(module, 3, 3), "<none>");
+  // As the program loads its icon at start-up: resource 1 at the small and the large size.
+  for (int metric : {SM_CXSMICON, SM_CXICON}) {
+    int size = GetSystemMetrics(metric);
+    HICON loaded = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    EXPECT_NE(loaded, nullptr) << size;
+    if (loaded != nullptr) DestroyIcon(loaded);
+  }
   FreeLibrary(module);
 
   InstallerRun run = RunInstallerWith(uninstaller, L"/x");

@@ -6,6 +6,7 @@
 #include "core/string_buffer.h"
 #include "installer/chunk_decoder.h"
 #include "installer/install_log.h"
+#include "installer/install_restore_point.h"
 #include "installer/message_texts.h"
 #include "installer/run_state.h"
 #include "system/outside_call.h"
@@ -45,8 +46,11 @@ void TearDown() {
 
 // The teardown calls window procedures and OLE: outside code that may fault. A run that
 // ended before its log was finished still leaves no temporary file behind, and one that
-// ended in its data phase no decoder thread that ExitProcess would cut off in the heap.
+// ended in its data phase no decoder thread that ExitProcess would cut off in the heap. A
+// restore point that a run ending early left begun is committed, not left open to System
+// Restore.
 void ExitInstaller(int code) {
+  EndBegunRestorePoint();
   StopChunkDecoding();
   DeleteTempLog();
   if (!RunGuarded([](void*) { TearDown(); }, nullptr)) TerminateProcess(GetCurrentProcess(), UINT(code));

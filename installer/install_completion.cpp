@@ -4,7 +4,9 @@
 #include "core/code_pages.h"
 #include "installer/exit.h"
 #include "installer/install_log.h"
+#include "installer/install_restore_point.h"
 #include "installer/message_texts.h"
+#include "installer/page_wait.h"
 #include "installer/payload_phases.h"
 #include "installer/restart_request.h"
 #include "installer/run_state.h"
@@ -15,6 +17,7 @@
 #include "installer/uninstall_key.h"
 #include "installer/uninstall_paths.h"
 #include "installer/uninstaller_file.h"
+#include "installer/wow64_redirection.h"
 #include "system/directories.h"
 #include "system/error_text.h"
 #include "system/file_ops.h"
@@ -104,10 +107,13 @@ bool CompleteInstallRecord() {
 
 bool CompleteInstallRun() {
   WriteRebootMarker();
+  WaitSincePageChange(RunSettings().pageWait);
   ShowStatusMessage(kFinishingMessage);
   SetProgressPosition(kDoneProgress);
   WriteUninstallDataFile();
   NotifyDesktopChanged(RunSettings().shortcutMode == 1);
+  CommitInstallRestorePoint();
+  WaitSincePageChange(RunSettings().pageWait);
   CloseProgressDialog();
   if (RunAfterInstall.LengthW() > 0) InstallLog::PrintfW(L"Launch on exit: %s\r\n", RunAfterInstall.TextW());
   FinishInstallLog(String(FailureText), ExistingInstallation, true);
@@ -115,6 +121,7 @@ bool CompleteInstallRun() {
   RemoveIfEmpty(SharedDirW);
   RemoveIfEmpty(UninstallDataDirW);
   RemoveIfEmpty(InstallDirW);
+  RestoreRunRedirection();
   if (restart) {
     RestartWindows();
     ExitInstaller(1);

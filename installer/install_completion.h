@@ -6,7 +6,7 @@
 // uninstaller and the Uninstall key. True: the run goes on.
 bool CompleteInstallRecord();
 
-// Phase 31: reboot.dat, Uninstall.DAT, Install.log, the reboot decision, the removal of
-// folders left empty, then the restart, or the /r: program in InstallDir; ends the process
-// with exit code 1.
+// Phase 31: reboot.dat, Uninstall.DAT, the restore point's commit, Install.log, the reboot
+// decision, the removal of folders left empty, the file-system redirection back on, then the
+// restart, or the /r: program in InstallDir; ends the process with exit code 1.
 [[noreturn]] bool CompleteInstallRun();

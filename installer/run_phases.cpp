@@ -13,10 +13,12 @@
 #include "installer/fatal_errors.h"
 #include "installer/inf_drivers.h"
 #include "installer/install_completion.h"
+#include "installer/install_restore_point.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/registration.h"
 #include "installer/run_state.h"
+#include "installer/session_number.h"
 #include "installer/settings_check.h"
 #include "installer/shortcut_steps.h"
 #include "installer/startup_checks.h"
@@ -26,6 +28,7 @@
 #include "system/directories.h"
 #include "system/dynamic_library.h"
 #include "system/paths.h"
+#include "system/security.h"
 
 namespace {
 
@@ -33,9 +36,9 @@ namespace {
 // process then gets the system's own handling of an unhandled exception.
 void InstallCrashFilter() {}
 
-// Taking ownership matters only to steps that replace protected files, which this build
-// lacks; the privilege code joins with them.
-void EnableTakeOwnershipPrivilege() {}
+// A file that another account owns can be taken over only with this privilege; a token that
+// lacks it leaves the run with what its account may do, so a refusal is no reason to stop.
+void EnableTakeOwnershipPrivilege() { EnablePrivilege("SeTakeOwnershipPrivilege", true, GetCurrentProcess()); }
 
 void LoadProgramIcons(HINSTANCE instance) {
   auto load = [instance](int widthMetric, int heightMetric) {
@@ -117,7 +120,7 @@ const RunPhase kPhases[] = {
     // The start-menu name is settled in every run; the step itself decides whether its page is wanted.
     {19, Always, ChooseStartMenuFolder, nullptr},
     {20, Always, StartInstallation, nullptr},
-    {21, WithRestorePoint, nullptr, L"system restore points"},
+    {21, WithRestorePoint, BeginInstallRestorePoint, nullptr},
     {22, Always, CreateDataFolders, nullptr},
     {23, WithBatches, nullptr, L"installer batches"},
     {24, Always, ReadPayloadData, nullptr},
@@ -152,6 +155,7 @@ void PrepareProcess(HINSTANCE instance) {
   SetFatalErrorHandler(FatalErrorExit);
   SetFatalErrorHandlerW(FatalErrorExitW);
   InstanceHandle = instance;
+  SessionNumber = Random63();
   LoadProgramIcons(instance);
 }
 

@@ -43,7 +43,6 @@ bool Notifications(const Input& in) {
 }
 
 bool ApplicationClosing(const Input& in) { return S(in).autoClose.count > 0; }
-bool RestorePoint(const Input& in) { return HasF(in, 0x2); }
 
 bool Batches(const Input& in) {
   for (int i : kInstallBatches) {
@@ -68,9 +67,6 @@ bool Associations(const Input& in) { return S(in).associations.count > 0; }
 bool Firewall(const Input& in) { return NotBlank(S(in).firewallEntries); }
 bool PathExtension(const Input& in) { return Has(in, 0x1000); }
 bool KeptBackgroundPicture(const Input& in) { return Has(in, 0x8000) && S(in).backgroundPicture.Length() > 0; }
-// An uninstaller made from the own file without its payload gets its icon by updating its
-// resources.
-bool UninstallerIcon(const Input& in) { return HasF(in, 0x20) && S(in).uninstallerIcon.Length() > 0; }
 
 struct LackingRow {
   bool (*asks)(const Input&);
@@ -85,7 +81,6 @@ const LackingRow kLackingRows[] = {
     {AutomaticQuestions, L"questions in automatic mode"},
     {Notifications, L"notifications"},
     {ApplicationClosing, L"the closing of running applications"},
-    {RestorePoint, L"system restore points"},
     {Batches, L"installer batches"},
     {InstallPhaseDeletions, L"conditional file deletions"},
     {ProductKey, L"the product registry key"},
@@ -96,7 +91,6 @@ const LackingRow kLackingRows[] = {
     {Firewall, L"firewall exceptions"},
     {PathExtension, L"the PATH extension"},
     {KeptBackgroundPicture, L"keeping the background picture"},
-    {UninstallerIcon, L"an icon for an uninstaller without its payload"},
 };
 
 }  // namespace

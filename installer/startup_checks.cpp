@@ -13,6 +13,7 @@
 #include "installer/run_state.h"
 #include "installer/uninstall_key.h"
 #include "installer/uninstall_list.h"
+#include "installer/wow64_redirection.h"
 #include "system/directories.h"
 #include "system/environment.h"
 #include "system/os_version.h"
@@ -82,10 +83,7 @@ bool CheckBitnessAndOs() {
     if (!AutomaticMode) EndWithRefusal(GetFormattedMessage(kMessageBitness, {bits}));
     ExitInstaller(1);
   }
-  if (settings.bitness == 1) {
-    void* saved = nullptr;
-    if (!DisableWow64Redirection(&saved)) FatalError(kWow64RedirectionFailedText);
-  }
+  if (settings.bitness == 1 && !TurnOffRunRedirection()) FatalError(kWow64RedirectionFailedText);
   if ((settings.osExclusionMask & GetOsFamilyMask()) != 0)
     EndWithRefusal(GetFormattedMessage(kMessageOsExcluded, {GetOsNameW(kOsNameForm)}));
   return true;

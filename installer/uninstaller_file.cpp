@@ -1,6 +1,7 @@
 // Writing the uninstaller executable into the uninstall-data folder.
 #include "installer/uninstaller_file.h"
 
+#include "core/streng.h"
 #include "installer/install_log.h"
 #include "installer/installed_file_write.h"
 #include "installer/payload_phases.h"
@@ -12,8 +13,11 @@
 #include "system/file_ops.h"
 #include "system/file_replace.h"
 #include "system/file_stream.h"
+#include "system/outside_call.h"
 #include "system/paths.h"
 #include "system/reboot_ops.h"
+#include "system/resource_updater.h"
+#include "ui/icon_file.h"
 
 namespace {
 
@@ -22,15 +26,40 @@ constexpr uint32_t kKeepAttributes = 0xFFFFFFFF;
 
 void LogWritten(const String& path) { InstallLog::WriteManyW(L"Uninstaller >>> ", path.TextW(), L"\r\n", nullptr); }
 
+// The resource update is kernel32's, which rewrites the file: each of its calls runs under the
+// silent guard, and an icon that can't be written costs the uninstaller its icon, not the run.
+// A fault in the middle of the icon's writes leaves the icon's copies to the process's end.
+void ReplaceUninstallerIcon(const String& path) {
+  const String& icon = RunSettings().uninstallerIcon;
+  if (icon.Length() == 0) return;
+  ResourceUpdater update;
+  bool begun = false;
+  CallGuarded([&] { begun = update.BeginW(path.TextW(), false); });
+  if (!begun) {
+    InstallLog::WriteCStringW(L"Failed to open uninstaller for icon replacement.\r\n");
+    return;
+  }
+  Streng stream;
+  String bytes(icon);
+  stream.TakeData(bytes);
+  bool written = false;
+  CallGuarded([&] { written = WriteIconToExecutable(stream, update); });
+  if (!written) InstallLog::WriteCStringW(L"Failed to replace uninstaller icon.\r\n");
+  CallGuarded([&] { update.End(!written); });
+}
+
+// An uninstaller that waits for the next reboot is not at the path yet: the file there is the
+// old one, which keeps its own icon.
 void WriteImage(const String& path) {
   String pathA;
   if (!ToNarrowPath(path, pathA, 0)) return;
   const String& image = UninstallerImage();
   bool replacedAtReboot = false;
-  if (WriteInstalledFile(pathA, image, image.Length(), RunSettings().uninstallerTime, FailureText, kKeepAttributes,
-                         FileExistsW(path.TextW()), replacedAtReboot)) {
-    LogWritten(path);
-  }
+  if (!WriteInstalledFile(pathA, image, image.Length(), RunSettings().uninstallerTime, FailureText, kKeepAttributes,
+                          FileExistsW(path.TextW()), replacedAtReboot))
+    return;
+  LogWritten(path);
+  if (!replacedAtReboot) ReplaceUninstallerIcon(path);
 }
 
 void AppendNoTemporaryFile(const String& path, const String& error) {

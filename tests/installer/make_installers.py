@@ -8,8 +8,9 @@ OUTDIR/attached_installers.bin (the programs one after another) and attached_ins
 of the start-up checks, some of them signed with a key and certificate made for the run,
 "silent" complete silent installations, "guarded" the silent installations of the tests of
 what a run loads, starts and reads (the second program is again the recording build), "registration"
-the silent installations of COM servers and type libraries, "shortcuts" those of shortcuts and pins.
-Further arguments NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
+the silent installations of COM servers and type libraries, "shortcuts" those of shortcuts and pins,
+"completion" those of the run's ends (restore point, the uninstaller's icon). Further arguments
+NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
 import os
@@ -89,8 +90,6 @@ def described_checks():
             ("LacksBatches", checked(pre_install_batch="echo one"), None),
             ("LacksAssociations", checked(file_associations=[{"extension": ".vqx", "progid": "Vq.X"}]), None),
             ("LacksPathExtension", checked(0x1000, add_to_path_subfolder="bin"), None),
-            ("LacksUninstallerIcon", checked(payload.L_UNINSTALL, 0x20, uninstaller_icon={"hex": "00000100"},
-                                                     uninstaller_file_name="uninstall.exe"), None),
             ("UninstallSubdirOutside", checked(uninstall_subdir="..\\x"), None),
             ("UninstallerNameOutside", checked(uninstaller_file_name="a\\..\\u.exe"), None)] + described_names()
 
@@ -384,8 +383,27 @@ def described_shortcuts():
                                                  shortcuts=[{"target": "x.exe", "name": "Not There", "desktop": 1}]))]
 
 
+def described_completion():
+    """(name, description): the ends of a silent installation: a restore point (F 0x2), which
+    Wine's System Restore refuses; an uninstaller without its payload (F 0x20) given the
+    settings' icon, or none when the icon's reserved word is damaged; a 64-bit product, whose
+    run switches the file-system redirection off until its end."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    icon = fixture_bytes("icon")
+
+    def product(key, flags2, **more):
+        return {"product_flags": flags, "product_flags2": flags2, "files": [{"name": "a.txt", "data": "alpha"}],
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Completion " + key, **more)}
+    return [("CompletionRestorePoint", product("RestorePoint", 0x2)),
+            ("CompletionIcon", product("Icon", 0x20, uninstaller_icon=icon)),
+            ("CompletionDamagedIcon", product("DamagedIcon", 0x20, uninstaller_icon=b"\x01\x00" + icon[2:])),
+            ("CompletionBitness64", product("Bitness64", 0, bitness=1))]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "completion":
+        return [("installer", n, desc, False, None) for n, desc in described_completion()]
     if name == "registration":
         return [("recording" if n in RECORDING_REGISTRATIONS else "installer", n, desc, False, None)
                 for n, desc in described_registration()]

@@ -56,7 +56,7 @@ TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
       {"blank URL", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[4] = " \r\n"; }, nullptr},
       {"AutoClose", [](SettingsCheckInput&, InstallerSettings& s) { s.autoClose.AppendDefault(); },
        L"the closing of running applications"},
-      {"restore point", flags2(0x2), L"system restore points"},
+      {"restore point", flags2(0x2), nullptr},
       {"pre batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[0] = "echo"; }, L"installer batches"},
       {"reinstall batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[6] = "echo"; }, L"installer batches"},
       {"blank batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[1] = "\r\n "; }, nullptr},
@@ -90,7 +90,7 @@ TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
       {"keep bit without a picture", flags(0x8000), nullptr},
       {"uninstaller icon, uninstaller without payload",
        [](SettingsCheckInput& in, InstallerSettings& s) { in.productFlags2 |= 0x20; s.uninstallerIcon = "ico"; },
-       L"an icon for an uninstaller without its payload"},
+       nullptr},
       {"uninstaller icon on a copy of the whole file", [](SettingsCheckInput&, InstallerSettings& s) { s.uninstallerIcon = "ico"; },
        nullptr},
   };

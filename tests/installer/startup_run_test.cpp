@@ -101,8 +101,7 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
                {"LacksNotifications", L"/a", L"notifications"},
                {"LacksBatches", L"/a", L"installer batches"},
                {"LacksAssociations", L"/a", L"file associations"},
-               {"LacksPathExtension", L"/a", L"the PATH extension"},
-               {"LacksUninstallerIcon", L"/a", L"an icon for an uninstaller without its payload"}};
+               {"LacksPathExtension", L"/a", L"the PATH extension"}};
   // A folder that an older build of these fixtures left would hide what these runs leave.
   DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "core/code_pages.h"
 #include "installer/exit.h"
 #include "installer/install_log.h"
+#include "installer/installer_batch.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/restart_request.h"
@@ -107,11 +108,13 @@ bool CompleteInstallRun() {
   ShowStatusMessage(kFinishingMessage);
   SetProgressPosition(kDoneProgress);
   WriteUninstallDataFile();
+  RunPostInstallationBatch();
   NotifyDesktopChanged(RunSettings().shortcutMode == 1);
   CloseProgressDialog();
   if (RunAfterInstall.LengthW() > 0) InstallLog::PrintfW(L"Launch on exit: %s\r\n", RunAfterInstall.TextW());
   FinishInstallLog(String(FailureText), ExistingInstallation, true);
   bool restart = RestartChosen();
+  RunInstallationExitBatch();
   RemoveIfEmpty(SharedDirW);
   RemoveIfEmpty(UninstallDataDirW);
   RemoveIfEmpty(InstallDirW);

@@ -7,11 +7,13 @@
 
 #include "core/fatal.h"
 #include "installer/app_info.h"
+#include "installer/application_closing.h"
 #include "installer/command_line_atoms.h"
 #include "installer/destination.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
 #include "installer/install_completion.h"
+#include "installer/installer_batch.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/registration.h"
@@ -117,14 +119,14 @@ const RunPhase kPhases[] = {
     {14, WithGreeting, nullptr, L"the wizard pages"},
     {15, WithPassword, nullptr, L"the installation password"},
     {16, NotAutomatic, nullptr, L"the wizard pages"},
-    {17, WithAutoClose, nullptr, L"the closing of running applications"},
+    {17, WithAutoClose, CloseApplicationsAtInstall, nullptr},
     {18, Always, ChooseDestination, nullptr},
     // The start-menu name is settled in every run; the step itself decides whether its page is wanted.
     {19, Always, ChooseStartMenuFolder, nullptr},
     {20, Always, StartInstallation, nullptr},
     {21, WithRestorePoint, nullptr, L"system restore points"},
     {22, Always, CreateDataFolders, nullptr},
-    {23, WithBatches, nullptr, L"installer batches"},
+    {23, WithBatches, RunPreInstallationBatches, nullptr},
     {24, Always, ReadPayloadData, nullptr},
     {25, WithComRegistrations, RegisterComFiles, nullptr},
     {26, WithDrivers, nullptr, L"driver installation"},

@@ -100,7 +100,7 @@ bool StartRun() {
 }
 
 // Conditions that read settings of the pieces this build lacks (language count, sound,
-// password, AutoClose, INF and COM lists, shortcut list) test what they can; the rest joins
+// password, INF and COM lists, shortcut list) test what they can; the rest joins
 // with those pieces, and until then such a phase is reached and says what is missing.
 const RunPhase kPhases[] = {
     {1, Always, EmptyUninstallList, nullptr},

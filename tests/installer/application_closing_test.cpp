@@ -22,7 +22,10 @@ constexpr DWORD kClosedExitCode = 7;
 constexpr DWORD kQuitExitCode = 0;
 constexpr DWORD kTerminatedExitCode = 1;
 constexpr DWORD kStillRunning = STILL_ACTIVE;
-constexpr wchar_t kTargetClass[] = L"VqAutoCloseTarget";
+// Each test process's targets have a class of their own: a record that names only the class
+// must not reach the targets of the cases running beside it.
+const std::wstring TargetClassText = L"VqAutoCloseTarget" + std::to_wstring(GetCurrentProcessId());
+const wchar_t* const kTargetClass = TargetClassText.c_str();
 
 struct Target {
   PROCESS_INFORMATION process = {};
@@ -45,7 +48,8 @@ protected:
   Target Start(const std::wstring& title) {
     Target target;
     std::wstring command = L"\"" + program_ + L"\" " + kTargetClass + L" \"" + title + L"\"";
-    STARTUPINFOW startup = {sizeof(startup)};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
     if (!CreateProcessW(program_.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &target.process)) {
       ADD_FAILURE() << "cannot start the target";
@@ -93,6 +97,8 @@ std::wstring UniqueTitle(const wchar_t* word) {
 TEST_F(ApplicationClosing, RecordsActOnTheMatchingWindow) {
   const std::wstring title = UniqueTitle(L"Rows");
   const std::wstring starTail = L"*" + title.substr(3);
+  std::wstring lowerClass = TargetClassText;
+  for (wchar_t& c : lowerClass) c = towlower(c);
   const struct {
     const wchar_t* windowClass;
     const wchar_t* title;
@@ -110,7 +116,7 @@ TEST_F(ApplicationClosing, RecordsActOnTheMatchingWindow) {
       {L"*", title.c_str(), kAutoClosePostClose, 1, 1, kClosedExitCode},
       // A whole pattern is compared with the whole text, case counting.
       {L"VqAutoClose", L"", kAutoClosePostClose, 1, 1, kStillRunning},
-      {L"vqautoclosetarget", L"", kAutoClosePostClose, 1, 1, kStillRunning},
+      {lowerClass.c_str(), L"", kAutoClosePostClose, 1, 1, kStillRunning},
       {kTargetClass, L"Another title", kAutoClosePostClose, 1, 1, kStillRunning},
       // Both patterns empty match no window.
       {L"", L"", kAutoCloseTerminate, 1, 1, kStillRunning},

@@ -1,9 +1,9 @@
 // A program with one top-level window of the class and title its command line gives, for the
 // AutoClose tests: it ends with 7 after WM_CLOSE, with 0 when WM_QUIT reaches its loop, and
 // runs on until then (a terminated one ends with the code its terminator gave).
-#include <shellapi.h>
-
 #include "core/platform.h"
+
+#include <shellapi.h>
 
 namespace {
 

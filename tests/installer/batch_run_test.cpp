@@ -69,7 +69,8 @@ protected:
 // The AutoClose target with its window up.
 bool StartTarget(const std::wstring& program, PROCESS_INFORMATION& process) {
   std::wstring command = L"\"" + program + L"\" VqAutoCloseTarget \"" + kTargetTitle + L"\"";
-  STARTUPINFOW startup = {sizeof(startup)};
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
   if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return false;
   for (int i = 0; i < 200; ++i) {

@@ -144,7 +144,9 @@ std::map<std::string, std::string> ReadSetOutput(const std::wstring& path) {
 // Wine's cmd gives back every value the SET lines hold, blanks, '%' and & | < > ^ among
 // them, in an install folder whose long path has blanks.
 TEST_F(BatchRuns, TheInterpreterSeesTheRunState) {
-  std::wstring dir = folder_.Path() + L"\\a long folder name with blanks\\and 100% & more";
+  // Wine's cmd expands a '%' again that a %Variable% brought into a line (Windows does not),
+  // so the folder that the batch names through %InstallDir% holds none.
+  std::wstring dir = folder_.Path() + L"\\a long folder name with blanks\\and one & more";
   CreateDirectoryW((folder_.Path() + L"\\a long folder name with blanks").c_str(), nullptr);
   ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
   InstallDirW = String(dir.c_str());

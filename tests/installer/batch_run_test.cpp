@@ -47,10 +47,12 @@ std::map<std::string, std::string> ReadSetOutput(const std::wstring& path) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Each case installs a product of its own: a product key that a case beside it left would
+// make its run an installation over that case's folder.
 class BatchRun : public ::testing::Test {
 protected:
   void TearDown() override {
-    for (const wchar_t* word : {L"Every", L"Additions", L"BadDate"}) DeleteProductKey(word);
+    for (const wchar_t* word : {L"Every", L"Additions", L"NoInterpreter", L"BadDate"}) DeleteProductKey(word);
   }
 
   InstallerRun Install(const char* name, const std::wstring& dir, const std::wstring& more = L"") {
@@ -147,7 +149,7 @@ TEST_F(BatchRun, CommandLineAdditions) {
 TEST_F(BatchRun, MissingInterpreter) {
   ScopedVariable missing(L"COMSPEC", L"C:\\vq-no-such-folder\\cmd.exe");
   std::wstring dir = folder_.Path() + L"\\No Interpreter";
-  Install("BatchAdditions", dir, L" /b1:\"echo one>`%InstallDir%\\b1.txt`\"");
+  Install("BatchNoInterpreter", dir, L" /b1:\"echo one>`%InstallDir%\\b1.txt`\"");
   EXPECT_FALSE(TestFolder::Exists(dir + L"\\b1.txt"));
   EXPECT_EQ(TestFolder::Read(dir + L"\\a.txt"), "alpha");
   std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");

@@ -303,7 +303,8 @@ def described_batches():
                                {"window_class": "VqInstallOnly", "action": 0, "phase": 1}])
     bad_date = product("BadDate", file_deletions=[{"pattern": "*.log", "condition": 2, "value": "31/31/2024",
                                                    "flags": 8}])
-    return [("BatchEvery", every), ("BatchAdditions", product("Additions", 0x40)), ("BatchBadDate", bad_date)]
+    return [("BatchEvery", every), ("BatchAdditions", product("Additions", 0x40)),
+            ("BatchNoInterpreter", product("NoInterpreter", 0x40)), ("BatchBadDate", bad_date)]
 
 
 def rows_of_set(name):

@@ -2,5 +2,72 @@
 #include "installer/application_closing.h"
 
 #include "installer/fatal_errors.h"
+#include "installer/run_settings.h"
+#include "installer/run_state.h"
+#include "installer/window_matcher.h"
+#include "system/process.h"
+#include "ui/windows.h"
 
-void CloseRunningApplications(int) { EndForMissingPart(L"the closing of running applications"); }
+namespace {
+
+bool IsOwnWindow(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  return processId == GetCurrentProcessId();
+}
+
+// A process that cannot be opened stays running.
+void TerminateWindowProcess(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId == 0) return;
+  HANDLE process = OpenProcessById(processId, false, PROCESS_ALL_ACCESS);
+  // A null handle would end this process instead.
+  if (process == nullptr) return;
+  TerminateProcessOrSelf(process, 1);
+  CloseHandle(process);
+}
+
+void ActOnWindow(HWND window, const AutoCloseRecord& record) {
+  switch (record.action) {
+    case kAutoClosePostClose:
+    case kAutoClosePostQuit:
+      BringWindowToFront(window, 0);
+      PostMessageW(window, record.action == kAutoClosePostClose ? WM_CLOSE : WM_QUIT, 0, 0);
+      break;
+    case kAutoCloseAsk:
+      // The question comes with the styled message display; the settings check keeps such
+      // a record out of every run that would ask.
+      if (!SilentMode) EndForMissingPart(L"the closing of running applications");
+      break;
+    case kAutoCloseTerminate:
+      TerminateWindowProcess(window);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+BOOL CALLBACK AutoCloseWindowProc(HWND window, LPARAM phaseMask) {
+  PtrVector<AutoCloseRecord>& records = Settings.autoClose;
+  for (int i = 0; i < records.count; ++i) {
+    const AutoCloseRecord& record = records.At(i);
+    if ((record.phases & int(phaseMask)) == 0) continue;
+    if (!WindowMatcher(record.windowClass, record.title).Matches(window) || IsOwnWindow(window)) continue;
+    ActOnWindow(window, record);
+    break;
+  }
+  return TRUE;
+}
+
+void CloseRunningApplications(int phaseMask) {
+  if (Settings.autoClose.count == 0) return;
+  EnumWindows(AutoCloseWindowProc, LPARAM(phaseMask));
+}
+
+bool CloseApplicationsAtInstall() {
+  CloseRunningApplications(kCloseAtInstall);
+  return true;
+}

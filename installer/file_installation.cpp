@@ -5,6 +5,7 @@
 
 #include "core/char_classes.h"
 #include "core/code_pages.h"
+#include "installer/conditional_deletes.h"
 #include "installer/data_chunks.h"
 #include "installer/fatal_errors.h"
 #include "installer/file_registrations.h"
@@ -439,6 +440,7 @@ void InstallFileRecord(const FileRecord& record) {
 void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   ShowStatusMessage(kProcessingFilesMessage);
   SetProgressPosition(26);
+  ProcessConditionalDeletes(true);
   SetProgressPosition(27);
   int count = fileSizes.count;
   ResetFileLists(count);

@@ -5,6 +5,7 @@
 #include "installer/exit.h"
 #include "installer/install_log.h"
 #include "installer/install_restore_point.h"
+#include "installer/installer_batch.h"
 #include "installer/message_texts.h"
 #include "installer/page_wait.h"
 #include "installer/payload_phases.h"
@@ -111,6 +112,7 @@ bool CompleteInstallRun() {
   ShowStatusMessage(kFinishingMessage);
   SetProgressPosition(kDoneProgress);
   WriteUninstallDataFile();
+  RunPostInstallationBatch();
   NotifyDesktopChanged(RunSettings().shortcutMode == 1);
   CommitInstallRestorePoint();
   WaitSincePageChange(RunSettings().pageWait);
@@ -118,6 +120,7 @@ bool CompleteInstallRun() {
   if (RunAfterInstall.LengthW() > 0) InstallLog::PrintfW(L"Launch on exit: %s\r\n", RunAfterInstall.TextW());
   FinishInstallLog(String(FailureText), ExistingInstallation, true);
   bool restart = RestartChosen();
+  RunInstallationExitBatch();
   RemoveIfEmpty(SharedDirW);
   RemoveIfEmpty(UninstallDataDirW);
   RemoveIfEmpty(InstallDirW);

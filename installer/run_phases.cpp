@@ -7,6 +7,7 @@
 
 #include "core/fatal.h"
 #include "installer/app_info.h"
+#include "installer/application_closing.h"
 #include "installer/command_line_atoms.h"
 #include "installer/destination.h"
 #include "installer/exit.h"
@@ -14,6 +15,7 @@
 #include "installer/inf_drivers.h"
 #include "installer/install_completion.h"
 #include "installer/install_restore_point.h"
+#include "installer/installer_batch.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/registration.h"
@@ -96,7 +98,7 @@ bool StartRun() {
 }
 
 // Conditions that read settings of the pieces this build lacks (language count, sound,
-// password, AutoClose, INF and COM lists) test what they can; the rest joins
+// password, INF and COM lists) test what they can; the rest joins
 // with those pieces, and until then such a phase is reached and says what is missing.
 const RunPhase kPhases[] = {
     {1, Always, EmptyUninstallList, nullptr},
@@ -115,14 +117,14 @@ const RunPhase kPhases[] = {
     {14, WithGreeting, nullptr, L"the wizard pages"},
     {15, WithPassword, nullptr, L"the installation password"},
     {16, NotAutomatic, nullptr, L"the wizard pages"},
-    {17, WithAutoClose, nullptr, L"the closing of running applications"},
+    {17, WithAutoClose, CloseApplicationsAtInstall, nullptr},
     {18, Always, ChooseDestination, nullptr},
     // The start-menu name is settled in every run; the step itself decides whether its page is wanted.
     {19, Always, ChooseStartMenuFolder, nullptr},
     {20, Always, StartInstallation, nullptr},
     {21, WithRestorePoint, BeginInstallRestorePoint, nullptr},
     {22, Always, CreateDataFolders, nullptr},
-    {23, WithBatches, nullptr, L"installer batches"},
+    {23, WithBatches, RunPreInstallationBatches, nullptr},
     {24, Always, ReadPayloadData, nullptr},
     {25, WithComRegistrations, RegisterComFiles, nullptr},
     {26, WithDrivers, InstallInfDrivers, nullptr},

@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "installer/application_closing.h"
+#include "installer/conditional_deletes.h"
 #include "installer/fatal_errors.h"
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
@@ -24,10 +26,6 @@ bool NotBlankW(const String& text) { return !text.IsBlankW(); }
 constexpr int kFirstStartUrl = 3;
 constexpr int kGreetingLinkSlot = 10;
 constexpr int kUrlSlots = 13;
-// Pre-Installation, Post-Installation, Installation-Exit, Upgrade, Reinstall: the uninstall
-// batches run only in the uninstaller.
-constexpr int kInstallBatches[] = {0, 1, 2, 5, 6};
-constexpr uint8_t kDeletionAtInstall = 0x4;
 
 bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }
@@ -42,19 +40,13 @@ bool Notifications(const Input& in) {
   return false;
 }
 
-bool ApplicationClosing(const Input& in) { return S(in).autoClose.count > 0; }
-
-bool Batches(const Input& in) {
-  for (int i : kInstallBatches) {
-    if (NotBlank(S(in).batches[i])) return true;
-  }
-  return in.batchAdditions;
-}
-
-bool InstallPhaseDeletions(const Input& in) {
-  const PtrVector<FileDeletion>& rules = S(in).fileDeletions;
-  for (int i = 0; i < rules.count; ++i) {
-    if (const_cast<PtrVector<FileDeletion>&>(rules).At(i).flags & kDeletionAtInstall) return true;
+// A record that asks the user to close a window needs the styled message display; a silent
+// run asks nothing.
+bool AskToCloseAtInstall(const Input& in) {
+  const PtrVector<AutoCloseRecord>& records = S(in).autoClose;
+  for (int i = 0; i < records.count && !in.silent; ++i) {
+    const AutoCloseRecord& record = const_cast<PtrVector<AutoCloseRecord>&>(records).At(i);
+    if ((record.phases & kCloseAtInstall) && record.action == kAutoCloseAsk) return true;
   }
   return false;
 }
@@ -80,9 +72,7 @@ const LackingRow kLackingRows[] = {
     {ProgressDialog, L"the progress dialog"},
     {AutomaticQuestions, L"questions in automatic mode"},
     {Notifications, L"notifications"},
-    {ApplicationClosing, L"the closing of running applications"},
-    {Batches, L"installer batches"},
-    {InstallPhaseDeletions, L"conditional file deletions"},
+    {AskToCloseAtInstall, L"the closing of running applications"},
     {ProductKey, L"the product registry key"},
     {RegistryEntries, L"registry entries"},
     {RegFile, L"the import of .reg files"},
@@ -122,9 +112,19 @@ bool FolderNamesStayInside(const InstallerSettings& settings, const String& star
          IsPlainRelativePathW(settings.sharedFolderName, kNamesEmptyAllowed);
 }
 
+// A date that does not parse would stop a deletion rule half-way through a run (or the
+// uninstaller's, which could then never finish): refused before anything is changed.
+void CheckDeletionDates(const InstallerSettings& settings) {
+  PtrVector<FileDeletion>& rules = const_cast<PtrVector<FileDeletion>&>(settings.fileDeletions);
+  for (int i = 0; i < rules.count; ++i) {
+    if (HasInvalidDeletionDate(rules.At(i))) FatalInstallerError(FatalCode::kBadDeletionDate, false);
+  }
+}
+
 bool ReadAndCheckSettings() {
   ReadSettingsBlock();
   const InstallerSettings& settings = RunSettings();
+  CheckDeletionDates(settings);
   String startMenuName = settings.startMenuFolder;
   SubstituteProductTags(startMenuName);
   if (!UninstallNamesStayInside(settings) || !FolderNamesStayInside(settings, startMenuName))

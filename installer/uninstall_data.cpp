@@ -25,7 +25,7 @@ String Registry2Text;
 
 namespace {
 
-constexpr int kUninstallPhase = 2;        // AutoClose phase bit
+constexpr int kUninstallPhases = 2 | 4;   // AutoClose phase bits: before and after the question
 constexpr int kUninstallDeletion = 0x8;   // FileDeletion flag
 constexpr int kAskToClose = 2;            // AutoClose action
 
@@ -78,7 +78,7 @@ void AppendAutoClose(String& out) {
   String records;
   for (int i = 0; i < Settings.autoClose.count; ++i) {
     const AutoCloseRecord& rule = Settings.autoClose.At(i);
-    if ((rule.phases & kUninstallPhase) == 0) continue;
+    if ((rule.phases & kUninstallPhases) == 0) continue;
     String application;
     Utf16StringToMultiByte(rule.application, application, 1252, "?", kNoBestFitChars);
     AppendDelimitedRecordA(records, 0, ToUtf8(rule.windowClass).TextA(), ToUtf8(rule.title).TextA(),

@@ -87,7 +87,7 @@ def described_checks():
             ("LacksPassword", checked(installation_password="secret"), None),
             ("LacksProgressDialog", checked(0x80000 << 32), None),
             ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
-            ("LacksBatches", checked(pre_install_batch="echo one"), None),
+            ("LacksAskToClose", checked(autoclose=[{"window_class": "VqNoSuchClass", "action": 2, "phase": 1}]), None),
             ("LacksAssociations", checked(file_associations=[{"extension": ".vqx", "progid": "Vq.X"}]), None),
             ("LacksPathExtension", checked(0x1000, add_to_path_subfolder="bin"), None),
             ("UninstallSubdirOutside", checked(uninstall_subdir="..\\x"), None),
@@ -400,10 +400,43 @@ def described_completion():
             ("CompletionBitness64", product("Bitness64", 0, bitness=1))]
 
 
+BATCH_TARGET_TITLE = "Vexamo Batch Run Target"
+
+
+def described_batches():
+    """(name, description): silent installations with batches, conditional deletions and
+    AutoClose records (tests/installer/batch_run_test.cpp)."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    files = [{"name": "a.txt", "data": "alpha"}, {"name": "keep.log", "data": "kept"}]
+
+    def product(key, flags2=0, **more):
+        return {"product_flags": flags, "product_flags2": flags2, "files": files,
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Batches " + key, **more)}
+    pre_and_post_titled = 0x40 | 0x80
+    every = product("Every", pre_and_post_titled, product_name="Vexamo 100% & Co", version="3.0 & <b>",
+                    pre_install_batch='set > "%InstallDir%\\pre-env.txt"\r\necho old>"%InstallDir%\\old.log"\r\n'
+                                      'echo pre-out',
+                    post_install_batch="echo post-out\r\necho second line",
+                    exit_batch='echo exit>"%InstallDir%\\exit.txt"',
+                    file_deletions=[{"pattern": "%InstallDir%\\*.log", "condition": 6, "value": "10", "flags": 4},
+                                    {"pattern": "*.log", "condition": 0, "flags": 8}],
+                    autoclose=[{"window_class": "VqAutoCloseTarget", "title": BATCH_TARGET_TITLE, "action": 0,
+                                "phase": 1},
+                               {"window_class": "VqUninstallOnly", "action": 3, "phase": 2},
+                               {"window_class": "VqAskAfterQuestion", "action": 2, "phase": 4},
+                               {"window_class": "VqInstallOnly", "action": 0, "phase": 1}])
+    bad_date = product("BadDate", file_deletions=[{"pattern": "*.log", "condition": 2, "value": "31/31/2024",
+                                                   "flags": 8}])
+    return [("BatchEvery", every), ("BatchAdditions", product("Additions", 0x40)),
+            ("BatchNoInterpreter", product("NoInterpreter", 0x40)), ("BatchBadDate", bad_date)]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "completion":
         return [("installer", n, desc, False, None) for n, desc in described_completion()]
+    if name == "batches":
+        return [("installer", n, desc, False, None) for n, desc in described_batches()]
     if name == "registration":
         return [("recording" if n in RECORDING_REGISTRATIONS else "installer", n, desc, False, None)
                 for n, desc in described_registration()]

@@ -54,17 +54,37 @@ TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
       {"greeting link", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[10] = "http://x/"; }, nullptr},
       {"summary program", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[0] = "a.exe"; }, nullptr},
       {"blank URL", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[4] = " \r\n"; }, nullptr},
-      {"AutoClose", [](SettingsCheckInput&, InstallerSettings& s) { s.autoClose.AppendDefault(); },
+      {"AutoClose", [](SettingsCheckInput&, InstallerSettings& s) { s.autoClose.AppendDefault()->phases = 1; }, nullptr},
+      {"AutoClose asking at install",
+       [](SettingsCheckInput&, InstallerSettings& s) {
+         AutoCloseRecord* r = s.autoClose.AppendDefault();
+         r->phases = 1;
+         r->action = 2;
+       },
        L"the closing of running applications"},
+      {"AutoClose asking at install, silent",
+       [](SettingsCheckInput& in, InstallerSettings& s) {
+         in.silent = true;
+         AutoCloseRecord* r = s.autoClose.AppendDefault();
+         r->phases = 1;
+         r->action = 2;
+       },
+       nullptr},
+      {"AutoClose asking at uninstall", [](SettingsCheckInput&, InstallerSettings& s) {
+         AutoCloseRecord* r = s.autoClose.AppendDefault();
+         r->phases = 4;
+         r->action = 2;
+       },
+       nullptr},
       {"restore point", flags2(0x2), nullptr},
-      {"pre batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[0] = "echo"; }, L"installer batches"},
-      {"reinstall batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[6] = "echo"; }, L"installer batches"},
+      {"pre batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[0] = "echo"; }, nullptr},
+      {"reinstall batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[6] = "echo"; }, nullptr},
       {"blank batch", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[1] = "\r\n "; }, nullptr},
       {"uninstall batches", [](SettingsCheckInput&, InstallerSettings& s) { s.batches[3] = s.batches[4] = "echo"; }, nullptr},
-      {"/b2:", [](SettingsCheckInput& in, InstallerSettings&) { in.batchAdditions = true; }, L"installer batches"},
+      {"/b2:", [](SettingsCheckInput& in, InstallerSettings&) { in.batchAdditions = true; }, nullptr},
       {"install-phase deletion",
        [](SettingsCheckInput&, InstallerSettings& s) { s.fileDeletions.AppendDefault()->flags = 0x8; s.fileDeletions.AppendDefault()->flags = 0x4; },
-       L"conditional file deletions"},
+       nullptr},
       {"uninstall-phase deletion", [](SettingsCheckInput&, InstallerSettings& s) { s.fileDeletions.AppendDefault()->flags = 0x8; },
        nullptr},
       // Shortcuts, the root shortcut and the pin are made by this build.

@@ -95,11 +95,10 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
     const wchar_t* arguments;
     const wchar_t* words;
   } cases[] = {{"Checked", L"", L"the wizard pages"},
-               {"Checked", L"/a /b1:\"echo one\"", L"installer batches"},
                {"LacksPassword", L"/a", L"the installation password"},
                {"LacksProgressDialog", L"/a", L"the progress dialog"},
                {"LacksNotifications", L"/a", L"notifications"},
-               {"LacksBatches", L"/a", L"installer batches"},
+               {"LacksAskToClose", L"/a", L"the closing of running applications"},
                {"LacksAssociations", L"/a", L"file associations"},
                {"LacksPathExtension", L"/a", L"the PATH extension"}};
   // A folder that an older build of these fixtures left would hide what these runs leave.

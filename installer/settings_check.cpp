@@ -7,6 +7,7 @@
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
+#include "installer/settings_faults.h"
 #include "system/file_names.h"
 
 namespace {
@@ -70,13 +71,6 @@ bool Shortcuts(const Input& in) {
          NotBlankW(s.taskbarPinTarget);
 }
 
-bool ProductKey(const Input& in) { return NotBlankW(S(in).productRegistry); }
-bool RegistryEntries(const Input& in) { return NotBlank(S(in).registry2Entries); }
-bool RegFile(const Input& in) { return NotBlank(S(in).regFile); }
-bool AppPaths(const Input& in) { return NotBlankW(S(in).appPathsProgram); }
-bool Associations(const Input& in) { return S(in).associations.count > 0; }
-bool Firewall(const Input& in) { return NotBlank(S(in).firewallEntries); }
-bool PathExtension(const Input& in) { return Has(in, 0x1000); }
 bool KeptBackgroundPicture(const Input& in) { return Has(in, 0x8000) && S(in).backgroundPicture.Length() > 0; }
 // An uninstaller made from the own file without its payload gets its icon by updating its
 // resources.
@@ -99,13 +93,6 @@ const LackingRow kLackingRows[] = {
     {Batches, L"installer batches"},
     {InstallPhaseDeletions, L"conditional file deletions"},
     {Shortcuts, L"shortcuts"},
-    {ProductKey, L"the product registry key"},
-    {RegistryEntries, L"registry entries"},
-    {RegFile, L"the import of .reg files"},
-    {AppPaths, L"App Paths entries"},
-    {Associations, L"file associations"},
-    {Firewall, L"firewall exceptions"},
-    {PathExtension, L"the PATH extension"},
     {KeptBackgroundPicture, L"keeping the background picture"},
     {UninstallerIcon, L"an icon for an uninstaller without its payload"},
 };
@@ -141,6 +128,8 @@ bool FolderNamesStayInside(const InstallerSettings& settings, const String& star
 
 bool ReadAndCheckSettings() {
   ReadSettingsBlock();
+  // Faults that a step would meet only after files were placed, found before anything changed.
+  if (int fault = FindMidRunSettingsFault(); fault != 0) FatalInstallerError(fault, false);
   const InstallerSettings& settings = RunSettings();
   String startMenuName = settings.startMenuFolder;
   SubstituteProductTags(startMenuName);

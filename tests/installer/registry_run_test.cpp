@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/code_pages.h"
 #include "core/platform.h"
 #include "installer/file_associations.h"
 #include "installer/firewall_exceptions.h"
@@ -17,7 +16,6 @@
 #include "installer/run_state.h"
 #include "installer/system_path.h"
 #include "installer/uninstall_data.h"
-#include "system/firewall.h"
 #include "attached_runs.h"
 #include "tests/system/test_folder.h"
 
@@ -274,9 +272,7 @@ TEST_F(RegistryRuns, OneRunWritesEveryKindAndTheUninstallRecordUndoesIt) {
                 "App Paths\\vqentries.exe\r\n");
 
   // The undo side, from what the uninstaller read.
-  String records;
-  MultiByteStringToUtf16(lists.registry2, records, kCodePageUtf8);
-  UndoRegistryEntries(records);
+  UndoRecordedRegistryEntries(lists.registry2);
   ExpectRegistry2UndoSide();
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, appPath));
   UndoFileAssociations();
@@ -285,13 +281,10 @@ TEST_F(RegistryRuns, OneRunWritesEveryKindAndTheUninstallRecordUndoesIt) {
   Value restored = Read(HKEY_LOCAL_MACHINE, kEnvironment, L"Path");
   EXPECT_EQ(restored.type, path_.type);
   EXPECT_EQ(restored.bytes, path_.bytes) << "byte for byte";
-  String lines;
-  for (int i = 0; i < lists.firewallLines.count; ++i) lines.Append(String(lists.firewallLines.At(i), "\r\n"));
   EXPECT_EQ(lists.firewallLines.count, 2);
-  // The firewall's objects need COM on the thread, as in the installer.
+  // The firewall's objects need COM on the thread, as in the installer; Wine's keep nothing to check.
   OleInitialize(nullptr);
-  FirewallProfile firewall;
-  RemoveFirewallExceptions(firewall, lines);
+  RemoveFirewallExceptions(lists.firewallLines);
 }
 
 TEST_F(RegistryRuns, AnExistingAppPathsEntryIsLeftAlone) {

@@ -94,6 +94,34 @@ bool AppearsSoon(HKEY root, const std::wstring& subkey, const wchar_t* name) {
   return false;
 }
 
+// Whether the key's DACL lets Everyone write: the product's key in the users' hives does.
+bool EveryoneMayWrite(HKEY root, const std::wstring& subkey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subkey.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS) return false;
+  DWORD size = 0;
+  RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+  std::vector<BYTE> descriptor(size);
+  bool read = size > 0 && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.data(), &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!read || !GetSecurityDescriptorDacl(descriptor.data(), &present, &dacl, &defaulted) || !present || dacl == nullptr)
+    return false;
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+  bool mayWrite = false;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+        EqualSid(&ace->SidStart, everyone) && (ace->Mask & (KEY_SET_VALUE | GENERIC_ALL | GENERIC_WRITE)) != 0) {
+      mayWrite = true;
+    }
+  }
+  FreeSid(everyone);
+  return mayWrite;
+}
+
 void RemoveTraces() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kEntries);
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vexamo Entries E2E");
@@ -238,6 +266,8 @@ TEST_F(RegistryRuns, OneRunWritesEveryKindAndTheUninstallRecordUndoesIt) {
   // The product's key for every user and the machine.
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Vexamo Entries E2E"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Vexamo Entries E2E"));
+  EXPECT_TRUE(EveryoneMayWrite(HKEY_CURRENT_USER, L"Software\\Vexamo Entries E2E"));
+  EXPECT_FALSE(EveryoneMayWrite(HKEY_CURRENT_USER, std::wstring(kEntries) + L"\\Made")) << "other keys inherit";
   // The .reg import.
   Contains(log, "Merging registry file...OK\r\n");
   EXPECT_TRUE(AppearsSoon(HKEY_CURRENT_USER, std::wstring(kEntries) + L"\\Imported", L"FromReg"));

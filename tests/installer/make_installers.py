@@ -241,14 +241,18 @@ def full_volume_version(version):
 def described_guarded():
     """(program, name, description, signing): silent installations around which a test plants
     libraries and programs or swaps the installer's file; the signed one checks its signature
-    (integrity mode 2), which loads the crypto libraries."""
+    (integrity mode 2), which loads the crypto libraries, and adds a firewall exception, which
+    loads oleaut32."""
     flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
     files = [{"name": "a.txt", "data": "alpha"}]
 
     def product(key, **more):
         return {"product_flags": flags, "files": files,
                 "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Guarded " + key, **more)}
-    return [("installer", "GuardedSigned", product("Signed", integrity_mode=2), "sign"),
+    # The signed one also opens a firewall port (option "1": nothing recorded), which binds
+    # oleaut32 at run time.
+    return [("installer", "GuardedSigned", product("Signed", integrity_mode=2, firewall_entries="8087;;1;1\r\n"),
+             "sign"),
             ("installer", "GuardedLaunch", product("Launch"), None),
             ("recording", "GuardedHold", product("Hold"), None)]
 

@@ -275,12 +275,11 @@ String AssociationBackupName() {
 }
 
 void WriteFileAssociations() {
-  const PtrVector<FileAssociation>& records = Settings.associations;
+  PtrVector<FileAssociation>& records = Settings.associations;
   if (records.count == 0) return;
   if (RemovableInstallDrive && HasFlagF(kSkipAssociationsOnRemovable)) return;
   String backupName = AssociationBackupName();
-  for (int i = 0; i < records.count; ++i)
-    AssociateRecord(const_cast<PtrVector<FileAssociation>&>(records).At(i), backupName);
+  for (int i = 0; i < records.count; ++i) AssociateRecord(records.At(i), backupName);
   if (!CallGuarded([] { NotifyAssociationsChanged(); }))
     FailureText.AppendW(L"Crashed while installing associations.\r\n");
 }

@@ -162,3 +162,10 @@ void RemoveFirewallExceptions(FirewallProfile& firewall, const String& lines) {
     if (SplitFirewallLine(line, fields)) RemoveLine(firewall, fields);
   firewall.Release();
 }
+
+void RemoveFirewallExceptions(const PtrVector<String>& lines) {
+  String text;
+  for (int i = 0; i < lines.count; ++i) text.Append(String(const_cast<PtrVector<String>&>(lines).At(i), "\r\n"));
+  FirewallProfile firewall;
+  RemoveFirewallExceptions(firewall, text);
+}

@@ -1,5 +1,6 @@
 // The settings' firewall lines: added by the install run and recorded for the uninstaller, removed by the uninstaller.
 #pragma once
+#include "core/ptr_vector.h"
 #include "core/string_buffer.h"
 
 class FirewallProfile;
@@ -28,3 +29,6 @@ void AddFirewallExceptions();
 // The uninstaller's step over the recorded lines: each program's authorisation removed,
 // each port closed for its protocols; lines without four fields are skipped.
 void RemoveFirewallExceptions(FirewallProfile& firewall, const String& lines);
+// The same through the firewall's own profile over the [Firewall] lines as the uninstaller
+// reads them from Uninstall.DAT, one line each.
+void RemoveFirewallExceptions(const PtrVector<String>& lines);

@@ -14,6 +14,7 @@
 #include "installer/settings_block.h"
 #include "installer/saved_texts.h"
 #include "installer/status_line.h"
+#include "installer/system_path.h"
 #include "installer/uninstall_data.h"
 #include "installer/uninstall_key.h"
 #include "installer/uninstall_paths.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr uint32_t kFlagsRebootNeeded = 0x4000;   // L 0x4000
+constexpr uint32_t kFlagsAddToPath = 0x1000;      // L 0x1000
 constexpr uint32_t kFlagsHAskBeforeAutomaticReboot = 0x200;
 constexpr uint32_t kFlagsHRebootMarker = 0x200000;
 constexpr int kPathProgress = 99;
@@ -94,6 +96,7 @@ void LaunchAfterInstall() {
 
 bool CompleteInstallRecord() {
   SaveReadmeAndLicenceTexts();
+  if (HasFlagL(kFlagsAddToPath)) EditSystemPath(true, RunSettings().addToPathSubfolder);
   SetProgressPosition(kPathProgress);
   if ((ProductFlags & kFlagsUninstallSupport) != 0) {
     WriteUninstaller();

@@ -39,7 +39,10 @@ void WriteProductRegistryKey() {
   const String& name = Settings.productRegistry;
   if (name.LengthW() == 0 || !RegistryStepsRun()) return;
   String subkey(L"Software\\", name);
-  bool ok = CreateKeyForAllUsers(subkey.TextW(), static_cast<int>(RegistryStepAccess() & kRegWow64Bits));
+  // The keys in the users' hives are made by an administrator's run, so each gets the
+  // Everyone entry: the product's programs write their settings there as that user.
+  bool ok = CreateKeyForAllUsers(subkey.TextW(),
+                                 static_cast<int>(RegistryStepAccess() & kRegWow64Bits) | kRegGrantEveryone);
   DWORD error = ok ? 0 : GetLastError();
   RegistryKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, subkey.TextW(), 0, RegistryStepAccess()) == kRegOpenFailed) {

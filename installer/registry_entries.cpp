@@ -1,6 +1,7 @@
 // [Registry2] records: keys created and values written or deleted at install, the recorded ones removed at uninstall.
 #include "installer/registry_entries.h"
 
+#include "core/code_pages.h"
 #include "core/delimited_records.h"
 #include "core/ptr_vector.h"
 #include "installer/install_log.h"
@@ -190,4 +191,10 @@ void UndoRegistryEntries(const String& records) {
       DeleteValueRecord(fields.At(0), fields.At(1));
   });
   for (int i = keys.count - 1; i >= 0; --i) DeleteKeyIfEmpty(keys.At(i));
+}
+
+void UndoRecordedRegistryEntries(const String& utf8Records) {
+  String records;
+  MultiByteStringToUtf16(utf8Records, records, kCodePageUtf8);
+  UndoRegistryEntries(records);
 }

@@ -11,3 +11,5 @@ void ApplyRegistryEntriesOf(const String& records);
 // 2, 3 and 5, in order; then the one-field keys with two '\' or more, from last to first,
 // each deleted when it is empty, so a key whose values went is taken with them.
 void UndoRegistryEntries(const String& records);
+// The same over the section as the uninstaller reads it from Uninstall.DAT (UTF-8).
+void UndoRecordedRegistryEntries(const String& utf8Records);

@@ -19,6 +19,7 @@
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/registration.h"
+#include "installer/registry_steps.h"
 #include "installer/run_state.h"
 #include "installer/session_number.h"
 #include "installer/settings_check.h"
@@ -130,7 +131,7 @@ const RunPhase kPhases[] = {
     {26, WithDrivers, InstallInfDrivers, nullptr},
     {27, WithUninstallerShortcuts, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, MakeShortcutsAndPins, nullptr},
-    {29, WithRegistryEntries, nullptr, L"registry entries, associations and firewall entries"},
+    {29, WithRegistryEntries, AddRegistryEntriesAndExceptions, nullptr},
     {30, Always, CompleteInstallRecord, nullptr},
     {31, Always, CompleteInstallRun, nullptr},
     {32, Always, FinishRun, nullptr},

@@ -9,6 +9,7 @@
 #include "installer/message_texts.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
+#include "installer/settings_faults.h"
 #include "system/file_names.h"
 
 namespace {
@@ -51,13 +52,6 @@ bool AskToCloseAtInstall(const Input& in) {
   return false;
 }
 
-bool ProductKey(const Input& in) { return NotBlankW(S(in).productRegistry); }
-bool RegistryEntries(const Input& in) { return NotBlank(S(in).registry2Entries); }
-bool RegFile(const Input& in) { return NotBlank(S(in).regFile); }
-bool AppPaths(const Input& in) { return NotBlankW(S(in).appPathsProgram); }
-bool Associations(const Input& in) { return S(in).associations.count > 0; }
-bool Firewall(const Input& in) { return NotBlank(S(in).firewallEntries); }
-bool PathExtension(const Input& in) { return Has(in, 0x1000); }
 bool KeptBackgroundPicture(const Input& in) { return Has(in, 0x8000) && S(in).backgroundPicture.Length() > 0; }
 
 struct LackingRow {
@@ -73,13 +67,6 @@ const LackingRow kLackingRows[] = {
     {AutomaticQuestions, L"questions in automatic mode"},
     {Notifications, L"notifications"},
     {AskToCloseAtInstall, L"the closing of running applications"},
-    {ProductKey, L"the product registry key"},
-    {RegistryEntries, L"registry entries"},
-    {RegFile, L"the import of .reg files"},
-    {AppPaths, L"App Paths entries"},
-    {Associations, L"file associations"},
-    {Firewall, L"firewall exceptions"},
-    {PathExtension, L"the PATH extension"},
     {KeptBackgroundPicture, L"keeping the background picture"},
 };
 
@@ -123,6 +110,8 @@ void CheckDeletionDates(const InstallerSettings& settings) {
 
 bool ReadAndCheckSettings() {
   ReadSettingsBlock();
+  // Faults that a step would meet only after files were placed, found before anything changed.
+  if (int fault = FindMidRunSettingsFault(); fault != 0) FatalInstallerError(fault, false);
   const InstallerSettings& settings = RunSettings();
   CheckDeletionDates(settings);
   String startMenuName = settings.startMenuFolder;

@@ -1,8 +1,7 @@
 // The firewall profile's operations over the Windows Firewall COM interfaces, each under the catch-all guard.
 #include "system/firewall.h"
 
-#include <oleauto.h>
-
+#include "system/automation_strings.h"
 #include "system/outside_call.h"
 
 namespace {
@@ -21,19 +20,6 @@ PolicyHolder& Holder() {
   static PolicyHolder holder;
   return holder;
 }
-
-// A BSTR copy of a text, freed on every path.
-class Bstr {
-public:
-  explicit Bstr(const wchar_t* text) : text_(text != nullptr ? SysAllocString(text) : nullptr) {}
-  ~Bstr() { SysFreeString(text_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  BSTR Get() const { return text_; }
-
-private:
-  BSTR text_;
-};
 
 // What an operation took from the firewall; released after the guarded calls, so that
 // a fault inside them leaks nothing.
@@ -120,7 +106,7 @@ int FirewallProfile::IsApplicationListed(const wchar_t* path, bool* listed) {
   *listed = false;
   if (path == nullptr) return kFirewallMissingArgument;
   if (profile_ == nullptr) return kFirewallNotConnected;
-  Bstr image(path);
+  AutomationString image(path);
   Taken taken;
   return RunFirewallCalls([&] {
     profile_->get_AuthorizedApplications(&taken.applications);
@@ -156,8 +142,8 @@ int FirewallProfile::AddApplication(const wchar_t* path, const wchar_t* name, un
   bool listed = false;
   if (int result = IsApplicationListed(path, &listed); result != kFirewallOk) return result;
   if (listed) return (flags & kFirewallReportPresent) != 0 ? kFirewallPresent : kFirewallOk;
-  Bstr image(path);
-  Bstr label(name);
+  AutomationString image(path);
+  AutomationString label(name);
   Taken taken;
   return RunFirewallCalls([&] {
     profile_->get_AuthorizedApplications(&taken.applications);
@@ -177,7 +163,7 @@ int FirewallProfile::RemoveApplication(const wchar_t* path, unsigned flags) {
   bool listed = false;
   if (int result = IsApplicationListed(path, &listed); result != kFirewallOk) return result;
   if (!listed) return (flags & kFirewallReportAbsent) != 0 ? kFirewallAbsent : kFirewallOk;
-  Bstr image(path);
+  AutomationString image(path);
   Taken taken;
   return RunFirewallCalls([&] {
     profile_->get_AuthorizedApplications(&taken.applications);
@@ -192,7 +178,7 @@ int FirewallProfile::OpenPort(long port, int protocol, const wchar_t* name, unsi
   bool open = false;
   if (int result = IsPortOpen(port, protocol, &open); result != kFirewallOk) return result;
   if (open) return (flags & kFirewallReportPresent) != 0 ? kFirewallPresent : kFirewallOk;
-  Bstr label(name);
+  AutomationString label(name);
   Taken taken;
   return RunFirewallCalls([&] {
     profile_->get_GloballyOpenPorts(&taken.ports);

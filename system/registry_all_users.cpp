@@ -58,10 +58,11 @@ bool ListUserSids(Collection<String>& sids) {
   return true;
 }
 
-bool CreateKeyForAllUsers(const wchar_t* subkey, int wow64Bits) {
+bool CreateKeyForAllUsers(const wchar_t* subkey, int options) {
   FirstFailure failure;
-  bool visited = ForEachUserHive(wow64Bits, kRegAccessReadWrite, [&](RegistryKey& hive, const String&) {
-    failure.Note(hive.OpenSubkeyW(subkey, wow64Bits & kRegWow64Bits, kRegAccessRead) != kRegOpenFailed);
+  int creation = options & (kRegWow64Bits | kRegGrantEveryone);
+  bool visited = ForEachUserHive(options, kRegAccessReadWrite, [&](RegistryKey& hive, const String&) {
+    failure.Note(hive.OpenSubkeyW(subkey, creation, kRegAccessRead) != kRegOpenFailed);
   });
   return failure.Result(visited);
 }

@@ -191,7 +191,9 @@ HKEY SplitRegistryPathW(const wchar_t* path, String& parent, String& name);
 // The user SIDs: ProfileList's subkeys, else those of HKEY_USERS without ".DEFAULT" and
 // the "_Classes" hives.
 bool ListUserSids(Collection<String>& sids);
-bool CreateKeyForAllUsers(const wchar_t* subkey, int wow64Bits);
+// Options: the WOW64 bits choose the view; kRegGrantEveryone gives the keys it creates the
+// Everyone entry instead of the security they would inherit.
+bool CreateKeyForAllUsers(const wchar_t* subkey, int options);
 bool WriteValueForAllUsers(const wchar_t* subkey, const wchar_t* name, DWORD type, const void* data, int size,
                            int wow64Bits, int options);
 bool DeleteValueForAllUsers(const wchar_t* subkey, const wchar_t* name, int options, int wow64Bits);

@@ -88,8 +88,9 @@ def described_checks():
             ("LacksProgressDialog", checked(0x80000 << 32), None),
             ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
             ("LacksAskToClose", checked(autoclose=[{"window_class": "VqNoSuchClass", "action": 2, "phase": 1}]), None),
-            ("LacksAssociations", checked(file_associations=[{"extension": ".vqx", "progid": "Vq.X"}]), None),
-            ("LacksPathExtension", checked(0x1000, add_to_path_subfolder="bin"), None),
+            ("FaultFirewallLine", checked(firewall_entries="app.exe;Name;1\r\n"), None),
+            ("FaultUninstallValueType", checked(uninstall_values=[{"name": "Kind", "type": 3, "value": "x"}]), None),
+            ("FaultProductRegistry", checked(product_registry="\\"), None),
             ("UninstallSubdirOutside", checked(uninstall_subdir="..\\x"), None),
             ("UninstallerNameOutside", checked(uninstaller_file_name="a\\..\\u.exe"), None)] + described_names()
 
@@ -240,14 +241,18 @@ def full_volume_version(version):
 def described_guarded():
     """(program, name, description, signing): silent installations around which a test plants
     libraries and programs or swaps the installer's file; the signed one checks its signature
-    (integrity mode 2), which loads the crypto libraries."""
+    (integrity mode 2), which loads the crypto libraries, and adds a firewall exception, which
+    loads oleaut32."""
     flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
     files = [{"name": "a.txt", "data": "alpha"}]
 
     def product(key, **more):
         return {"product_flags": flags, "files": files,
                 "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Guarded " + key, **more)}
-    return [("installer", "GuardedSigned", product("Signed", integrity_mode=2), "sign"),
+    # The signed one also opens a firewall port (option "1": nothing recorded), which binds
+    # oleaut32 at run time.
+    return [("installer", "GuardedSigned", product("Signed", integrity_mode=2, firewall_entries="8087;;1;1\r\n"),
+             "sign"),
             ("installer", "GuardedLaunch", product("Launch"), None),
             ("recording", "GuardedHold", product("Hold"), None)]
 
@@ -431,12 +436,67 @@ def described_batches():
             ("BatchNoInterpreter", product("NoInterpreter", 0x40)), ("BatchBadDate", bad_date)]
 
 
+ENTRIES_KEY = "\\HKCU\\Software\\VexamoEntriesE2E"
+# The [Registry2] table of the entries run, in the order of tests/installer/registry_run_test.cpp.
+ENTRIES_RECORDS = [ENTRIES_KEY + "\\Made",
+                   ENTRIES_KEY + "\\Vals,Sz,1,%InstallDir%\\x,1",
+                   ENTRIES_KEY + "\\Vals,Ex,2,%InstallDir%\\y,3",
+                   ENTRIES_KEY + "\\Vals,Bin,3,0a 0B ff,3",
+                   ENTRIES_KEY + "\\Vals,Dw,4,305419896,3",
+                   ENTRIES_KEY + "\\Vals,Qw,11,4294967297,3",
+                   ENTRIES_KEY + "\\Vals,Odd,5,ignored,3",
+                   ENTRIES_KEY + "\\Vals,Gone2,1,new,2",
+                   ENTRIES_KEY + "\\Vals,Del4,1,new,4",
+                   ENTRIES_KEY + "\\Vals,Del5,1,new,5",
+                   ENTRIES_KEY + "\\Vals,Keep6,1,new,6",
+                   ENTRIES_KEY + "\\Vals,New6,1,new,6",
+                   ENTRIES_KEY + "\\Vals,Seven,1,new,7",
+                   "\\HKAU\\Software\\VexamoEntriesE2E\\All",
+                   "\\HKAU\\Software\\VexamoEntriesE2E\\All,Au,1,every,3",
+                   ENTRIES_KEY + "\\Vals,Three,1",
+                   ENTRIES_KEY + "\\Vals"]
+ENTRIES_REG_FILE = ("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\VexamoEntriesE2E\\Imported]\r\n"
+                    "\"FromReg\"=\"yes\"\r\n")
+ENTRIES_COMMAND = "\"%InstallDir%\\vqentries.exe\" \"%1\""
+ENTRIES_ASSOCIATIONS = [
+    {"mode": 1, "extension": "vqea", "progid": "Vexamo.Entries.A", "description": "Entries A", "verbs": "open",
+     "verb_label": "&Open", "command": ENTRIES_COMMAND, "icon": "vqentries.exe,0"},
+    {"mode": 0, "extension": ".vqeb", "progid": "", "verbs": "open", "command": ENTRIES_COMMAND},
+    {"mode": 0, "extension": ".vqec", "progid": "!Vexamo.Entries.C", "verbs": "open", "command": ENTRIES_COMMAND},
+    {"mode": 2, "extension": ".vqed", "progid": "Vexamo.Entries.D", "verbs": "edit", "command": ENTRIES_COMMAND},
+    {"mode": 1, "extension": ".vqee", "progid": "Vexamo.Entries.E", "verbs": "open", "command": ENTRIES_COMMAND},
+    {"mode": 1, "extension": ".vqef", "progid": "Vexamo.Entries.F", "verbs": "open", "command": ENTRIES_COMMAND}]
+ENTRIES_FIREWALL = ("%InstallDir%\\vqentries.exe;Entries App;0;0\r\n8085;;3;\r\n8086;Once;1;1\r\n"
+                    "missing.exe;;0;\r\n")
+L_ADD_TO_PATH = 0x1000
+
+
+def described_entries():
+    """(name, description): the registry entries, .reg import, App Paths, associations,
+    firewall exceptions and PATH of one run, and an App Paths entry that exists already."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    settings = dict(SILENT_SETTINGS, product_name="Vexamo Entries")
+    every = dict(settings, uninstall_key_name="Vexamo Entries All", product_registry="Vexamo Entries E2E",
+                 registry2_entries="".join(r + "\r\n" for r in ENTRIES_RECORDS).encode("utf-16-le"),
+                 reg_file=ENTRIES_REG_FILE, app_paths_program="vqentries.exe",
+                 file_associations=ENTRIES_ASSOCIATIONS, firewall_entries=ENTRIES_FIREWALL,
+                 add_to_path_subfolder="bin")
+    taken = dict(settings, uninstall_key_name="Vexamo Entries Taken", app_paths_program="vqtaken.exe")
+    return [("EntriesAll", {"product_flags": flags | L_ADD_TO_PATH, "settings": every,
+                            "files": [{"name": "vqentries.exe", "data": "MZ entries"},
+                                      {"name": "bin\\tool.txt", "data": "tool"}]}),
+            ("EntriesAppPathTaken", {"product_flags": flags, "settings": taken,
+                                     "files": [{"name": "vqtaken.exe", "data": "MZ taken"}]})]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "completion":
         return [("installer", n, desc, False, None) for n, desc in described_completion()]
     if name == "batches":
         return [("installer", n, desc, False, None) for n, desc in described_batches()]
+    if name == "entries":
+        return [("installer", n, desc, False, None) for n, desc in described_entries()]
     if name == "registration":
         return [("recording" if n in RECORDING_REGISTRATIONS else "installer", n, desc, False, None)
                 for n, desc in described_registration()]

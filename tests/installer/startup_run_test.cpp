@@ -98,9 +98,7 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
                {"LacksPassword", L"/a", L"the installation password"},
                {"LacksProgressDialog", L"/a", L"the progress dialog"},
                {"LacksNotifications", L"/a", L"notifications"},
-               {"LacksAskToClose", L"/a", L"the closing of running applications"},
-               {"LacksAssociations", L"/a", L"file associations"},
-               {"LacksPathExtension", L"/a", L"the PATH extension"}};
+               {"LacksAskToClose", L"/a", L"the closing of running applications"}};
   // A folder that an older build of these fixtures left would hide what these runs leave.
   DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {
@@ -113,6 +111,24 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
   EXPECT_TRUE(Run("LacksProgressDialog", L"/silent /d:\"" + dir + L"\"").boxes.empty());
   EXPECT_TRUE(DeleteFileW((dir + L"\\a.txt").c_str()));
   RemoveDirectoryW(dir.c_str());
+}
+
+// Settings that a step would refuse only after the files were placed end the run at the
+// settings check: no install folder, no Install.log.
+TEST_F(StartupRuns, FaultsMetMidRunEndTheRunBeforeAnythingChanged) {
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {{"FaultFirewallLine", FatalCode::kBadFirewallRecord},
+               {"FaultUninstallValueType", FatalCode::kBadUninstallValueType},
+               {"FaultProductRegistry", FatalCode::kEmptyFileName}};
+  DeleteDirectoryTreeW(kLacksFolder, 0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Shown(c.name), Corrupt(c.code)) << c.name;
+    EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << c.name;
+    EXPECT_TRUE(Run(c.name, L"/silent").boxes.empty()) << c.name;
+    EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << c.name;
+  }
 }
 
 TEST_F(StartupRuns, UninstallNamesLeavingTheInstallFolderAreACorruptPayload) {

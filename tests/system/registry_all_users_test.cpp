@@ -92,4 +92,31 @@ TEST_F(RegistryAllUsers, ValuesAndKeysInEveryHive) {
   EXPECT_TRUE(InHive(L"S-1-5-21-100", L"Software"));
 }
 
+// What each creation asked for: a descriptor or the inherited security.
+std::vector<bool> creationsWithDescriptor;
+
+LONG WINAPI RecordingCreate(HKEY root, LPCWSTR subkey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
+                            SECURITY_ATTRIBUTES* attributes, HKEY* key, DWORD* disposition) {
+  creationsWithDescriptor.push_back(attributes != nullptr && attributes->lpSecurityDescriptor != nullptr);
+  return RegCreateKeyExW(root, subkey, reserved, keyClass, options, access, attributes, key, disposition);
+}
+
+// The Everyone grant reaches the keys made in the hives; the view bits alone leave them
+// inheriting.
+TEST_F(RegistryAllUsers, CreationPassesTheEveryoneGrant) {
+  creationsWithDescriptor.clear();
+  SetRegistryCreateFunction(&RecordingCreate);
+  bool plain = CreateKeyForAllUsers(L"Software\Plain", 0);
+  std::vector<bool> plainCalls = creationsWithDescriptor;
+  creationsWithDescriptor.clear();
+  bool shared = CreateKeyForAllUsers(L"Software\Shared", kRegGrantEveryone);
+  SetRegistryCreateFunction(nullptr);
+  ASSERT_TRUE(plain && shared);
+  EXPECT_EQ(plainCalls, std::vector<bool>(2, false));
+  ASSERT_FALSE(creationsWithDescriptor.empty());
+  for (bool withDescriptor : creationsWithDescriptor) EXPECT_TRUE(withDescriptor);
+  EXPECT_TRUE(InHive(L"S-1-5-21-100", L"Software\Shared"));
+  EXPECT_TRUE(InHive(L"S-1-5-21-200", L"Software\Shared"));
+}
+
 }  // namespace

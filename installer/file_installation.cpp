@@ -427,7 +427,7 @@ void ResetFileLists(int count) {
   InstalledFileSet.SizeFor(count);
 }
 
-void InstallFileRecord(const FileRecord& record) {
+void InstallFileRecord(const FileRecord& record, PieceSource* pieces) {
   FilePlacement place;
   PlaceFile(record, place);
   String logPrefix = String::FromManyW(place.nameW.TextW(), L" >>> ", place.targetW.TextW(), nullptr);
@@ -440,12 +440,43 @@ void InstallFileRecord(const FileRecord& record) {
   if (!PrepareFolder(record, place)) return;
   if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);
   bool replacedAtReboot = false;
-  bool written = WriteInstalledFile(place.targetA, record.data, record.data.Length(), record.time, FailureText,
-                                    record.attributes, decision.exists, replacedAtReboot);
+  bool written = pieces != nullptr
+                     ? WriteInstalledPieces(place.targetA, *pieces, record.time, FailureText, record.attributes,
+                                            decision.exists, replacedAtReboot)
+                     : WriteInstalledFile(place.targetA, record.data, record.data.Length(), record.time, FailureText,
+                                          record.attributes, decision.exists, replacedAtReboot);
   if (written && HasFlagL(kFlagsLogEveryFile))
     InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
   if (written) InstalledFileSet.Set(LowerCased(place.targetW), true);
 }
+
+namespace {
+
+// A record of this much data or less is taken whole, its CRC checked before anything of it
+// happens; a larger one is written as its chunks arrive, so that no file is held whole.
+constexpr uint32_t kMostHeldData = 1 << 20;
+
+void InstallNextRecord(DataChunks& data, uint32_t size, int progress) {
+  FileRecord record;
+  RecordPieces pieces(data);
+  const bool inPieces = size > kMostHeldData;
+  if (inPieces) {
+    EndOnDataFailure(data, pieces.Begin(size, record));
+  } else {
+    String bytes;
+    EndOnDataFailure(data, data.NextRecord(bytes));
+    // The record's data takes over the framed bytes' block instead of a copy of them.
+    EndOnPayloadFailure(ParseFileRecordTaking(bytes, size, record));
+  }
+  MarkPageTime();
+  // The progress call dispatches the window messages waiting meanwhile.
+  if (FileLoopPace.due) SetProgressPosition(progress);
+  InstallFileRecord(record, inPieces ? &pieces : nullptr);
+  // A file skipped or not written still has its data read and checked.
+  if (inPieces) EndOnDataFailure(data, pieces.Finish());
+}
+
+}  // namespace
 
 void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   ShowStatusMessage(kProcessingFilesMessage);
@@ -458,15 +489,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   for (int i = 0; i < count; ++i) {
     FileLoopPace.NextFile();
     if (FileLoopPace.due && data.NeedsChunk()) ShowStatusMessage(kReadingChunkMessage);
-    String bytes;
-    EndOnDataFailure(data, data.NextRecord(bytes));
-    FileRecord record;
-    // The record's data takes over the framed bytes' block instead of a copy of them.
-    EndOnPayloadFailure(ParseFileRecordTaking(bytes, fileSizes.At(i), record));
-    MarkPageTime();
-    // The progress call dispatches the window messages waiting meanwhile.
-    if (FileLoopPace.due) SetProgressPosition(28 + int(62LL * i / count));
-    InstallFileRecord(record);
+    InstallNextRecord(data, fileSizes.At(i), 28 + int(62LL * i / count));
   }
   FileLoopPace.Stop();
   LastPreparedFolder.Stop();

@@ -1,6 +1,8 @@
 // Whole-file writes that keep the old file until its successor is complete, and opens that follow no link.
 #include "system/file_replace.h"
 
+#include <zlib.h>
+
 #include "core/handle.h"
 #include "core/random.h"
 #include "system/directories.h"
@@ -21,6 +23,8 @@ constexpr int kTempNameTries = 400;
 // "The file's contents are corrupted.": the bytes read back were not those written.
 constexpr int kFileContentsCorrupted = 14;
 constexpr DWORD kFinalPathFirstUnits = 512;
+// The pieces a file is read in, for a copy or a check, whatever its size.
+constexpr int32_t kFilePiece = 1 << 20;
 
 using GetFinalPathFn = DWORD(WINAPI*)(HANDLE, wchar_t*, DWORD, DWORD);
 
@@ -215,13 +219,49 @@ String CreateFileBeside(FileStream& file, const ExpectedPlace& place) {
   return String();
 }
 
-// The bytes, the times and the close; a file error code.
-bool WriteContent(FileStream& file, const WholeFileWrite& write) {
+uint32_t CrcAfter(uint32_t crc, const void* data, int32_t length) {
+  return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(length)));
+}
+
+// Every piece from where the source stands, with their CRC-32 for the read-back.
+bool WritePieces(FileStream& file, PieceSource& pieces, uint32_t& crc, WholeFileOutcome& outcome) {
+  for (;;) {
+    const void* data = nullptr;
+    int32_t length = 0;
+    if (!pieces.NextPiece(data, length)) {
+      outcome.sourceFailed = true;
+      SetLastError(ERROR_READ_FAULT);
+      return false;
+    }
+    if (length == 0) return true;
+    crc = CrcAfter(crc, data, length);
+    if (!WholeFileWriteBytes(file, data, length)) return false;
+  }
+}
+
+// The bytes; crc gets the CRC-32 of pieces written.
+bool WriteContent(FileStream& file, const WholeFileWrite& write, uint32_t& crc, WholeFileOutcome& outcome) {
+  if (write.pieces != nullptr) return WritePieces(file, *write.pieces, crc, outcome);
   if (write.source != nullptr) {
     int64_t size = write.source->GetSize64();
     return size >= 0 && file.AppendRange(*write.source, 0, size);
   }
   return write.length <= 0 || WholeFileWriteBytes(file, write.data, write.length);
+}
+
+// The written file read back in pieces: its CRC-32 is that of the pieces, so a file of any
+// size is checked without being held.
+bool FileHasCrc(const String& path, uint32_t expected) {
+  FilePieces written;
+  if (!written.Open(path)) return false;
+  uint32_t crc = 0;
+  for (;;) {
+    const void* data = nullptr;
+    int32_t length = 0;
+    if (!written.NextPiece(data, length)) return false;
+    if (length == 0) return crc == expected;
+    crc = CrcAfter(crc, data, length);
+  }
 }
 
 // The zone's offset is looked up for each date and time it converts, a registry-backed
@@ -255,8 +295,8 @@ bool UtcOfLocal(const FILETIME& local, FILETIME& utc) {
   return true;
 }
 
-int FillFile(FileStream& file, const WholeFileWrite& write) {
-  if (!WriteContent(file, write)) {
+int FillFile(FileStream& file, const WholeFileWrite& write, uint32_t& crc, WholeFileOutcome& outcome) {
+  if (!WriteContent(file, write, crc, outcome)) {
     DWORD error = GetLastError();
     file.Close();
     SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
@@ -269,10 +309,11 @@ int FillFile(FileStream& file, const WholeFileWrite& write) {
 }
 
 // The written file checked and given its attributes; false on a read-back mismatch (last error 0).
-bool FinishFile(const String& path, const WholeFileWrite& write) {
+bool FinishFile(const String& path, const WholeFileWrite& write, uint32_t crc) {
   if (write.readBack && write.source == nullptr) {
     if (BeforeWholeFileReadBack != nullptr) BeforeWholeFileReadBack(path);
-    if (!FileEqualsBytesW(path.TextW(), write.data, write.length)) {
+    bool same = write.pieces != nullptr ? FileHasCrc(path, crc) : FileEqualsBytesW(path.TextW(), write.data, write.length);
+    if (!same) {
       SetLastError(0);
       return false;
     }
@@ -296,16 +337,23 @@ int ReplaceExisting(const ExpectedPlace& place, const WholeFileWrite& write, Who
     RemoveOwnFile(temp);
     return Refuse();
   }
-  int code = FillFile(file, write);
-  if (code == kFileOk && !FinishFile(temp, write)) {
+  uint32_t crc = 0;
+  int code = FillFile(file, write, crc, outcome);
+  if (code == kFileOk && !FinishFile(temp, write, crc)) {
     outcome.mismatch = true;
     code = kFileContentsCorrupted;
   }
-  if (code == kFileOk &&
-      !MoveFileExW(temp.TextW(), place.target.TextW(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    code = CodeOfMoveError(GetLastError());
+  if (code != kFileOk) {
+    RemoveOwnFile(temp);
+    return code;
   }
-  if (code != kFileOk) RemoveOwnFile(temp);
+  if (MoveFileExW(temp.TextW(), place.target.TextW(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return kFileOk;
+  code = CodeOfMoveError(GetLastError());
+  if (write.keepCompleteReplacement)
+    outcome.keptW = temp;
+  else
+    RemoveOwnFile(temp);
   return code;
 }
 
@@ -319,8 +367,9 @@ int FillCreated(FileStream& file, const ExpectedPlace& place, const WholeFileWri
     RemoveOwnFile(made);
     return Refuse();
   }
-  int code = FillFile(file, write);
-  if (code == kFileOk && !FinishFile(place.target, write)) {
+  uint32_t crc = 0;
+  int code = FillFile(file, write, crc, outcome);
+  if (code == kFileOk && !FinishFile(place.target, write, crc)) {
     outcome.mismatch = true;
     code = kFileContentsCorrupted;
   }
@@ -334,6 +383,35 @@ int FillCreated(FileStream& file, const ExpectedPlace& place, const WholeFileWri
 }
 
 }  // namespace
+
+bool FilePieces::Open(const String& pathW) {
+  if (file_.OpenW(pathW.TextW(), kOpenExisting | kOpenNoWrite | kOpenShareRead) != kFileOk) return false;
+  size_ = file_.GetSize64();
+  left_ = size_;
+  return size_ >= 0;
+}
+
+bool FilePieces::NextPiece(const void*& data, int32_t& length) {
+  length = left_ < kFilePiece ? static_cast<int32_t>(left_) : kFilePiece;
+  data = nullptr;
+  if (length == 0) return true;
+  char* buffer = piece_.Length() >= length ? piece_.Data() : piece_.TrySetLength(length);
+  if (buffer == nullptr || !file_.Read(buffer, length)) return false;
+  left_ -= length;
+  data = buffer;
+  return true;
+}
+
+void FilePieces::Close() {
+  file_.Close();
+  left_ = 0;
+  size_ = 0;
+}
+
+bool FilePieces::Rewind() {
+  left_ = size_;
+  return file_.Seek64(0);
+}
 
 int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileOutcome* outcome) {
   WholeFileOutcome local;

@@ -116,26 +116,37 @@ String JoinResolved(const String& resolvedBase, const String& rest) {
   return rest.LengthW() == 0 ? resolvedBase : JoinPathW(resolvedBase, rest);
 }
 
+// The last folder located, for the many files of one folder: where it must turn out to be.
+// A folder turned into a link since is still refused, as every file's own final path must
+// lie in it; a refusal forgets it, so the next file looks afresh.
+struct LocatedFolderMemo {
+  String folder;
+  String base;
+  String resolvedFolder;
+
+  bool Matches(const String& at, const String& from) const {
+    return folder.LengthW() > 0 && folder.EqualsW(at) && base.EqualsW(from);
+  }
+  void Forget() { folder.SetEmpty(); }
+};
+LocatedFolderMemo lastLocatedFolder;
+
+int RefuseLink() {
+  lastLocatedFolder.Forget();
+  SetLastError(kErrorLinkRefused);
+  return kFileAccessDenied;
+}
+
 // A file error code: 0, or 4 (last error 3) when the file's folder is missing, 9 when the
 // file lies outside its base, the folder open's code otherwise, and 12 with
 // kErrorLinkRefused when the folder is reached through a link.
-int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place) {
-  place.target = FullPathOf(path);
-  place.folder = GetDirectoryW(place.target);
-  String base = baseW.LengthW() > 0 ? baseW : place.folder;
-  if (place.folder.LengthW() == 0 || !IsInsideFolderTextW(base, place.folder)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return kFileInvalidParameter;
-  }
+int LocateFolder(const String& base, ExpectedPlace& place) {
   DWORD attributes = GetFileAttributesW(place.folder.TextW());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return kFileNoDirectory;
   }
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    SetLastError(kErrorLinkRefused);
-    return kFileAccessDenied;
-  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RefuseLink();
   GetFinalPathFn finalPath = FinalPathFunction();
   if (finalPath == nullptr) return kFileOk;
   // A file straight in its base, the common case, needs one folder resolved, not two.
@@ -145,11 +156,34 @@ int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place)
     return FileErrorFromOpenError(GetLastError(), place.folder, false);
   if (resolvedBase.LengthW() == 0) resolvedBase = resolvedFolder;
   place.resolvedFolder = JoinResolved(resolvedBase, BelowBase(base, place.folder));
-  if (!resolvedFolder.EqualsNoCaseW(place.resolvedFolder)) {
-    SetLastError(kErrorLinkRefused);
-    return kFileAccessDenied;
+  if (!resolvedFolder.EqualsNoCaseW(place.resolvedFolder)) return RefuseLink();
+  return kFileOk;
+}
+
+int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place) {
+  place.target = FullPathOf(path);
+  place.folder = GetDirectoryW(place.target);
+  String base = baseW.LengthW() > 0 ? baseW : place.folder;
+  if (place.folder.LengthW() == 0 || !IsInsideFolderTextW(base, place.folder)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return kFileInvalidParameter;
   }
-  place.resolvedFile = JoinResolved(place.resolvedFolder, GetFileNameW(place.target.TextW()));
+  // Each folder of the system is resolved once per run of files in it: the open, the final
+  // path and the close are each a round trip to the wineserver under Wine.
+  if (lastLocatedFolder.Matches(place.folder, base)) {
+    place.resolvedFolder = lastLocatedFolder.resolvedFolder;
+  } else {
+    lastLocatedFolder.Forget();
+    int code = LocateFolder(base, place);
+    if (code != kFileOk) return code;
+    if (place.resolvedFolder.LengthW() > 0) {
+      lastLocatedFolder.folder = place.folder;
+      lastLocatedFolder.base = base;
+      lastLocatedFolder.resolvedFolder = place.resolvedFolder;
+    }
+  }
+  if (place.resolvedFolder.LengthW() > 0)
+    place.resolvedFile = JoinResolved(place.resolvedFolder, GetFileNameW(place.target.TextW()));
   return kFileOk;
 }
 
@@ -164,10 +198,7 @@ bool IsExpectedFile(HANDLE handle, const String& resolvedPath) {
   return finalPath == nullptr || FinalPathOf(handle, finalPath).EqualsNoCaseW(resolvedPath);
 }
 
-int Refuse() {
-  SetLastError(kErrorLinkRefused);
-  return kFileAccessDenied;
-}
+int Refuse() { return RefuseLink(); }
 
 enum class TargetState { kMissing, kPresent };
 
@@ -201,19 +232,31 @@ void RemoveOwnFile(const String& path) {
   SetLastError(error);
 }
 
+// The attributes a new file is created with: the write's under its mask. Creating a file
+// adds the archive bit, so only a set that holds it is exact from the create on; any other
+// is set again once the file is complete.
+DWORD CreatedAttributes(const WholeFileWrite& write) {
+  DWORD attributes = write.attributes & write.attributeMask;
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool CreatedWithItsAttributes(const WholeFileWrite& write) {
+  return (write.attributes & write.attributeMask & FILE_ATTRIBUTE_ARCHIVE) != 0;
+}
+
 // Opens path as a new file, created now, never one that was there.
-int CreateNewFile(FileStream& file, const String& path) {
+int CreateNewFile(FileStream& file, const String& path, DWORD attributes) {
   return file.OpenW(path.TextW(), kOpenCreateNew | kOpenNoRead | kOpenNoSharingRetries,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+                    attributes | FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 // A new "VQT" file beside the target; its path, or empty with the last error.
-String CreateFileBeside(FileStream& file, const ExpectedPlace& place) {
+String CreateFileBeside(FileStream& file, const ExpectedPlace& place, DWORD attributes) {
   for (int tries = 0; tries < kTempNameTries; ++tries) {
     String name;
     name.FormatW(L"VQT%4X.tmp", static_cast<unsigned>(Random31() & 0xFFFF));
     String path = JoinPathW(place.folder, name);
-    if (CreateNewFile(file, path) == kFileOk) return path;
+    if (CreateNewFile(file, path, attributes) == kFileOk) return path;
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
   return String();
@@ -318,7 +361,8 @@ bool FinishFile(const String& path, const WholeFileWrite& write, uint32_t crc) {
       return false;
     }
   }
-  if (write.attributeMask != 0) SetAttributeBitsW(path.TextW(), write.attributes, write.attributeMask);
+  if (write.attributeMask != 0 && !CreatedWithItsAttributes(write))
+    SetAttributeBitsW(path.TextW(), write.attributes, write.attributeMask);
   return true;
 }
 
@@ -330,7 +374,7 @@ int CodeOfMoveError(DWORD error) {
 
 int ReplaceExisting(const ExpectedPlace& place, const WholeFileWrite& write, WholeFileOutcome& outcome) {
   FileStream file;
-  String temp = CreateFileBeside(file, place);
+  String temp = CreateFileBeside(file, place, CreatedAttributes(write));
   if (temp.LengthW() == 0) return FileErrorFromOpenError(GetLastError(), place.folder, true);
   if (!IsExpectedFile(file.Handle(), JoinResolved(place.resolvedFolder, GetFileNameW(temp.TextW())))) {
     file.Close();
@@ -428,7 +472,7 @@ int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileO
   // Most targets are new: creating one is the check that it was not there, and only a name
   // that could not be created is probed for what holds it.
   FileStream file;
-  int created = CreateNewFile(file, place.target);
+  int created = CreateNewFile(file, place.target, CreatedAttributes(write));
   if (created == kFileOk) return FillCreated(file, place, write, out);
   DWORD createError = GetLastError();
   TargetState state = TargetState::kMissing;

@@ -309,28 +309,46 @@ bool ListsFolders(const FileRecord& record, const FilePlacement& place) {
          (IsRemovedAtUninstall(int(record.kind), place.removable) || record.kind == kKindShared);
 }
 
-// The file loop's last folder prepared, as the one that follows is most often in it: folder
-// checks and creation per file cost a product of small files more than writing them. The
-// write itself still refuses a folder that has become a link since.
+// The folders the file loop prepared lately, as the files that follow mostly lie in them (a
+// product's files may take turns between folders): folder checks and creation per file cost
+// a product of small files more than writing them. The write itself still refuses a folder
+// that has become a link since.
 struct PreparedFolder {
+  static constexpr int kRemembered = 64;
+  struct Entry {
+    String folder;
+    bool createFolder = false;
+    bool listsFolders = false;
+  };
+
   bool active = false;
-  String folder;
-  bool createFolder = false;
-  bool listsFolders = false;
+  Entry entries[kRemembered];
+  int used = 0;
+  int next = 0;
 
   bool Matches(const String& at, const FileRecord& record, const FilePlacement& place) const {
-    return active && createFolder == place.createFolder && listsFolders == ListsFolders(record, place) &&
-           folder.EqualsW(at);
+    if (!active) return false;
+    for (int i = 0; i < used; ++i) {
+      const Entry& entry = entries[i];
+      if (entry.createFolder == place.createFolder && entry.listsFolders == ListsFolders(record, place) &&
+          entry.folder.EqualsW(at))
+        return true;
+    }
+    return false;
   }
   void Remember(const String& at, const FileRecord& record, const FilePlacement& place) {
     if (!active) return;
-    folder = at;
-    createFolder = place.createFolder;
-    listsFolders = ListsFolders(record, place);
+    Entry& entry = entries[next];
+    entry.folder = at;
+    entry.createFolder = place.createFolder;
+    entry.listsFolders = ListsFolders(record, place);
+    next = (next + 1) % kRemembered;
+    if (used < kRemembered) ++used;
   }
   void Start() {
     active = true;
-    folder.SetEmpty();
+    used = 0;
+    next = 0;
   }
   void Stop() { active = false; }
 };

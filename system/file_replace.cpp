@@ -116,23 +116,43 @@ String JoinResolved(const String& resolvedBase, const String& rest) {
   return rest.LengthW() == 0 ? resolvedBase : JoinPathW(resolvedBase, rest);
 }
 
-// The last folder located, for the many files of one folder: where it must turn out to be.
-// A folder turned into a link since is still refused, as every file's own final path must
-// lie in it; a refusal forgets it, so the next file looks afresh.
+// The folders located lately, for the many files of a few folders: where each must turn out
+// to be. A folder turned into a link since is still refused, as every file's own final path
+// must lie in it; a refusal forgets them all, so that the next file looks afresh.
 struct LocatedFolderMemo {
-  String folder;
-  String base;
-  String resolvedFolder;
+  static constexpr int kRemembered = 64;
+  struct Entry {
+    String folder;
+    String base;
+    String resolvedFolder;
+  };
+  Entry entries[kRemembered];
+  int used = 0;
+  int next = 0;
 
-  bool Matches(const String& at, const String& from) const {
-    return folder.LengthW() > 0 && folder.EqualsW(at) && base.EqualsW(from);
+  const String* Find(const String& folder, const String& base) const {
+    for (int i = 0; i < used; ++i) {
+      if (entries[i].folder.EqualsW(folder) && entries[i].base.EqualsW(base)) return &entries[i].resolvedFolder;
+    }
+    return nullptr;
   }
-  void Forget() { folder.SetEmpty(); }
+  void Remember(const String& folder, const String& base, const String& resolvedFolder) {
+    Entry& entry = entries[next];
+    entry.folder = folder;
+    entry.base = base;
+    entry.resolvedFolder = resolvedFolder;
+    next = (next + 1) % kRemembered;
+    if (used < kRemembered) ++used;
+  }
+  void Forget() {
+    used = 0;
+    next = 0;
+  }
 };
-LocatedFolderMemo lastLocatedFolder;
+LocatedFolderMemo locatedFolders;
 
 int RefuseLink() {
-  lastLocatedFolder.Forget();
+  locatedFolders.Forget();
   SetLastError(kErrorLinkRefused);
   return kFileAccessDenied;
 }
@@ -168,19 +188,14 @@ int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place)
     SetLastError(ERROR_INVALID_PARAMETER);
     return kFileInvalidParameter;
   }
-  // Each folder of the system is resolved once per run of files in it: the open, the final
-  // path and the close are each a round trip to the wineserver under Wine.
-  if (lastLocatedFolder.Matches(place.folder, base)) {
-    place.resolvedFolder = lastLocatedFolder.resolvedFolder;
+  // Each folder is resolved once while it is remembered: the open, the final path and the
+  // close are each a round trip to the wineserver under Wine.
+  if (const String* located = locatedFolders.Find(place.folder, base)) {
+    place.resolvedFolder = *located;
   } else {
-    lastLocatedFolder.Forget();
     int code = LocateFolder(base, place);
     if (code != kFileOk) return code;
-    if (place.resolvedFolder.LengthW() > 0) {
-      lastLocatedFolder.folder = place.folder;
-      lastLocatedFolder.base = base;
-      lastLocatedFolder.resolvedFolder = place.resolvedFolder;
-    }
+    if (place.resolvedFolder.LengthW() > 0) locatedFolders.Remember(place.folder, base, place.resolvedFolder);
   }
   if (place.resolvedFolder.LengthW() > 0)
     place.resolvedFile = JoinResolved(place.resolvedFolder, GetFileNameW(place.target.TextW()));

@@ -281,8 +281,8 @@ uint32_t CrcAfter(uint32_t crc, const void* data, int32_t length) {
   return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(length)));
 }
 
-// Every piece from where the source stands, with their CRC-32 for the read-back.
-bool WritePieces(FileStream& file, PieceSource& pieces, uint32_t& crc, WholeFileOutcome& outcome) {
+// Every piece from where the source stands, with their CRC-32 when they are to be read back.
+bool WritePieces(FileStream& file, PieceSource& pieces, bool readBack, uint32_t& crc, WholeFileOutcome& outcome) {
   for (;;) {
     const void* data = nullptr;
     int32_t length = 0;
@@ -292,14 +292,14 @@ bool WritePieces(FileStream& file, PieceSource& pieces, uint32_t& crc, WholeFile
       return false;
     }
     if (length == 0) return true;
-    crc = CrcAfter(crc, data, length);
+    if (readBack) crc = CrcAfter(crc, data, length);
     if (!WholeFileWriteBytes(file, data, length)) return false;
   }
 }
 
 // The bytes; crc gets the CRC-32 of pieces written.
 bool WriteContent(FileStream& file, const WholeFileWrite& write, uint32_t& crc, WholeFileOutcome& outcome) {
-  if (write.pieces != nullptr) return WritePieces(file, *write.pieces, crc, outcome);
+  if (write.pieces != nullptr) return WritePieces(file, *write.pieces, write.readBack, crc, outcome);
   if (write.source != nullptr) {
     int64_t size = write.source->GetSize64();
     return size >= 0 && file.AppendRange(*write.source, 0, size);

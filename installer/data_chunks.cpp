@@ -11,6 +11,7 @@
 #include "core/platform.h"
 #include "installer/chunk_decoder.h"
 #include "installer/fatal_errors.h"
+#include "installer/file_record.h"
 #include "installer/payload_cursor.h"
 #include "installer/payload_section.h"
 #include "installer/xz.h"
@@ -183,6 +184,41 @@ int DataChunks::NextRecord(String& record) {
   }
 }
 
+int DataChunks::NextRecordLength(int64_t& length) {
+  length = 0;
+  uint8_t field[4];
+  while (!queue_.HasAtLeast(4)) {
+    int result = TakeChunk();
+    if (result != kPayloadOk) return result;
+  }
+  queue_.Read(field, 4);
+  length = LoadU32LE(field);
+  return kPayloadOk;
+}
+
+int DataChunks::ReadRecordBytes(void* out, int32_t n) {
+  if (n <= 0) return kPayloadOk;
+  while (!queue_.HasAtLeast(n)) {
+    int result = TakeChunk();
+    if (result != kPayloadOk) return result;
+  }
+  queue_.Read(out, n);
+  return kPayloadOk;
+}
+
+int DataChunks::TakeRecordPiece(String& piece, int32_t most) {
+  while (!queue_.HasAtLeast(1)) {
+    int result = TakeChunk();
+    if (result != kPayloadOk) return result;
+  }
+  int64_t queued = queue_.TotalLength();
+  int32_t n = queued < most ? static_cast<int32_t>(queued) : most;
+  char* out = piece.TrySetLength(n);
+  if (out == nullptr) ThrowBadAlloc(static_cast<size_t>(n));
+  queue_.Read(out, n);
+  return kPayloadOk;
+}
+
 int DataChunks::CheckAllConsumed() const {
   if (remaining_ > 0) return 80;
   return queue_.TotalLength() > 0 ? 83 : 0;
@@ -192,4 +228,82 @@ void EndOnDataFailure(const DataChunks& data, int code) {
   if (code == kPayloadReadFailed)
     FatalErrorF(kArchiveReadFailedFormat, int(data.FailedReadSize()), int(data.FailedReadPosition()));
   EndOnPayloadFailure(code);
+}
+
+int RecordPieces::Begin(uint32_t dataSize, FileRecord& record) {
+  int64_t length = 0;
+  int code = data_.NextRecordLength(length);
+  int32_t headLength = 0;
+  if (code == kPayloadOk) code = RecordHeadLength(length, dataSize, headLength);
+  head_.SetEmpty();
+  if (code == kPayloadOk && headLength > 0 && head_.TrySetLength(headLength) == nullptr)
+    ThrowBadAlloc(static_cast<size_t>(headLength));
+  if (code == kPayloadOk) code = data_.ReadRecordBytes(head_.Data(), headLength);
+  if (code == kPayloadOk) code = ParseFileRecordHead(head_, dataSize, record, headAt_);
+  dataLeft_ = dataSize;
+  trailing_ = headLength - headAt_;
+  given_ = 0;
+  crc_ = crc32(0L, Z_NULL, 0);
+  finished_ = false;
+  fault_ = code;
+  return code;
+}
+
+int RecordPieces::TakeBytes(String& out, int32_t most) {
+  int32_t inHead = head_.Length() - headAt_;
+  if (inHead <= 0) return data_.TakeRecordPiece(out, most);
+  int32_t n = inHead < most ? inHead : most;
+  out.AssignBytes(head_.Data() + headAt_, n);
+  headAt_ += n;
+  return kPayloadOk;
+}
+
+int RecordPieces::CheckCrc() {
+  uint8_t word[4];
+  for (int got = 0; got < 4;) {
+    String part;
+    int code = TakeBytes(part, 4 - got);
+    if (code != kPayloadOk) return code;
+    memcpy(word + got, part.Data(), static_cast<size_t>(part.Length()));
+    got += part.Length();
+  }
+  for (String skipped; trailing_ > 0; trailing_ -= skipped.Length()) {
+    int code = TakeBytes(skipped, trailing_ < kMostPiece ? static_cast<int32_t>(trailing_) : kMostPiece);
+    if (code != kPayloadOk) return code;
+  }
+  // A record with bad data ends the run as its CRC says, whatever the file became.
+  return LoadU32LE(word) == crc_ ? kPayloadOk : 100;
+}
+
+bool RecordPieces::NextPiece(const void*& data, int32_t& length) {
+  data = nullptr;
+  length = 0;
+  if (fault_ != kPayloadOk) return false;
+  if (dataLeft_ == 0) {
+    if (!finished_) {
+      finished_ = true;
+      fault_ = CheckCrc();
+    }
+    return fault_ == kPayloadOk;
+  }
+  int code = TakeBytes(piece_, dataLeft_ < kMostPiece ? static_cast<int32_t>(dataLeft_) : kMostPiece);
+  if (code != kPayloadOk) {
+    fault_ = code;
+    return false;
+  }
+  length = piece_.Length();
+  data = piece_.Data();
+  crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(length));
+  dataLeft_ -= length;
+  given_ += length;
+  return true;
+}
+
+int RecordPieces::Finish() {
+  for (;;) {
+    const void* data = nullptr;
+    int32_t length = 0;
+    if (!NextPiece(data, length)) return fault_;
+    if (length == 0) return kPayloadOk;
+  }
 }

@@ -4,10 +4,12 @@
 
 #include "core/string_buffer.h"
 #include "core/string_queue.h"
+#include "system/file_replace.h"
 
 class ChunkDecoder;
 class FileStream;
 struct OwnPayload;
+struct FileRecord;
 struct PayloadHeader;
 
 // A chunk's stored bytes could not be given memory (beside the payload's own result codes):
@@ -43,6 +45,15 @@ public:
   // the decoder thread when one is attached: 0, 60, 61, 62, 63, kPayloadReadFailed or
   // kChunkOutOfMemory.
   int NextRecord(String& record);
+  // The next record's length field, restoring chunks until it is there: 0, or NextRecord's
+  // codes. The record's bytes follow through ReadRecordBytes and TakeRecordPiece.
+  int NextRecordLength(int64_t& length);
+  // Exactly n bytes of the record under way into out: 0, or NextRecord's codes (63 when the
+  // data ends first).
+  int ReadRecordBytes(void* out, int32_t n);
+  // The record's next bytes, at most most of them and no more than the queue holds after
+  // restoring a chunk when it held none: piece has 1 to most bytes on 0.
+  int TakeRecordPiece(String& piece, int32_t most);
   // The queue cannot deliver the next record without reading a chunk.
   bool NeedsChunk() const;
   // After the last file: 80 when data is left, 83 when record bytes are left, else 0.
@@ -94,6 +105,47 @@ private:
   int64_t failedPosition_ = 0;
   ChunkDecoder* decoder_ = nullptr;
   StringQueue queue_;
+};
+
+// The data of one record whose bytes are taken from the chunks as they arrive, never held
+// whole: after its head (the fields), its data in pieces of at most a chunk, then its CRC,
+// checked over the pieces once the last was given.
+class RecordPieces : public PieceSource {
+public:
+  // The most one piece holds.
+  static constexpr int32_t kMostPiece = 1 << 20;
+
+  explicit RecordPieces(DataChunks& data) : data_(data) {}
+
+  // The next record's head taken and parsed into record, whose data (dataSize bytes, from
+  // the header) then follows as pieces: 0, a code of NextRecord or of ParseFileRecordHead.
+  int Begin(uint32_t dataSize, FileRecord& record);
+  // False once the data failed (Fault tells why). The last piece checks the CRC: a
+  // mismatch fails as 100 in its place, so no writer takes the bytes as complete.
+  bool NextPiece(const void*& data, int32_t& length) override;
+  // Only while no piece has been given.
+  bool Rewind() override { return given_ == 0 && fault_ == 0; }
+  // Every byte of the record not yet taken read and checked as the pieces are, so that the
+  // data behind it is in step: 0, 100, or the chunks' code.
+  int Finish();
+  int Fault() const { return fault_; }
+
+private:
+  // The record's next bytes behind the fields: what the head held after them, then the queue.
+  int TakeBytes(String& out, int32_t most);
+  int CheckCrc();
+
+  DataChunks& data_;
+  String head_;
+  int32_t headAt_ = 0;
+  int64_t dataLeft_ = 0;
+  int64_t given_ = 0;
+  // What the record holds behind its CRC (in the head's count), skipped at the end.
+  int64_t trailing_ = 0;
+  uint32_t crc_ = 0;
+  int fault_ = 0;
+  bool finished_ = false;
+  String piece_;
 };
 
 // Ends the run for a failed data step: the archive-read text with the read's size and

@@ -296,28 +296,46 @@ bool ListsFolders(const FileRecord& record, const FilePlacement& place) {
          (IsRemovedAtUninstall(int(record.kind), place.removable) || record.kind == kKindShared);
 }
 
-// The file loop's last folder prepared, as the one that follows is most often in it: folder
-// checks and creation per file cost a product of small files more than writing them. The
-// write itself still refuses a folder that has become a link since.
+// The folders the file loop prepared lately, as the files that follow mostly lie in them (a
+// product's files may take turns between folders): folder checks and creation per file cost
+// a product of small files more than writing them. The write itself still refuses a folder
+// that has become a link since.
 struct PreparedFolder {
+  static constexpr int kRemembered = 64;
+  struct Entry {
+    String folder;
+    bool createFolder = false;
+    bool listsFolders = false;
+  };
+
   bool active = false;
-  String folder;
-  bool createFolder = false;
-  bool listsFolders = false;
+  Entry entries[kRemembered];
+  int used = 0;
+  int next = 0;
 
   bool Matches(const String& at, const FileRecord& record, const FilePlacement& place) const {
-    return active && createFolder == place.createFolder && listsFolders == ListsFolders(record, place) &&
-           folder.EqualsW(at);
+    if (!active) return false;
+    for (int i = 0; i < used; ++i) {
+      const Entry& entry = entries[i];
+      if (entry.createFolder == place.createFolder && entry.listsFolders == ListsFolders(record, place) &&
+          entry.folder.EqualsW(at))
+        return true;
+    }
+    return false;
   }
   void Remember(const String& at, const FileRecord& record, const FilePlacement& place) {
     if (!active) return;
-    folder = at;
-    createFolder = place.createFolder;
-    listsFolders = ListsFolders(record, place);
+    Entry& entry = entries[next];
+    entry.folder = at;
+    entry.createFolder = place.createFolder;
+    entry.listsFolders = ListsFolders(record, place);
+    next = (next + 1) % kRemembered;
+    if (used < kRemembered) ++used;
   }
   void Start() {
     active = true;
-    folder.SetEmpty();
+    used = 0;
+    next = 0;
   }
   void Stop() { active = false; }
 };
@@ -415,7 +433,7 @@ void ResetFileLists(int count) {
   InstalledFileSet.SizeFor(count);
 }
 
-void InstallFileRecord(const FileRecord& record) {
+void InstallFileRecord(const FileRecord& record, PieceSource* pieces) {
   FilePlacement place;
   PlaceFile(record, place);
   String logPrefix = String::FromManyW(place.nameW.TextW(), L" >>> ", place.targetW.TextW(), nullptr);
@@ -429,13 +447,44 @@ void InstallFileRecord(const FileRecord& record) {
   if (!PrepareFolder(record, place)) return;
   if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);
   bool replacedAtReboot = false;
-  bool written = WriteInstalledFile(place.targetA, record.data, record.data.Length(), record.time, FailureText,
-                                    record.attributes, decision.exists, replacedAtReboot);
+  bool written = pieces != nullptr
+                     ? WriteInstalledPieces(place.targetA, *pieces, record.time, FailureText, record.attributes,
+                                            decision.exists, replacedAtReboot)
+                     : WriteInstalledFile(place.targetA, record.data, record.data.Length(), record.time, FailureText,
+                                          record.attributes, decision.exists, replacedAtReboot);
   if (written && HasFlagL(kFlagsLogEveryFile))
     InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
   RegisterInstalledFile(record, place.targetW, GetFileNameW(place.nameW.TextW()), written, replacedAtReboot);
   if (written) InstalledFileSet.Set(LowerCased(place.targetW), true);
 }
+
+namespace {
+
+// A record of this much data or less is taken whole, its CRC checked before anything of it
+// happens; a larger one is written as its chunks arrive, so that no file is held whole.
+constexpr uint32_t kMostHeldData = 1 << 20;
+
+void InstallNextRecord(DataChunks& data, uint32_t size, int progress) {
+  FileRecord record;
+  RecordPieces pieces(data);
+  const bool inPieces = size > kMostHeldData;
+  if (inPieces) {
+    EndOnDataFailure(data, pieces.Begin(size, record));
+  } else {
+    String bytes;
+    EndOnDataFailure(data, data.NextRecord(bytes));
+    // The record's data takes over the framed bytes' block instead of a copy of them.
+    EndOnPayloadFailure(ParseFileRecordTaking(bytes, size, record));
+  }
+  MarkPageTime();
+  // The progress call dispatches the window messages waiting meanwhile.
+  if (FileLoopPace.due) SetProgressPosition(progress);
+  InstallFileRecord(record, inPieces ? &pieces : nullptr);
+  // A file skipped or not written still has its data read and checked.
+  if (inPieces) EndOnDataFailure(data, pieces.Finish());
+}
+
+}  // namespace
 
 void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   ShowStatusMessage(kProcessingFilesMessage);
@@ -449,15 +498,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   for (int i = 0; i < count; ++i) {
     FileLoopPace.NextFile();
     if (FileLoopPace.due && data.NeedsChunk()) ShowStatusMessage(kReadingChunkMessage);
-    String bytes;
-    EndOnDataFailure(data, data.NextRecord(bytes));
-    FileRecord record;
-    // The record's data takes over the framed bytes' block instead of a copy of them.
-    EndOnPayloadFailure(ParseFileRecordTaking(bytes, fileSizes.At(i), record));
-    MarkPageTime();
-    // The progress call dispatches the window messages waiting meanwhile.
-    if (FileLoopPace.due) SetProgressPosition(28 + int(62LL * i / count));
-    InstallFileRecord(record);
+    InstallNextRecord(data, fileSizes.At(i), 28 + int(62LL * i / count));
   }
   FileLoopPace.Stop();
   LastPreparedFolder.Stop();

@@ -8,6 +8,7 @@
 #include "installer/file_record.h"
 
 class DataChunks;
+class PieceSource;
 
 // Bits of a record's flags.
 constexpr uint32_t kRecordDesktopShortcut = 0x1;
@@ -40,7 +41,8 @@ void ResetFileLists(int count);
 // One record, already parsed and checked: named, placed, decided, written, listed.
 // A name that would leave its folder is fatal 70 before anything of it happens; what this
 // build cannot install ends the run, before its file is written, through the lacks path.
-void InstallFileRecord(const FileRecord& record);
+// With pieces, the record's data is taken from them as it is written (record.data is empty).
+void InstallFileRecord(const FileRecord& record, PieceSource* pieces = nullptr);
 
 // A record's name (after a bare-name destination renamed it) stays inside the folder it
 // is joined to: IsContainedRecordNameW of file_record.h.

@@ -24,10 +24,12 @@ bool RecordStaysInItsFolder(const FileRecord& record) {
 
 namespace {
 
-// The fields before the data; on success data is where the data starts within the record.
-int ParseRecordFields(const String& record, uint32_t dataSize, FileRecord& out, int64_t& data) {
-  // A record that runs short is a corrupt payload; its CRC code names it.
-  constexpr int kCorruptRecord = 100;
+// A record that runs short is a corrupt payload; its CRC code names it.
+constexpr int kCorruptRecord = 100;
+
+// The fields before the data, from the record's first bytes, behind which the record holds
+// behind bytes more; on success data is where the data starts.
+int ParseRecordFields(const String& record, int64_t behind, uint32_t dataSize, FileRecord& out, int64_t& data) {
   constexpr int kNameLeavesFolder = 70;
   PayloadCursor cursor(record.Data(), record.Length());
   cursor.ReadStringA(out.name);
@@ -46,10 +48,10 @@ int ParseRecordFields(const String& record, uint32_t dataSize, FileRecord& out, 
   cursor.ReadStringW(out.destination);
   cursor.ReadStringA(out.startIn);
   out.msiOption = out.kind == kFileKindMsi ? cursor.ReadInt32() : 0;
-  if (cursor.Overrun() || cursor.Remaining() < int64_t{dataSize} + 4) return kCorruptRecord;
+  if (cursor.Overrun() || cursor.Remaining() + behind < int64_t{dataSize} + 4) return kCorruptRecord;
   if (!RecordStaysInItsFolder(out)) return kNameLeavesFolder;
   data = cursor.Position();
-  out.crc = LoadU32LE(cursor.Here() + dataSize);
+  out.crc = behind == 0 ? LoadU32LE(cursor.Here() + dataSize) : 0;
   return 0;
 }
 
@@ -57,7 +59,7 @@ int ParseRecordFields(const String& record, uint32_t dataSize, FileRecord& out, 
 
 int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out) {
   int64_t data = 0;
-  int code = ParseRecordFields(record, dataSize, out, data);
+  int code = ParseRecordFields(record, 0, dataSize, out, data);
   if (code != 0) return code;
   out.data.SetEmpty();
   if (dataSize > 0) memcpy(out.data.GrowBy(static_cast<int>(dataSize)), record.Data() + data, dataSize);
@@ -66,7 +68,7 @@ int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out) {
 
 int ParseFileRecordTaking(String& record, uint32_t dataSize, FileRecord& out) {
   int64_t data = 0;
-  int code = ParseRecordFields(record, dataSize, out, data);
+  int code = ParseRecordFields(record, 0, dataSize, out, data);
   if (code != 0) {
     record.Free();
     return code;
@@ -76,4 +78,19 @@ int ParseFileRecordTaking(String& record, uint32_t dataSize, FileRecord& out) {
   out.data.Take(record);
   out.data.KeepRangeA(static_cast<int>(data), static_cast<int>(dataSize));
   return Crc32OfString(out.data) == out.crc ? 0 : 100;
+}
+
+int RecordHeadLength(int64_t recordLength, uint32_t dataSize, int32_t& headLength) {
+  int64_t head = recordLength - dataSize - 4;
+  if (head < 0 || head > kMaxRecordHead) return kCorruptRecord;
+  headLength = static_cast<int32_t>(head);
+  return 0;
+}
+
+int ParseFileRecordHead(const String& head, uint32_t dataSize, FileRecord& out, int32_t& dataAt) {
+  int64_t data = 0;
+  int code = ParseRecordFields(head, int64_t{dataSize} + 4, dataSize, out, data);
+  out.data.SetEmpty();
+  dataAt = static_cast<int32_t>(data);
+  return code;
 }

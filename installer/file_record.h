@@ -44,3 +44,16 @@ int ParseFileRecord(const String& record, uint32_t dataSize, FileRecord& out);
 // The same, for a record no longer needed as bytes: out.data takes over its block, so the
 // file's data is not copied; record is left empty, whatever the answer.
 int ParseFileRecordTaking(String& record, uint32_t dataSize, FileRecord& out);
+
+// The most a record may hold beside its data and CRC when its data is taken in pieces: its
+// texts, and whatever a builder leaves behind the CRC.
+constexpr int32_t kMaxRecordHead = 1 << 20;
+// The record's first bytes that hold its fields when the data is taken in pieces: every
+// byte but the data and its CRC (what follows the CRC within the record counts here, as it
+// cannot be told apart before the fields are read). 0, or 100 when that is negative or above
+// kMaxRecordHead.
+int RecordHeadLength(int64_t recordLength, uint32_t dataSize, int32_t& headLength);
+// Parses the fields from those first bytes: 0, 70, 110 or 100 as ParseFileRecord, out.data
+// left empty and out.crc 0 (the CRC follows the data). dataAt is where the data starts
+// within head: the head's bytes from there on are the data's first.
+int ParseFileRecordHead(const String& head, uint32_t dataSize, FileRecord& out, int32_t& dataAt);

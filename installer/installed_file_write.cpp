@@ -29,17 +29,61 @@ struct Attempt {
   bool mismatch = false;
   bool partialRemoved = false;
   bool partialLeft = false;
+  bool sourceFailed = false;
+  String keptW;
   DWORD error = 0;
+};
+
+// The bytes of one file: held whole, or pieces that may not be given twice. A replacement
+// written from such pieces and complete, though not moved onto the target, takes their place
+// for the attempts that follow, so nothing has to be read twice from the data.
+class InstalledBytes {
+public:
+  InstalledBytes(const String& data, int32_t length) : data_(data.Data()), length_(length) {}
+  explicit InstalledBytes(PieceSource& pieces) : pieces_(&pieces) {}
+  InstalledBytes(const InstalledBytes&) = delete;
+  InstalledBytes& operator=(const InstalledBytes&) = delete;
+  ~InstalledBytes() { DropKept(); }
+
+  void Into(WholeFileWrite& write) {
+    write.data = data_;
+    write.length = length_;
+    write.pieces = pieces_;
+    write.keepCompleteReplacement = pieces_ != nullptr && kept_.LengthW() == 0;
+  }
+  // Ready to give every byte again: false when they are gone.
+  bool Again() { return pieces_ == nullptr || pieces_->Rewind(); }
+  // The complete replacement an attempt kept becomes the source.
+  void TakeKept(const String& keptW) {
+    if (keptW.LengthW() == 0) return;
+    DropKept();
+    kept_ = keptW;
+    if (keptPieces_.Open(kept_)) pieces_ = &keptPieces_;
+  }
+
+private:
+  void DropKept() {
+    if (kept_.LengthW() == 0) return;
+    keptPieces_.Close();
+    SetFileAttributesW(kept_.TextW(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(kept_.TextW());
+    kept_.SetEmpty();
+  }
+
+  const void* data_ = nullptr;
+  int32_t length_ = 0;
+  PieceSource* pieces_ = nullptr;
+  String kept_;
+  FilePieces keptPieces_;
 };
 
 // One write through the replacement: the times go on through the open handle and the bytes
 // are read back before the file takes the target's place, so a bad copy never replaces a
 // good one.
-Attempt WriteOnce(const String& pathW, const String& data, int32_t size, const DateTime& time, uint32_t attributes,
+Attempt WriteOnce(const String& pathW, InstalledBytes& bytes, const DateTime& time, uint32_t attributes,
                   bool readBack) {
   WholeFileWrite write;
-  write.data = data.Data();
-  write.length = size;
+  bytes.Into(write);
   write.baseW = RunBaseFolderOf(pathW);
   FILETIME local;
   if (RecordTimeHasDate(time)) {
@@ -58,6 +102,8 @@ Attempt WriteOnce(const String& pathW, const String& data, int32_t size, const D
   attempt.mismatch = outcome.mismatch;
   attempt.partialRemoved = outcome.partialRemoved;
   attempt.partialLeft = outcome.partialLeft;
+  attempt.sourceFailed = outcome.sourceFailed;
+  attempt.keptW.Take(outcome.keptW);
   return attempt;
 }
 
@@ -77,10 +123,13 @@ void NotePartialFile(const Attempt& attempt, String& entry) {
 
 // Written beside the target, so that the move at the reboot stays on one volume. The
 // temporary file keeps the security it inherits from the target's folder.
-bool RegisterReplacement(const String& targetW, const String& data, int32_t size, const DateTime& time, String& text) {
+bool RegisterReplacement(const String& targetW, InstalledBytes& bytes, const DateTime& time, String& text) {
   String folder = GetDirectoryW(targetW);
   String temp = CreateTempFileName(folder.TextW(), nullptr, kTempNoFallback);
-  if (temp.LengthW() > 0 && !WriteOnce(temp, data, size, time, 0xFFFFFFFF, false).written) {
+  Attempt written;
+  if (temp.LengthW() > 0) written = WriteOnce(temp, bytes, time, 0xFFFFFFFF, false);
+  if (written.keptW.LengthW() > 0) DeleteFileW(written.keptW.TextW());
+  if (temp.LengthW() > 0 && !written.written) {
     DWORD error = GetLastError();
     DeleteFileW(temp.TextW());
     SetLastError(error);
@@ -132,24 +181,29 @@ FileStamp StampOfRecordTime(const DateTime& time) {
   return stamp;
 }
 
-bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
-                        String& failureText, uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
-  if (size < 0) FatalInstallerError(FatalCode::kNegativeWriteSize, false);
+namespace {
+
+// The attempts, then the failure entry or the replacement at the next reboot.
+bool WriteInstalled(const String& targetA, InstalledBytes& bytes, const DateTime& time, String& failureText,
+                    uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
   replacedAtReboot = false;
-  // The record's data holds exactly the header's size; nothing beyond it is written.
-  int32_t length = size > data.Length() ? data.Length() : static_cast<int32_t>(size);
   String targetW;
   NarrowPathToWide(targetA, targetW, 0);
   DWORD error = 0;
   Attempt result;
   const bool readBack = HasFlagL(kFlagsReadBackWrittenFiles);
   for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-    result = WriteOnce(targetW, data, length, time, attributes, readBack);
+    result = WriteOnce(targetW, bytes, time, attributes, readBack);
     if (result.written) return true;
+    // The data itself failed: the run ends over it, and nothing of this file stays.
+    if (result.sourceFailed) return false;
+    bytes.TakeKept(result.keptW);
+    // Pieces already given, with no complete copy of them kept, cannot be tried again.
+    const bool again = attempt < kWriteAttempts && bytes.Again();
     // A mismatch has no Windows error of its own; it is retried at once, and an existing
     // target keeps its bytes.
     if (result.mismatch) {
-      if (attempt < kWriteAttempts) continue;
+      if (again) continue;
       ClearLastError();
       String entry = NotWrittenEntry(targetW);
       NotePartialFile(result, entry);
@@ -157,11 +211,12 @@ bool WriteInstalledFile(const String& targetA, const String& data, int64_t size,
       return false;
     }
     error = result.error;
+    if (!again) break;
     if (attempt == 1) {
       if (error == ERROR_PATH_NOT_FOUND) CreateFolderOfFileW(targetW.TextW());
       if (HasFlagL(kFlagsClearTargetAttributes)) SetAttributeBitsW(targetW.TextW(), 0, kBlockingAttributes);
     }
-    if (attempt < kWriteAttempts) WriteRetryPause(kWriteRetryPauseMs);
+    WriteRetryPause(kWriteRetryPauseMs);
   }
   String entry = NotWrittenEntry(targetW);
   NotePartialFile(result, entry);
@@ -177,18 +232,36 @@ bool WriteInstalledFile(const String& targetA, const String& data, int64_t size,
   entry.AppendW(L"\r\n");
   // Only a file in use is replaced at the reboot: a file new to the system has nothing to
   // wait for, a bad name would fail again then, and a link must not be replaced at all.
+  // Pieces that are gone leave nothing to write beside it.
   if (!HasFlagL(kFlagsReplaceInUseAtReboot) || !targetExisted || error == ERROR_INVALID_NAME ||
-      error == kErrorLinkRefused) {
+      error == kErrorLinkRefused || !bytes.Again()) {
     failureText.Append(entry);
     return false;
   }
-  if (RegisterReplacement(targetW, data, length, time, entry)) {
+  if (RegisterReplacement(targetW, bytes, time, entry)) {
     replacedAtReboot = true;
     InstallLog::WriteW(entry);
   } else {
     failureText.Append(entry);
   }
   return false;
+}
+
+}  // namespace
+
+bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
+                        String& failureText, uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
+  if (size < 0) FatalInstallerError(FatalCode::kNegativeWriteSize, false);
+  // The record's data holds exactly the header's size; nothing beyond it is written.
+  int32_t length = size > data.Length() ? data.Length() : static_cast<int32_t>(size);
+  InstalledBytes bytes(data, length);
+  return WriteInstalled(targetA, bytes, time, failureText, attributes, targetExisted, replacedAtReboot);
+}
+
+bool WriteInstalledPieces(const String& targetA, PieceSource& pieces, const DateTime& time, String& failureText,
+                          uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
+  InstalledBytes bytes(pieces);
+  return WriteInstalled(targetA, bytes, time, failureText, attributes, targetExisted, replacedAtReboot);
 }
 
 bool IsNewerThanExistingW(const String& pathW, const DateTime& time) {

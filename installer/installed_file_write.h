@@ -6,6 +6,7 @@
 #include "core/date_time.h"
 #include "core/platform.h"
 #include "core/string_buffer.h"
+#include "system/file_replace.h"
 #include "system/file_stamp.h"
 
 // Bits of the low word of ProductFlags that the write reads or sets.
@@ -34,6 +35,13 @@ constexpr DWORD kWriteRetryPauseMs = 50;
 // fatal 5.
 bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
                         String& failureText, uint32_t attributes, bool targetExisted, bool& replacedAtReboot);
+// The same for a file given in pieces, never held whole. While no piece has been given, an
+// attempt can start again; once they have, only a complete replacement that could not be
+// moved onto the target is tried again (and registered for the reboot) from the copy kept
+// beside it, and any other failure is the file's last. When the pieces themselves fail,
+// nothing of the file stays and no entry is made: the caller ends the run over its data.
+bool WriteInstalledPieces(const String& targetA, PieceSource& pieces, const DateTime& time, String& failureText,
+                          uint32_t attributes, bool targetExisted, bool& replacedAtReboot);
 
 // True when the time has no date, when the file's modification time cannot be read, or
 // when that time (local) is earlier than the given local time; times less than two

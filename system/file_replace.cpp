@@ -1,6 +1,8 @@
 // Whole-file writes that keep the old file until its successor is complete, and opens that follow no link.
 #include "system/file_replace.h"
 
+#include <zlib.h>
+
 #include "core/handle.h"
 #include "core/random.h"
 #include "system/directories.h"
@@ -21,6 +23,8 @@ constexpr int kTempNameTries = 400;
 // "The file's contents are corrupted.": the bytes read back were not those written.
 constexpr int kFileContentsCorrupted = 14;
 constexpr DWORD kFinalPathFirstUnits = 512;
+// The pieces a file is read in, for a copy or a check, whatever its size.
+constexpr int32_t kFilePiece = 1 << 20;
 
 using GetFinalPathFn = DWORD(WINAPI*)(HANDLE, wchar_t*, DWORD, DWORD);
 
@@ -112,26 +116,57 @@ String JoinResolved(const String& resolvedBase, const String& rest) {
   return rest.LengthW() == 0 ? resolvedBase : JoinPathW(resolvedBase, rest);
 }
 
+// The folders located lately, for the many files of a few folders: where each must turn out
+// to be. A folder turned into a link since is still refused, as every file's own final path
+// must lie in it; a refusal forgets them all, so that the next file looks afresh.
+struct LocatedFolderMemo {
+  static constexpr int kRemembered = 64;
+  struct Entry {
+    String folder;
+    String base;
+    String resolvedFolder;
+  };
+  Entry entries[kRemembered];
+  int used = 0;
+  int next = 0;
+
+  const String* Find(const String& folder, const String& base) const {
+    for (int i = 0; i < used; ++i) {
+      if (entries[i].folder.EqualsW(folder) && entries[i].base.EqualsW(base)) return &entries[i].resolvedFolder;
+    }
+    return nullptr;
+  }
+  void Remember(const String& folder, const String& base, const String& resolvedFolder) {
+    Entry& entry = entries[next];
+    entry.folder = folder;
+    entry.base = base;
+    entry.resolvedFolder = resolvedFolder;
+    next = (next + 1) % kRemembered;
+    if (used < kRemembered) ++used;
+  }
+  void Forget() {
+    used = 0;
+    next = 0;
+  }
+};
+LocatedFolderMemo locatedFolders;
+
+int RefuseLink() {
+  locatedFolders.Forget();
+  SetLastError(kErrorLinkRefused);
+  return kFileAccessDenied;
+}
+
 // A file error code: 0, or 4 (last error 3) when the file's folder is missing, 9 when the
 // file lies outside its base, the folder open's code otherwise, and 12 with
 // kErrorLinkRefused when the folder is reached through a link.
-int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place) {
-  place.target = FullPathOf(path);
-  place.folder = GetDirectoryW(place.target);
-  String base = baseW.LengthW() > 0 ? baseW : place.folder;
-  if (place.folder.LengthW() == 0 || !IsInsideFolderTextW(base, place.folder)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return kFileInvalidParameter;
-  }
+int LocateFolder(const String& base, ExpectedPlace& place) {
   DWORD attributes = GetFileAttributesW(place.folder.TextW());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return kFileNoDirectory;
   }
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    SetLastError(kErrorLinkRefused);
-    return kFileAccessDenied;
-  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RefuseLink();
   GetFinalPathFn finalPath = FinalPathFunction();
   if (finalPath == nullptr) return kFileOk;
   // A file straight in its base, the common case, needs one folder resolved, not two.
@@ -141,11 +176,29 @@ int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place)
     return FileErrorFromOpenError(GetLastError(), place.folder, false);
   if (resolvedBase.LengthW() == 0) resolvedBase = resolvedFolder;
   place.resolvedFolder = JoinResolved(resolvedBase, BelowBase(base, place.folder));
-  if (!resolvedFolder.EqualsNoCaseW(place.resolvedFolder)) {
-    SetLastError(kErrorLinkRefused);
-    return kFileAccessDenied;
+  if (!resolvedFolder.EqualsNoCaseW(place.resolvedFolder)) return RefuseLink();
+  return kFileOk;
+}
+
+int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place) {
+  place.target = FullPathOf(path);
+  place.folder = GetDirectoryW(place.target);
+  String base = baseW.LengthW() > 0 ? baseW : place.folder;
+  if (place.folder.LengthW() == 0 || !IsInsideFolderTextW(base, place.folder)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return kFileInvalidParameter;
   }
-  place.resolvedFile = JoinResolved(place.resolvedFolder, GetFileNameW(place.target.TextW()));
+  // Each folder is resolved once while it is remembered: the open, the final path and the
+  // close are each a round trip to the wineserver under Wine.
+  if (const String* located = locatedFolders.Find(place.folder, base)) {
+    place.resolvedFolder = *located;
+  } else {
+    int code = LocateFolder(base, place);
+    if (code != kFileOk) return code;
+    if (place.resolvedFolder.LengthW() > 0) locatedFolders.Remember(place.folder, base, place.resolvedFolder);
+  }
+  if (place.resolvedFolder.LengthW() > 0)
+    place.resolvedFile = JoinResolved(place.resolvedFolder, GetFileNameW(place.target.TextW()));
   return kFileOk;
 }
 
@@ -160,10 +213,7 @@ bool IsExpectedFile(HANDLE handle, const String& resolvedPath) {
   return finalPath == nullptr || FinalPathOf(handle, finalPath).EqualsNoCaseW(resolvedPath);
 }
 
-int Refuse() {
-  SetLastError(kErrorLinkRefused);
-  return kFileAccessDenied;
-}
+int Refuse() { return RefuseLink(); }
 
 enum class TargetState { kMissing, kPresent };
 
@@ -197,31 +247,79 @@ void RemoveOwnFile(const String& path) {
   SetLastError(error);
 }
 
+// The attributes a new file is created with: the write's under its mask. Creating a file
+// adds the archive bit, so only a set that holds it is exact from the create on; any other
+// is set again once the file is complete.
+DWORD CreatedAttributes(const WholeFileWrite& write) {
+  DWORD attributes = write.attributes & write.attributeMask;
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool CreatedWithItsAttributes(const WholeFileWrite& write) {
+  return (write.attributes & write.attributeMask & FILE_ATTRIBUTE_ARCHIVE) != 0;
+}
+
 // Opens path as a new file, created now, never one that was there.
-int CreateNewFile(FileStream& file, const String& path) {
+int CreateNewFile(FileStream& file, const String& path, DWORD attributes) {
   return file.OpenW(path.TextW(), kOpenCreateNew | kOpenNoRead | kOpenNoSharingRetries,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+                    attributes | FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 // A new "VQT" file beside the target; its path, or empty with the last error.
-String CreateFileBeside(FileStream& file, const ExpectedPlace& place) {
+String CreateFileBeside(FileStream& file, const ExpectedPlace& place, DWORD attributes) {
   for (int tries = 0; tries < kTempNameTries; ++tries) {
     String name;
     name.FormatW(L"VQT%4X.tmp", static_cast<unsigned>(Random31() & 0xFFFF));
     String path = JoinPathW(place.folder, name);
-    if (CreateNewFile(file, path) == kFileOk) return path;
+    if (CreateNewFile(file, path, attributes) == kFileOk) return path;
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
   return String();
 }
 
-// The bytes, the times and the close; a file error code.
-bool WriteContent(FileStream& file, const WholeFileWrite& write) {
+uint32_t CrcAfter(uint32_t crc, const void* data, int32_t length) {
+  return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(length)));
+}
+
+// Every piece from where the source stands, with their CRC-32 when they are to be read back.
+bool WritePieces(FileStream& file, PieceSource& pieces, bool readBack, uint32_t& crc, WholeFileOutcome& outcome) {
+  for (;;) {
+    const void* data = nullptr;
+    int32_t length = 0;
+    if (!pieces.NextPiece(data, length)) {
+      outcome.sourceFailed = true;
+      SetLastError(ERROR_READ_FAULT);
+      return false;
+    }
+    if (length == 0) return true;
+    if (readBack) crc = CrcAfter(crc, data, length);
+    if (!WholeFileWriteBytes(file, data, length)) return false;
+  }
+}
+
+// The bytes; crc gets the CRC-32 of pieces written.
+bool WriteContent(FileStream& file, const WholeFileWrite& write, uint32_t& crc, WholeFileOutcome& outcome) {
+  if (write.pieces != nullptr) return WritePieces(file, *write.pieces, write.readBack, crc, outcome);
   if (write.source != nullptr) {
     int64_t size = write.source->GetSize64();
     return size >= 0 && file.AppendRange(*write.source, 0, size);
   }
   return write.length <= 0 || WholeFileWriteBytes(file, write.data, write.length);
+}
+
+// The written file read back in pieces: its CRC-32 is that of the pieces, so a file of any
+// size is checked without being held.
+bool FileHasCrc(const String& path, uint32_t expected) {
+  FilePieces written;
+  if (!written.Open(path)) return false;
+  uint32_t crc = 0;
+  for (;;) {
+    const void* data = nullptr;
+    int32_t length = 0;
+    if (!written.NextPiece(data, length)) return false;
+    if (length == 0) return crc == expected;
+    crc = CrcAfter(crc, data, length);
+  }
 }
 
 // The zone's offset is looked up for each date and time it converts, a registry-backed
@@ -255,8 +353,8 @@ bool UtcOfLocal(const FILETIME& local, FILETIME& utc) {
   return true;
 }
 
-int FillFile(FileStream& file, const WholeFileWrite& write) {
-  if (!WriteContent(file, write)) {
+int FillFile(FileStream& file, const WholeFileWrite& write, uint32_t& crc, WholeFileOutcome& outcome) {
+  if (!WriteContent(file, write, crc, outcome)) {
     DWORD error = GetLastError();
     file.Close();
     SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
@@ -269,15 +367,17 @@ int FillFile(FileStream& file, const WholeFileWrite& write) {
 }
 
 // The written file checked and given its attributes; false on a read-back mismatch (last error 0).
-bool FinishFile(const String& path, const WholeFileWrite& write) {
+bool FinishFile(const String& path, const WholeFileWrite& write, uint32_t crc) {
   if (write.readBack && write.source == nullptr) {
     if (BeforeWholeFileReadBack != nullptr) BeforeWholeFileReadBack(path);
-    if (!FileEqualsBytesW(path.TextW(), write.data, write.length)) {
+    bool same = write.pieces != nullptr ? FileHasCrc(path, crc) : FileEqualsBytesW(path.TextW(), write.data, write.length);
+    if (!same) {
       SetLastError(0);
       return false;
     }
   }
-  if (write.attributeMask != 0) SetAttributeBitsW(path.TextW(), write.attributes, write.attributeMask);
+  if (write.attributeMask != 0 && !CreatedWithItsAttributes(write))
+    SetAttributeBitsW(path.TextW(), write.attributes, write.attributeMask);
   return true;
 }
 
@@ -289,23 +389,30 @@ int CodeOfMoveError(DWORD error) {
 
 int ReplaceExisting(const ExpectedPlace& place, const WholeFileWrite& write, WholeFileOutcome& outcome) {
   FileStream file;
-  String temp = CreateFileBeside(file, place);
+  String temp = CreateFileBeside(file, place, CreatedAttributes(write));
   if (temp.LengthW() == 0) return FileErrorFromOpenError(GetLastError(), place.folder, true);
   if (!IsExpectedFile(file.Handle(), JoinResolved(place.resolvedFolder, GetFileNameW(temp.TextW())))) {
     file.Close();
     RemoveOwnFile(temp);
     return Refuse();
   }
-  int code = FillFile(file, write);
-  if (code == kFileOk && !FinishFile(temp, write)) {
+  uint32_t crc = 0;
+  int code = FillFile(file, write, crc, outcome);
+  if (code == kFileOk && !FinishFile(temp, write, crc)) {
     outcome.mismatch = true;
     code = kFileContentsCorrupted;
   }
-  if (code == kFileOk &&
-      !MoveFileExW(temp.TextW(), place.target.TextW(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    code = CodeOfMoveError(GetLastError());
+  if (code != kFileOk) {
+    RemoveOwnFile(temp);
+    return code;
   }
-  if (code != kFileOk) RemoveOwnFile(temp);
+  if (MoveFileExW(temp.TextW(), place.target.TextW(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return kFileOk;
+  code = CodeOfMoveError(GetLastError());
+  if (write.keepCompleteReplacement)
+    outcome.keptW = temp;
+  else
+    RemoveOwnFile(temp);
   return code;
 }
 
@@ -319,8 +426,9 @@ int FillCreated(FileStream& file, const ExpectedPlace& place, const WholeFileWri
     RemoveOwnFile(made);
     return Refuse();
   }
-  int code = FillFile(file, write);
-  if (code == kFileOk && !FinishFile(place.target, write)) {
+  uint32_t crc = 0;
+  int code = FillFile(file, write, crc, outcome);
+  if (code == kFileOk && !FinishFile(place.target, write, crc)) {
     outcome.mismatch = true;
     code = kFileContentsCorrupted;
   }
@@ -334,6 +442,35 @@ int FillCreated(FileStream& file, const ExpectedPlace& place, const WholeFileWri
 }
 
 }  // namespace
+
+bool FilePieces::Open(const String& pathW) {
+  if (file_.OpenW(pathW.TextW(), kOpenExisting | kOpenNoWrite | kOpenShareRead) != kFileOk) return false;
+  size_ = file_.GetSize64();
+  left_ = size_;
+  return size_ >= 0;
+}
+
+bool FilePieces::NextPiece(const void*& data, int32_t& length) {
+  length = left_ < kFilePiece ? static_cast<int32_t>(left_) : kFilePiece;
+  data = nullptr;
+  if (length == 0) return true;
+  char* buffer = piece_.Length() >= length ? piece_.Data() : piece_.TrySetLength(length);
+  if (buffer == nullptr || !file_.Read(buffer, length)) return false;
+  left_ -= length;
+  data = buffer;
+  return true;
+}
+
+void FilePieces::Close() {
+  file_.Close();
+  left_ = 0;
+  size_ = 0;
+}
+
+bool FilePieces::Rewind() {
+  left_ = size_;
+  return file_.Seek64(0);
+}
 
 int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileOutcome* outcome) {
   WholeFileOutcome local;
@@ -350,7 +487,7 @@ int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileO
   // Most targets are new: creating one is the check that it was not there, and only a name
   // that could not be created is probed for what holds it.
   FileStream file;
-  int created = CreateNewFile(file, place.target);
+  int created = CreateNewFile(file, place.target, CreatedAttributes(write));
   if (created == kFileOk) return FillCreated(file, place, write, out);
   DWORD createError = GetLastError();
   TargetState state = TargetState::kMissing;

@@ -10,6 +10,33 @@
 // from the base, is a link that leads elsewhere ("The file cannot be accessed.").
 constexpr DWORD kErrorLinkRefused = ERROR_CANT_ACCESS_FILE;
 
+// Bytes given one piece at a time, for a file that is never held whole.
+class PieceSource {
+public:
+  virtual ~PieceSource() = default;
+  // The next piece, valid until the next call: length above 0, or 0 once every byte was
+  // given. False when the bytes could not be had (the source tells why).
+  virtual bool NextPiece(const void*& data, int32_t& length) = 0;
+  // Back to the first byte: false when bytes already given cannot be given again.
+  virtual bool Rewind() = 0;
+};
+
+// The bytes of a file read in pieces from its start: a source that can always begin again.
+class FilePieces : public PieceSource {
+public:
+  // False, with the open's last error, when the file cannot be read.
+  bool Open(const String& pathW);
+  bool NextPiece(const void*& data, int32_t& length) override;
+  bool Rewind() override;
+  void Close();
+
+private:
+  FileStream file_;
+  String piece_;
+  int64_t left_ = 0;
+  int64_t size_ = 0;
+};
+
 // What a whole-file write puts in place besides the bytes.
 struct WholeFileWrite {
   const void* data = nullptr;
@@ -17,6 +44,13 @@ struct WholeFileWrite {
   // Instead of data: the whole of an open file, copied from its start in pieces, so that a
   // large file is never held in memory. No read-back for such a copy.
   FileStream* source = nullptr;
+  // Instead of data: the pieces from where the source stands to its end. Read back, the
+  // file's CRC-32 must be that of the pieces written.
+  PieceSource* pieces = nullptr;
+  // A replacement whose file beside the target was complete and checked when the move onto
+  // the target failed keeps that file (WholeFileOutcome::keptW): the bytes of pieces that
+  // cannot be given again stay at hand for another attempt.
+  bool keepCompleteReplacement = false;
   // The folder the file must lie in once the system has resolved links and redirection:
   // the folder the caller meant. Empty: the file's own folder.
   String baseW;
@@ -35,6 +69,8 @@ struct WholeFileOutcome {
   bool mismatch = false;       // the bytes read back were not those written (last error 0)
   bool partialRemoved = false; // a new file that the failure left was removed again
   bool partialLeft = false;    // a new file's remains could not be removed
+  bool sourceFailed = false;   // the pieces could not be had: nothing was put in place
+  String keptW;                // the complete replacement kept beside the target, if any
 };
 
 // Writes the bytes as the file at path (UTF-16). A file that exists is replaced in one step

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -72,6 +73,33 @@ bool WriteUntilDiskFull(FileStream& file, const void* data, int32_t length) {
   return false;
 }
 
+// Bytes that can be given only once, as a record's data from its chunks: pieces of a fixed
+// size, no going back once one was given.
+class OneShotPieces : public PieceSource {
+ public:
+  OneShotPieces(const std::string& bytes, size_t piece) : bytes_(bytes), piece_(piece) {}
+  bool NextPiece(const void*& data, int32_t& length) override {
+    size_t n = std::min(piece_, bytes_.size() - at_);
+    data = bytes_.data() + at_;
+    length = int32_t(n);
+    at_ += n;
+    return true;
+  }
+  bool Rewind() override { return at_ == 0; }
+
+ private:
+  std::string bytes_;
+  size_t piece_;
+  size_t at_ = 0;
+};
+
+// 100,000 bytes that differ from piece to piece.
+std::string PieceBytes() {
+  std::string bytes(100000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 4096);
+  return bytes;
+}
+
 // The "VQT" files a replacement leaves in the folder (none, when it cleaned up).
 int LeftoverTemporaryFiles(const std::wstring& folder) { return TestFolder::CountMatching(folder, L"VQT*"); }
 
@@ -95,6 +123,11 @@ class InstalledFileWrite : public ::testing::Test {
     String data;
     data.AssignBytes(bytes.data(), int(bytes.size()));
     return WriteInstalledFile(Narrow(path), data, data.Length(), kRecordTime, failure_, attributes, existed, replaced);
+  }
+
+  bool WritePieces(const std::wstring& path, const std::string& bytes, bool existed, bool& replaced) {
+    OneShotPieces pieces(bytes, 4096);
+    return WriteInstalledPieces(Narrow(path), pieces, kRecordTime, failure_, 0xFFFFFFFF, existed, replaced);
   }
 
   TestFolder folder_;
@@ -291,6 +324,69 @@ TEST_F(InstalledFileWrite, AnExistingFileInUseIsReplacedAtTheReboot) {
     EXPECT_NE(Upper(pending[i + 1]).find(Upper(path)), std::wstring::npos) << pending[i + 1];
   }
   EXPECT_TRUE(listed) << shortTemp;
+  DropPendingRename(found.cFileName);
+  DropPendingRename(Std(GetFileNameW(GetShortPathW(temp.c_str()).TextW())));
+}
+
+// Pieces that cannot be given twice: read back piece by piece as the file is read again, and
+// a copy that reads back wrong or a disk that fills half-way fails at once (there is nothing
+// to write a second attempt from), removing what it wrote and keeping the file that was there.
+TEST_F(InstalledFileWrite, PiecesGivenOnceAreReadBackAndNeverWrittenTwice) {
+  const struct {
+    bool spoil;
+    bool diskFull;
+    bool existed;
+  } rows[] = {{false, false, false}, {false, false, true}, {true, false, false},
+              {true, false, true},   {false, true, false}, {false, true, true}};
+  const std::string bytes = PieceBytes();
+  int i = 0;
+  for (const auto& row : rows) {
+    ProductFlags = kFlagsReadBackWrittenFiles;
+    BeforeWholeFileReadBack = row.spoil ? SpoilWrittenFile : nullptr;
+    WholeFileWriteBytes = row.diskFull ? WriteUntilDiskFull : [](FileStream& file, const void* data, int32_t length) {
+      return file.Write(data, length);
+    };
+    failure_.SetEmpty();
+    pauses = 0;
+    std::wstring path = folder_ / (L"pieces" + std::to_wstring(i) + L".bin");
+    if (row.existed) ASSERT_TRUE(TestFolder::Write(path, "old"));
+    bool replaced = true;
+    const bool fails = row.spoil || row.diskFull;
+    EXPECT_EQ(WritePieces(path, bytes, row.existed, replaced), !fails) << i;
+    EXPECT_FALSE(replaced) << i;
+    std::string now = TestFolder::Read(path);
+    if (!fails) EXPECT_TRUE(now == bytes) << i;
+    if (fails) EXPECT_EQ(now, row.existed ? "old" : "<missing>") << i;
+    EXPECT_EQ(pauses, 0) << i;
+    EXPECT_EQ(LeftoverTemporaryFiles(folder_.Path()), 0) << i;
+    std::wstring entry = Std(failure_);
+    EXPECT_EQ(entry.find(path) != std::wstring::npos, fails) << i << entry;
+    if (row.diskFull) EXPECT_NE(entry.find(Std(ErrorTextW(ERROR_DISK_FULL))), std::wstring::npos) << i << entry;
+    ++i;
+  }
+}
+
+// A file in use, its pieces not yet given: the replacement for the reboot is written from
+// them, whole.
+TEST_F(InstalledFileWrite, AnExistingFileInUseIsReplacedAtTheRebootFromItsPieces) {
+  ProductFlags = kFlagsReplaceInUseAtReboot;
+  std::wstring path = folder_ / L"held pieces.dll";
+  ASSERT_TRUE(TestFolder::Write(path, "old"));
+  Lock lock(path);
+  const std::string bytes = PieceBytes();
+  bool replaced = false;
+  EXPECT_FALSE(WritePieces(path, bytes, true, replaced));
+  lock.Release();
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(Std(failure_), L"");
+  EXPECT_EQ(TestFolder::Read(path), "old");
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder_ / L"VQT*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  std::wstring temp = folder_ / found.cFileName;
+  EXPECT_TRUE(TestFolder::Read(temp) == bytes);
+  EXPECT_EQ(LeftoverTemporaryFiles(folder_.Path()), 1);
   DropPendingRename(found.cFileName);
   DropPendingRename(Std(GetFileNameW(GetShortPathW(temp.c_str()).TextW())));
 }

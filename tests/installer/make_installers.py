@@ -52,7 +52,33 @@ def described():
     for i, name in enumerate(ESCAPING_NAMES):
         rows.append(("probe", "ProbeName%d" % i,
                      {"files": [{"name": "ok.txt", "data": "ok"}, {"name": name, "data": "escaped"}]}, False))
+    # A file written in pieces as its chunks arrive: its record's CRC wrong, or a chunk in the
+    # middle of it that fails its check.
+    rows.append(("probe", "ProbePiecesFatal100", pieces_product([dict(piece_file(1), crc=payload.WRONG_CRC)]), False))
+    rows.append(("probe", "ProbePiecesChunkFault",
+                 dict(pieces_product([piece_file(1)]), chunks=[PIECE_CHUNK] * 5 + [{"take": PIECE_CHUNK, "crc": payload.WRONG_CRC}]),
+                 False))
     return rows
+
+
+# Larger than the file loop holds whole (1 MiB), over chunks far smaller than it.
+PIECE_FILE_BYTES = 3 * 1024 * 1024
+PIECE_CHUNK = 256 * 1024
+
+
+def piece_file_bytes(version):
+    """Runs of 32 KiB: noise that does not compress, then the version's byte (as
+    tests/installer/silent_install_test.cpp computes them)."""
+    return bytes(((i * 2654435761) >> 13) & 0xFF if (i >> 15) % 2 == 0 else version for i in range(PIECE_FILE_BYTES))
+
+
+def piece_file(version):
+    return {"name": "big.bin", "data": piece_file_bytes(version), "attributes": 0x20,
+            "time": {"year": 2025, "month": 6, "day": 15, "hour": 10, "minute": 20, "second": 30}}
+
+
+def pieces_product(files, flags=payload.L_XZ_CHUNKS, **extra):
+    return dict({"product_flags": flags, "files": files, "chunk_size": PIECE_CHUNK}, **extra)
 
 
 H_ERROR_BOXES = 0x8 << 32
@@ -226,7 +252,20 @@ def described_write_path(flags):
             ("recording", "SilentReadBack",
              {"product_flags": flags | L_READ_BACK, "settings": silent_settings("ReadBack"), "files": over}),
             ("installer", "SilentLacking", {"product_flags": flags, "settings": silent_settings("Lacking"), "files": lacking})
-            ] + [("installer", "SilentFull%d" % version, full_volume_version(version)) for version in (1, 2)]
+            ] + [("installer", "SilentFull%d" % version, full_volume_version(version)) for version in (1, 2)
+                 ] + described_pieces(flags)
+
+
+def described_pieces(flags):
+    """A file written in pieces beside a small one, read back: installed, installed again over
+    the first version, stopped half-way through, and read back wrong."""
+    def product(word, version, extra=0):
+        files = [piece_file(version), {"name": "small.txt", "data": "small %d" % version}]
+        return pieces_product(files, flags | L_READ_BACK | extra, settings=silent_settings(word))
+    return [("installer", "SilentPieces1", product("Pieces", 1)),
+            ("installer", "SilentPieces2", product("Pieces", 2)),
+            ("recording", "SilentPiecesStopped", product("PiecesStopped", 2)),
+            ("recording", "SilentPiecesReadBack", product("PiecesReadBack", 2))]
 
 
 def full_volume_version(version):

@@ -85,12 +85,33 @@ public:
     CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~ProbeFolder() {
-    for (const wchar_t* file : {L"a.txt", L"b.txt", L"one.txt", L"two.txt", L"three.txt", L"ok.txt"})
+    for (const wchar_t* file : {L"a.txt", L"b.txt", L"one.txt", L"two.txt", L"three.txt", L"ok.txt", L"big.bin"})
       DeleteFileW((path_ + L"\\" + file).c_str());
     RemoveDirectoryW(path_.c_str());
   }
   std::wstring Argument() const { return L"/d:\"" + path_ + L"\""; }
   std::string Read(const wchar_t* name) const { return FileBytes(path_ + L"\\" + name); }
+  bool Write(const wchar_t* name, const std::string& bytes) const {
+    HANDLE file = CreateFileW((path_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+  }
+  // The replacement files ("VQT" names) the run left in the folder, removed once counted.
+  int RemoveTemporaryFiles() const {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((path_ + L"\\VQT*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+      DeleteFileW((path_ + L"\\" + found.cFileName).c_str());
+      ++count;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return count;
+  }
   const std::wstring& Path() const { return path_; }
 
 private:
@@ -133,6 +154,26 @@ TEST_F(PayloadRuns, AChunkFaultKeepsTheFilesBeforeIt) {
   EXPECT_EQ(folder.Read(L"one.txt"), "one.txtone.txtone.txt");
   EXPECT_EQ(folder.Read(L"two.txt"), "two.txttwo.txttwo.txt");
   EXPECT_EQ(folder.Read(L"three.txt"), "<missing>");
+}
+
+// A file larger than the loop holds whole is written as its chunks arrive: a record whose CRC
+// is wrong, or a chunk in its middle that fails its check, ends the run with its code, leaves
+// no file of its own and keeps the file that was there.
+TEST_F(PayloadRuns, AFileInPiecesWithBadDataLeavesNoFileAndKeepsTheOldOne) {
+  const struct {
+    const char* name;
+    int code;
+    bool existed;
+  } rows[] = {{"ProbePiecesFatal100", 100, false}, {"ProbePiecesFatal100", 100, true},
+              {"ProbePiecesChunkFault", 62, false}, {"ProbePiecesChunkFault", 62, true}};
+  for (const auto& row : rows) {
+    ProbeFolder folder(folder_, row.name);
+    if (row.existed) ASSERT_TRUE(folder.Write(L"big.bin", "old bytes"));
+    EXPECT_EQ(OneErrorBox(row.name, folder.Argument()), Wide(FatalInstallerErrorText(row.code, String(), false, 0)))
+        << row.name;
+    EXPECT_EQ(folder.Read(L"big.bin"), row.existed ? "old bytes" : "<missing>") << row.name << " " << row.existed;
+    EXPECT_EQ(folder.RemoveTemporaryFiles(), 0) << row.name << " " << row.existed;
+  }
 }
 
 // Names that would leave the install folder end the run with 70; nothing lands outside it.

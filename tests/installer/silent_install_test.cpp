@@ -417,6 +417,69 @@ TEST(SilentInstallFullVolume, ASecondInstallOnAFullVolumeKeepsTheOldFile) {
   EXPECT_EQ(log.find("5922"), std::string::npos) << log.substr(second);
 }
 
+// The file of the "SilentPieces" products (tests/installer/make_installers.py): 3 MiB of 32 KiB
+// runs, noise that does not compress, then the version's byte; larger than the file loop
+// holds whole, so it is written in pieces as its chunks of 256 KiB arrive.
+std::string PieceFileBytes(int version) {
+  std::string bytes(3 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = (i >> 15) % 2 == 0 ? char((uint64_t{i} * 2654435761u >> 13) & 0xFF) : char(version);
+  return bytes;
+}
+
+// Written in pieces and read back (L 0x40000): the file is whole with its time and
+// attributes, and a second version replaces it whole, leaving no file beside it.
+TEST_F(SilentInstall, AFileWrittenInPiecesInstallsWholeAndReplacesTheOldOne) {
+  UseProduct(L"Pieces");
+  std::wstring dir = folder_ / L"product";
+  std::wstring big = dir + L"\\big.bin";
+  for (int version = 1; version <= 2; ++version) {
+    Run(Write(("SilentPieces" + std::to_string(version)).c_str()), L"/silent /d:\"" + dir + L"\"");
+    EXPECT_TRUE(TestFolder::Read(big) == PieceFileBytes(version)) << "big.bin is not version " << version << "'s";
+    EXPECT_EQ(TestFolder::Read(dir + L"\\small.txt"), "small " + std::to_string(version));
+    EXPECT_EQ(LocalWriteTime(big), "2025-06-15 10:20:30");
+    EXPECT_EQ(GetFileAttributesW(big.c_str()) & 0x27, 0x20u);
+    EXPECT_EQ(TemporaryFilesIn(dir), 0);
+    std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
+    EXPECT_NE(log.find("\r\nbig.bin >>> " + Narrow(big) + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("*** FAILURE SUMMARY ***"), std::string::npos) << log;
+  }
+}
+
+// Over a file that was there: a run that ends half-way through the pieces keeps the old bytes
+// whole (only its unfinished successor lies beside it), and pieces that read back wrong
+// never replace it; the summary names it.
+TEST_F(SilentInstall, AFileInPiecesThatFailsMidWayLeavesTheOldFile) {
+  const struct {
+    const wchar_t* product;
+    const char* installer;
+    const wchar_t* marker;
+  } rows[] = {{L"PiecesStopped", "SilentPiecesStopped", L"stop-mid-write"},
+              {L"PiecesReadBack", "SilentPiecesReadBack", L"spoil-read-back"}};
+  for (const auto& row : rows) {
+    UseProduct(row.product);
+    std::wstring exe = Write(row.installer);
+    ASSERT_TRUE(TestFolder::Write(folder_ / row.marker, ""));
+    std::wstring dir = folder_ / row.product;
+    CreateDirectoryW(dir.c_str(), nullptr);
+    ASSERT_TRUE(TestFolder::Write(dir + L"\\big.bin", "old bytes"));
+    InstallerRun run = RunInstallerWith(exe, L"/silent /d:\"" + dir + L"\"");
+    DeleteFileW((folder_ / row.marker).c_str());
+    EXPECT_EQ(TestFolder::Read(dir + L"\\big.bin"), "old bytes") << row.installer;
+    if (row.marker == std::wstring(L"stop-mid-write")) {
+      EXPECT_EQ(run.exitCode, 77u);
+      EXPECT_EQ(TemporaryFilesIn(dir), 1);
+      continue;
+    }
+    ExpectAnInstallationRun(run, exe);
+    EXPECT_EQ(TemporaryFilesIn(dir), 0);
+    std::string log = TestFolder::Read(dir + L"\\Uninstall\\Install.log");
+    size_t summary = log.find("\r\n*** FAILURE SUMMARY ***\r\n");
+    ASSERT_NE(summary, std::string::npos) << log;
+    EXPECT_NE(log.find("Not installed: " + Narrow(dir) + "\\big.bin\r\n", summary), std::string::npos) << log;
+  }
+}
+
 // A fatal record (an applet without a name), met in the file loop behind a file it wrote: the
 // run ends as a fatal error does, and Install.log keeps what it did and why it ended.
 TEST_F(SilentInstall, AFatalRecordInTheFileLoopStillFinishesTheLog) {

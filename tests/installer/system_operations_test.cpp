@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exdisp.h>
 #include <objbase.h>
 
 #include <string>
@@ -189,8 +190,32 @@ TEST(FileStamps, UnsetWithoutDateOrTime) {
   }
 }
 
+// The desktop's shell windows object lives in Wine's desktop process, which a session starts
+// with its first window and ends once no program uses the desktop; only the first desktop
+// process of a wineserver session offers the object (a later one, started after the first
+// ended while the suite runs on, does not). A test process makes a window and waits, bounded,
+// for the object: true when it can be made.
+bool DesktopOffersShellWindows(HWND& window) {
+  window = CreateWindowExW(0, L"STATIC", L"desktop user", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  for (int i = 0; i < 50; ++i) {
+    IUnknown* windows = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&windows)))) {
+      windows->Release();
+      return true;
+    }
+    Sleep(100);
+  }
+  return false;
+}
+
 TEST(DesktopShell, StartsAProgramThroughTheDesktopsShell) {
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  HWND window = nullptr;
+  if (!DesktopOffersShellWindows(window)) {
+    DestroyWindow(window);
+    CoUninitialize();
+    GTEST_SKIP() << "this wineserver session's desktop offers no shell windows object";
+  }
   std::wstring folder = OwnFolder(L"shell");
   CreateDirectoryW(folder.c_str(), nullptr);
   std::wstring marker = folder + L"\\started.txt";
@@ -206,6 +231,7 @@ TEST(DesktopShell, StartsAProgramThroughTheDesktopsShell) {
   Sleep(200);
   DeleteFileW(marker.c_str());
   RemoveDirectoryW(folder.c_str());
+  DestroyWindow(window);
   CoUninitialize();
 }
 

@@ -169,16 +169,17 @@ private:
   std::map<int, String> texts_;
 };
 
-void ReadAssociation(const String& trimmed) {
+bool ReadAssociation(const String& trimmed) {
   String rest(trimmed), extension, progId, verb, icon;
-  if (!rest.SplitAtTextA("~!~", extension, rest) || !rest.SplitAtTextA("~!~", progId, rest)) return;
+  if (!rest.SplitAtTextA("~!~", extension, rest) || !rest.SplitAtTextA("~!~", progId, rest)) return false;
   if (!rest.SplitAtTextA("~!~", verb, icon)) verb.Take(rest);
-  if (extension.IsBlankA() || progId.IsBlankA() || verb.IsBlankA()) return;
+  if (extension.IsBlankA() || progId.IsBlankA() || verb.IsBlankA()) return false;
   FileAssociation* record = Settings.associations.AppendDefault();
   record->extension.Take(extension);
   record->progId.Take(progId);
   record->verbs.Take(verb);
   NarrowPathToWide(icon, record->icon, 0);
+  return true;
 }
 
 // A delimited 8-bit line of exactly four fields into fields; false otherwise.
@@ -263,7 +264,9 @@ void ReadUninstallData(const String& text, UninstallDataLists& lists) {
     switch (section) {
       case Section::kList: lists.entries.Add(trimmed); break;
       case Section::kStrings: strings.TakeLine(raw, trimmed); break;
-      case Section::kAssociations: ReadAssociation(trimmed); break;
+      case Section::kAssociations:
+        if (ReadAssociation(trimmed)) lists.associations.AppendLineA(trimmed);
+        break;
       case Section::kAutoClose: ReadAutoClose(trimmed); break;
       case Section::kFirewall: KeepLine(lists.firewallLines, trimmed); break;
       case Section::kInf: KeepLine(lists.infLines, trimmed); break;

@@ -276,8 +276,42 @@ def described_registration():
             ("RegBrokenTypeLibrary", product("Broken", {"name": "broken.tlb", "kind": 8, "data": "not a type library"}))]
 
 
+H_REBOOT_AFTER_UNINSTALL = 0x2000 << 32
+H_KEEP_INSTALL_LOG = 0x400000 << 32
+L_DELETE_INSTALL_FOLDER = 0x400
+L_NOT_IN_UNINSTALL_LIST = 0x20
+
+
+def described_uninstall():
+    """(program, name, description): products that the uninstaller removes again, each under
+    an Uninstall key of its own; "recording" is the build that records its restart."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    texts = {31: "Not installed:", 43: "Installation complete.", 58: "Could not delete:"}
+
+    def product(key, files, more_flags=0, **more):
+        return {"product_flags": flags | more_flags, "files": files,
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Uninst " + key, texts=texts, **more)}
+    plain = [{"name": "a.txt", "data": "alpha"}, {"name": "sub\\deep\\b.bin", "data": bytes(range(256))}]
+    level = [{"name": "HKEY_CURRENT_USER\\Software\\VexamoUninstLevel", "type": 4, "value": "7"}]
+    pair = plain + [{"name": "shared.dll", "kind": 1, "data": "shared bytes"},
+                    {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server"), "destination": "bin\\"},
+                    {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library"), "destination": "bin\\"}]
+    return [("installer", "UninstPair", product("Pair", pair, uninstall_values=level)),
+            ("installer", "UninstPlain", product("Plain", plain)),
+            ("installer", "UninstFolders", product("Folders", [{"name": "A\\B\\C\\c.txt", "data": "c"}])),
+            ("installer", "UninstShared", product("Shared", [{"name": "shared.dll", "kind": 1, "data": "s"}])),
+            ("installer", "UninstNeverMark",
+             product("Never", [{"name": "kept.dll", "kind": 1, "flags": L_NOT_IN_UNINSTALL_LIST, "data": "k"}])),
+            ("recording", "UninstReboot", product("Reboot", plain, H_REBOOT_AFTER_UNINSTALL)),
+            ("installer", "UninstTree", product("Tree", plain, L_DELETE_INSTALL_FOLDER)),
+            ("installer", "UninstKeepLog", product("KeepLog", plain, H_KEEP_INSTALL_LOG)),
+            ("installer", "UninstBitness", product("Bitness", plain, bitness=1))]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "uninstall":
+        return [(program, n, desc, False, None) for program, n, desc in described_uninstall()]
     if name == "registration":
         return [("installer", n, desc, False, None) for n, desc in described_registration()]
     if name == "guarded":

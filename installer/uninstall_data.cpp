@@ -8,6 +8,7 @@
 #include "core/delimited_records.h"
 #include "installer/installed_file_write.h"
 #include "installer/message_texts.h"
+#include "installer/record_protection.h"
 #include "installer/run_settings.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstall_paths.h"
@@ -239,7 +240,10 @@ bool WriteUninstallData() {
   write.length = data.Length();
   write.baseW = RunBaseFolderOf(path);
   int code = WriteWholeFileW(path.TextW(), write);
-  if (code == kFileOk) return true;
+  if (code == kFileOk) {
+    ProtectRecordFile(path);
+    return true;
+  }
   if (GetLastError() == 0) SetLastErrorCode(FileErrorToWindowsError(code));
   return false;
 }

@@ -5,6 +5,7 @@
 #include "installer/installed_file_write.h"
 #include "installer/payload_phases.h"
 #include "installer/payload_section.h"
+#include "installer/record_protection.h"
 #include "installer/run_state.h"
 #include "installer/uninstall_paths.h"
 #include "system/error_text.h"
@@ -108,4 +109,5 @@ void WriteUninstaller() {
   String path = UninstallerPath();
   if (HasFlagF(kFlags2UninstallerWithoutSection)) WriteImage(path);
   else CopyRunningProgram(path);
+  ProtectRecordFile(path);
 }

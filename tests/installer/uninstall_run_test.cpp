@@ -3,16 +3,23 @@
 // failure, the self-deleting batch), the runs it refuses, and the parts it builds on.
 #include <gtest/gtest.h>
 
+#include "core/platform.h"
+
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <string>
 #include <vector>
 
 #include "attached_runs.h"
-#include "core/platform.h"
 #include "core/string_buffer.h"
 #include "installer/hidden_batch.h"
+#include "installer/record_protection.h"
 #include "installer/registry_pruning.h"
+#include "installer/run_state.h"
+#include "installer/uninstall_data.h"
+#include "installer/uninstall_paths.h"
+#include "system/security.h"
 #include "installer/self_delete_batch.h"
 #include "installer/uninstaller.h"
 #include "registry_dump.h"
@@ -474,6 +481,67 @@ TEST_F(UninstallRun, SlashUWithoutANameShowsTheUsage) {
   EXPECT_TRUE(KeyExists(Key()));
 }
 
+// The pair (tests/installer/uninstall_pair.sh runs the two halves in a prefix of its own,
+// restarting its session between them): what the installation and its removal leave on C:
+// and in the registry.
+const wchar_t kPairFolder[] = L"C:\\vq-pair";
+const wchar_t kPairProduct[] = L"C:\\vq-pair-product";
+const wchar_t kPairKeyName[] = L"Vexamo Uninst Pair";
+
+std::wstring PairSnapshotFile() { return std::wstring(kPairFolder) + L"\\before.txt"; }
+
+// Wine writes its monitor's values at the first window a prefix shows; shown here, before
+// the first snapshot, they are the same in both.
+void ShowOneWindow() {
+  HWND window = CreateWindowExW(0, L"STATIC", L"vq-pair", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  MSG message;
+  for (int i = 0; i < 20; ++i) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(25);
+  }
+  DestroyWindow(window);
+}
+
+Snapshot PairSnapshot() {
+  Snapshot all = SnapshotFolder(L"C:", {L"C:\\vq-tests", kPairFolder});
+  for (auto& entry : DumpWholeRegistry()) all.insert(entry);
+  return all;
+}
+
+TEST(UninstallPair, Before) {
+  ShowOneWindow();
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  CreateDirectoryW(kPairFolder, nullptr);
+  ASSERT_TRUE(TestFolder::Write(PairSnapshotFile(), SnapshotText(PairSnapshot())));
+  InstallerRun install = RunAttachedInstaller(kPairFolder, "UninstPair", std::wstring(L"/silent /d:\"") + kPairProduct + L"\"");
+  EXPECT_TRUE(install.boxes.empty());
+  std::wstring command = ReadText(ProductKey(kPairKeyName), L"QuietUninstallString");
+  std::wstring exe, arguments;
+  ASSERT_TRUE(SplitCommand(command, exe, arguments)) << Narrow(command);
+  ASSERT_TRUE(TestFolder::Exists(std::wstring(kPairProduct) + L"\\bin\\vqcom.dll"));
+  InstallerRun run = RunInstallerWith(exe, arguments);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_TRUE(WaitFor(exe, true)) << "the uninstaller stayed";
+  EXPECT_TRUE(WaitFor(TempPath(L"delunins.bat"), true)) << "the batch did not end";
+  EXPECT_TRUE(WaitFor(kPairProduct, true)) << "the install folder stayed";
+}
+
+TEST(UninstallPair, After) {
+  std::string before = TestFolder::Read(PairSnapshotFile());
+  ASSERT_NE(before, "<missing>");
+  std::vector<std::wstring> expected = {
+  };
+  std::vector<std::wstring> differences = SnapshotDifferences(SnapshotFromText(before), PairSnapshot(), expected);
+  std::string text;
+  for (const std::wstring& line : differences) text += Narrow(line) + "\n";
+  EXPECT_TRUE(differences.empty()) << text;
+}
+
 // The batch's text: the uninstaller deleted with bounded retries, the folders from the
 // deepest up, itself last; every '%' of a path doubled.
 TEST(SelfDeleteBatch, TextRemovesTheUninstallerAndTheFoldersInOrder) {
@@ -564,6 +632,77 @@ TEST(PruneEmptyRegistryKeys, TakesTheKeyAndItsEmptiedParents) {
     EXPECT_TRUE(KeyExists(L"Software", HKEY_CURRENT_USER));
   }
   DeleteKeyTree(HKEY_CURRENT_USER, base);
+}
+
+// The security seam: the install folder's DACL as Windows would give it (Everyone's entry and
+// the Administrators'), and what is written to the record's file. Wine keeps no file DACLs.
+struct DaclWrite {
+  std::wstring path;
+  SECURITY_INFORMATION bits = 0;
+  std::vector<std::wstring> sids;
+  int calls = 0;
+};
+DaclWrite RecordedDaclWrite;
+
+void AddEntry(ACL* acl, WELL_KNOWN_SID_TYPE type) {
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof(sid);
+  CreateWellKnownSid(type, nullptr, sid, &size);
+  AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, sid);
+}
+
+DWORD WINAPI FolderDacl(LPCWSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL* dacl, PACL*,
+                        PSECURITY_DESCRIPTOR* descriptor) {
+  DWORD size = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE);
+  auto* acl = static_cast<ACL*>(LocalAlloc(LPTR, size));
+  InitializeAcl(acl, size, ACL_REVISION);
+  AddEntry(acl, WinWorldSid);
+  AddEntry(acl, WinBuiltinAdministratorsSid);
+  *dacl = acl;
+  *descriptor = acl;
+  return 0;
+}
+
+DWORD WINAPI RecordDaclWrite(LPWSTR path, SE_OBJECT_TYPE, SECURITY_INFORMATION bits, PSID, PSID, PACL dacl, PACL) {
+  DaclWrite& write = RecordedDaclWrite;
+  ++write.calls;
+  write.path = path;
+  write.bits = bits;
+  write.sids.clear();
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    wchar_t* text = nullptr;
+    if (ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &text)) write.sids.push_back(text);
+    LocalFree(text);
+  }
+  return 0;
+}
+
+// With H 0x40000 the rewritten Uninstall.DAT gets the folder's entries less Everyone's,
+// protected from inheritance; without it nothing is written.
+TEST(RecordProtection, TheRecordLosesEveryonesAccessWithH40000) {
+  TestFolder folder(L"protect");
+  SecurityEntryPoints& slots = GetSecurityEntryPoints();
+  SecurityEntryPoints saved = slots;
+  slots.getNamedSecurityInfoW = reinterpret_cast<void*>(FolderDacl);
+  slots.setNamedSecurityInfoW = reinterpret_cast<void*>(RecordDaclWrite);
+  InstallDirW = String(folder.Path().c_str());
+  for (uint64_t flags : {0x40000ull << 32, 0ull}) {
+    RecordedDaclWrite = DaclWrite();
+    ProductFlags = flags;
+    EXPECT_TRUE(WriteUninstallData());
+    if (flags == 0) {
+      EXPECT_EQ(RecordedDaclWrite.calls, 0);
+      continue;
+    }
+    EXPECT_EQ(RecordedDaclWrite.calls, 1);
+    EXPECT_EQ(RecordedDaclWrite.path, std::wstring(GetUninstallDataPath().TextW()));
+    EXPECT_EQ(RecordedDaclWrite.bits, DWORD(DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION));
+    EXPECT_EQ(RecordedDaclWrite.sids, std::vector<std::wstring>{L"S-1-5-32-544"});
+  }
+  slots = saved;
+  ProductFlags = 0;
 }
 
 }  // namespace

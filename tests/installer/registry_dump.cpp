@@ -17,9 +17,17 @@ std::wstring Hex(const BYTE* data, DWORD size) {
   return text;
 }
 
+// Buffers of the key's own largest sizes: Wine's RegEnumValueW costs time in the size given.
 void DumpValues(HKEY key, const std::wstring& label, Snapshot& out) {
-  std::vector<wchar_t> name(16384 + 1);
-  std::vector<BYTE> data(1 << 20);
+  DWORD values = 0, longestName = 0, largestData = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &longestName, &largestData,
+                       nullptr, nullptr) != ERROR_SUCCESS) {
+    out[L"VAL " + label + L"\\#"] = L"<no information>";
+    return;
+  }
+  if (values == 0) return;
+  std::vector<wchar_t> name(longestName + 2);
+  std::vector<BYTE> data(largestData + 2);
   for (DWORD i = 0;; ++i) {
     DWORD nameLength = DWORD(name.size());
     DWORD size = DWORD(data.size());
@@ -35,8 +43,14 @@ void DumpValues(HKEY key, const std::wstring& label, Snapshot& out) {
   }
 }
 
-void DumpKey(HKEY key, const std::wstring& label, Snapshot& out) {
+// Links (CurrentControlSet, Wine's Wow6432Node links) are opened as themselves, never
+// followed, so no key is walked twice and no loop is walked at all.
+void DumpKey(HKEY key, const std::wstring& label, Snapshot& out, int depth) {
   out[L"KEY " + label] = L"";
+  if (depth > 64) {
+    out[L"KEY " + label] = L"<too deep>";
+    return;
+  }
   DumpValues(key, label, out);
   std::vector<wchar_t> name(256);
   for (DWORD i = 0;; ++i) {
@@ -45,11 +59,11 @@ void DumpKey(HKEY key, const std::wstring& label, Snapshot& out) {
     if (status != ERROR_SUCCESS) return;
     std::wstring subName(name.data(), nameLength);
     HKEY sub;
-    if (RegOpenKeyExW(key, subName.c_str(), 0, kDumpAccess, &sub) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(key, subName.c_str(), REG_OPTION_OPEN_LINK, kDumpAccess, &sub) != ERROR_SUCCESS) {
       out[L"KEY " + label + L"\\" + subName] = L"<unopened>";
       continue;
     }
-    DumpKey(sub, label + L"\\" + subName, out);
+    DumpKey(sub, label + L"\\" + subName, out, depth + 1);
     RegCloseKey(sub);
   }
 }
@@ -108,7 +122,7 @@ void SnapshotInto(const std::wstring& folder, const std::vector<std::wstring>& l
 void DumpRegistry(HKEY root, const std::wstring& subkey, const std::wstring& label, Snapshot& out) {
   HKEY key;
   if (RegOpenKeyExW(root, subkey.empty() ? nullptr : subkey.c_str(), 0, kDumpAccess, &key) != ERROR_SUCCESS) return;
-  DumpKey(key, label, out);
+  DumpKey(key, label, out, 0);
   RegCloseKey(key);
 }
 

@@ -532,9 +532,21 @@ TEST(UninstallPair, Before) {
 }
 
 TEST(UninstallPair, After) {
+  ShowOneWindow();
   std::string before = TestFolder::Read(PairSnapshotFile());
   ASSERT_NE(before, "<missing>");
+  // Nothing the Parts keep is left by this product; what differs is Wine's own: the host's
+  // fonts that a new session registers, the display driver's keys that each session makes
+  // anew under a GUID of its own, and the session's counters.
   std::vector<std::wstring> expected = {
+      L"VAL HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\DejaVu",
+      L"VAL HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts\\DejaVu",
+      L"VAL HKCU\\Software\\Wine\\Fonts\\External Fonts\\DejaVu",
+      L"VAL HKU\\S-1-5-21-0-0-0-1000\\Software\\Wine\\Fonts\\External Fonts\\DejaVu",
+      L"KEY HKLM\\System\\CurrentControlSet\\Control\\Video\\",
+      L"VAL HKLM\\System\\CurrentControlSet\\Control\\Video\\",
+      L"VAL HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000\\DriverDateData",
+      L"VAL HKLM\\System\\CurrentControlSet\\Control\\ServiceCurrent\\",
   };
   std::vector<std::wstring> differences = SnapshotDifferences(SnapshotFromText(before), PairSnapshot(), expected);
   std::string text;

@@ -69,8 +69,10 @@ void RemoveDrivers(UninstallerState& state) {
   if (state.lists.infLines.count > 0) UninstallInfDrivers(state.lists.infLines);
 }
 
+// A product installed into a folder of the shell's (Documents, the desktop) takes only what
+// it listed, never the folder with the user's files.
 void RemoveInstallFolderTree() {
-  if (HasFlagL(0x400)) DeleteDirectoryTreeW(InstallDirW.TextW(), 0);
+  if (HasFlagL(0x400) && !IsKeptFolder(InstallDirW)) DeleteDirectoryTreeW(InstallDirW.TextW(), 0);
   SetProgressPosition(98);
   if (SharedDirW.LengthW() > 0) RemoveEmptyDirectoryW(SharedDirW.TextW(), 0);
 }

@@ -19,6 +19,7 @@
 #include "installer/run_state.h"
 #include "installer/uninstall_data.h"
 #include "installer/uninstall_paths.h"
+#include "installer/uninstaller_state.h"
 #include "system/security.h"
 #include "installer/self_delete_batch.h"
 #include "installer/uninstaller.h"
@@ -274,6 +275,7 @@ TEST_F(UninstallRun, ASharedFileGoesOnlyWithItsLastCount) {
     EXPECT_EQ(TestFolder::Exists(shared), row.kept) << row.before;
     WaitFor(TempPath(L"delunins.bat"), true);
     SetSharedCount(shared, -1);
+    DeleteFileW(shared.c_str());
     RemoveFolderTree(dir_);
   }
 }
@@ -287,6 +289,7 @@ TEST_F(UninstallRun, ANeverDeletedSharedFileLosesOnlyItsCount) {
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(SharedCount(kept), -1);
   EXPECT_EQ(TestFolder::Read(kept), "k");
+  DeleteFileW(kept.c_str());
 }
 
 // An [MSI] line of three fields is skipped; one of two naming a package that is not there
@@ -537,7 +540,7 @@ TEST(UninstallPair, After) {
   ASSERT_NE(before, "<missing>");
   // Nothing the Parts keep is left by this product; what differs is Wine's own: the host's
   // fonts that a new session registers, the display driver's keys that each session makes
-  // anew under a GUID of its own, and the session's counters.
+  // anew under a GUID of its own, the session's counters, the console's defaults.
   std::vector<std::wstring> expected = {
       L"VAL HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\DejaVu",
       L"VAL HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts\\DejaVu",
@@ -547,6 +550,9 @@ TEST(UninstallPair, After) {
       L"VAL HKLM\\System\\CurrentControlSet\\Control\\Video\\",
       L"VAL HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000\\DriverDateData",
       L"VAL HKLM\\System\\CurrentControlSet\\Control\\ServiceCurrent\\",
+      // Wine's console host saves its defaults when the self-deleting batch's console opens.
+      L"VAL HKCU\\Console\\",
+      L"VAL HKU\\S-1-5-21-0-0-0-1000\\Console\\",
   };
   std::vector<std::wstring> differences = SnapshotDifferences(SnapshotFromText(before), PairSnapshot(), expected);
   std::string text;
@@ -605,6 +611,22 @@ TEST(HiddenBatch, ABatchInAFolderWithABlankRuns) {
   ASSERT_TRUE(TestFolder::Write(batch, "echo ran>\"" + Narrow(marker) + "\"\r\n"));
   ASSERT_TRUE(RunBatchHidden(String(batch.c_str())));
   EXPECT_TRUE(WaitFor(marker, false, 30000));
+}
+
+// The climbs and the tree deletion stop at the shell's folders and the protected ones.
+TEST(KeptFolders, TheShellsAndTheSystemsFoldersAreKept) {
+  const int kept[] = {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU,
+                      CSIDL_PROGRAMS,         CSIDL_COMMON_PROGRAMS,         CSIDL_STARTUP,   CSIDL_COMMON_STARTUP,
+                      CSIDL_PERSONAL,         CSIDL_COMMON_DOCUMENTS,        CSIDL_APPDATA,   CSIDL_COMMON_APPDATA,
+                      CSIDL_PROFILE,          CSIDL_WINDOWS,                 CSIDL_PROGRAM_FILES};
+  for (int id : kept) {
+    std::wstring folder = ShellFolder(id);
+    EXPECT_TRUE(IsKeptFolder(String(folder.c_str()))) << Narrow(folder);
+    EXPECT_TRUE(IsKeptFolder(String((folder + L"\\").c_str()))) << Narrow(folder);
+  }
+  EXPECT_TRUE(IsKeptFolder(String(L"C:\\")));
+  EXPECT_FALSE(IsKeptFolder(String(L"C:\\vq-not-kept")));
+  EXPECT_FALSE(IsKeptFolder(String((ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Product").c_str())));
 }
 
 TEST(CompareLongerFirst, OrdersByLengthOnly) {

@@ -1,7 +1,6 @@
 // The uninstaller's run: the Uninstall key and Uninstall.DAT read, the parts this build lacks refused, then the removal in order.
 #include "installer/uninstaller.h"
 
-#include <algorithm>
 
 #include "core/fatal.h"
 #include "installer/application_closing.h"

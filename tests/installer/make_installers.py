@@ -296,7 +296,8 @@ def described_uninstall():
     pair = plain + [{"name": "shared.dll", "kind": 1, "data": "shared bytes"},
                     {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server"), "destination": "bin\\"},
                     {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library"), "destination": "bin\\"}]
-    return [("installer", "UninstPair", product("Pair", pair, uninstall_values=level)),
+    # A publisher of its own: the pair's shared folder is no other product's.
+    return [("installer", "UninstPair", product("Pair", pair, uninstall_values=level, publisher="Vexamo Pair Publisher")),
             ("installer", "UninstPlain", product("Plain", plain)),
             ("installer", "UninstFolders", product("Folders", [{"name": "A\\B\\C\\c.txt", "data": "c"}])),
             ("installer", "UninstShared", product("Shared", [{"name": "shared.dll", "kind": 1, "data": "s"}])),

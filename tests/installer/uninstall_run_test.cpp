@@ -305,7 +305,9 @@ TEST_F(UninstallRun, AnMsiLineOfThreeFieldsIsSkipped) {
     InstallerRun run = RunRecorded();
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(KeyExists(Key()), row.kept) << row.line;
-    if (row.kept) EXPECT_NE(TestFolder::Read(DataFile()).find(std::string("[MSI]\r\n") + row.line), std::string::npos);
+    if (row.kept) {
+      EXPECT_NE(TestFolder::Read(DataFile()).find(std::string("[MSI]\r\n") + row.line), std::string::npos);
+    }
     WaitFor(TempPath(L"delunins.bat"), true);
     DeleteKeyTree(HKEY_LOCAL_MACHINE, Key());
     RemoveFolderTree(dir_);

@@ -291,9 +291,12 @@ void AppendLinkedFolderEntry(const String& folder, const FilePlacement& place) {
 }
 
 // The folders have their uninstall entries: the record's and its kind's choice.
+// The shared kinds' files go by their counts, but a folder the run made for one of them is
+// the product's, and goes at uninstall once empty.
 bool ListsFolders(const FileRecord& record, const FilePlacement& place) {
+  bool sharedKind = record.kind == kKindShared || (record.kind >= kKindSystem && record.kind <= kKindTypeLibrary);
   return !(record.flags & kRecordNotInUninstallList) &&
-         (IsRemovedAtUninstall(int(record.kind), place.removable) || record.kind == kKindShared);
+         (IsRemovedAtUninstall(int(record.kind), place.removable) || sharedKind);
 }
 
 // The folders the file loop prepared lately, as the files that follow mostly lie in them (a

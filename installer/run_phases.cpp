@@ -22,10 +22,12 @@
 #include "installer/registry_steps.h"
 #include "installer/run_state.h"
 #include "installer/session_number.h"
+#include "installer/self_delete_batch.h"
 #include "installer/settings_check.h"
 #include "installer/shortcut_steps.h"
 #include "installer/startup_checks.h"
 #include "installer/uninstall_list.h"
+#include "installer/uninstaller.h"
 #include "installer/uninstaller_shortcuts.h"
 #include "system/command_line.h"
 #include "system/directories.h"
@@ -162,9 +164,12 @@ void PrepareProcess(HINSTANCE instance) {
   LoadProgramIcons(instance);
 }
 
+// Every uninstall that reaches its end exits with 0, whatever it removed; the uninstaller and
+// its folders go once this process has ended.
 void RunUninstall() {
   if (UninstallKeyName.LengthW() == 0) ShowUsage(String(L"Product name required"));
-  EndForMissingPart(L"the uninstaller");
+  if (RunUninstaller(UninstallKeyName)) WriteSelfDeleteBatch(UninstallerOfRun());
+  ExitInstaller(0);
 }
 
 void RunInstallation() {

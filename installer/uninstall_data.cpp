@@ -8,6 +8,7 @@
 #include "core/delimited_records.h"
 #include "installer/installed_file_write.h"
 #include "installer/message_texts.h"
+#include "installer/record_protection.h"
 #include "installer/run_settings.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstall_paths.h"
@@ -169,16 +170,17 @@ private:
   std::map<int, String> texts_;
 };
 
-void ReadAssociation(const String& trimmed) {
+bool ReadAssociation(const String& trimmed) {
   String rest(trimmed), extension, progId, verb, icon;
-  if (!rest.SplitAtTextA("~!~", extension, rest) || !rest.SplitAtTextA("~!~", progId, rest)) return;
+  if (!rest.SplitAtTextA("~!~", extension, rest) || !rest.SplitAtTextA("~!~", progId, rest)) return false;
   if (!rest.SplitAtTextA("~!~", verb, icon)) verb.Take(rest);
-  if (extension.IsBlankA() || progId.IsBlankA() || verb.IsBlankA()) return;
+  if (extension.IsBlankA() || progId.IsBlankA() || verb.IsBlankA()) return false;
   FileAssociation* record = Settings.associations.AppendDefault();
   record->extension.Take(extension);
   record->progId.Take(progId);
   record->verbs.Take(verb);
   NarrowPathToWide(icon, record->icon, 0);
+  return true;
 }
 
 // A delimited 8-bit line of exactly four fields into fields; false otherwise.
@@ -238,7 +240,10 @@ bool WriteUninstallData() {
   write.length = data.Length();
   write.baseW = RunBaseFolderOf(path);
   int code = WriteWholeFileW(path.TextW(), write);
-  if (code == kFileOk) return true;
+  if (code == kFileOk) {
+    ProtectRecordFile(path);
+    return true;
+  }
   if (GetLastError() == 0) SetLastErrorCode(FileErrorToWindowsError(code));
   return false;
 }
@@ -263,7 +268,9 @@ void ReadUninstallData(const String& text, UninstallDataLists& lists) {
     switch (section) {
       case Section::kList: lists.entries.Add(trimmed); break;
       case Section::kStrings: strings.TakeLine(raw, trimmed); break;
-      case Section::kAssociations: ReadAssociation(trimmed); break;
+      case Section::kAssociations:
+        if (ReadAssociation(trimmed)) lists.associations.AppendLineA(trimmed);
+        break;
       case Section::kAutoClose: ReadAutoClose(trimmed); break;
       case Section::kFirewall: KeepLine(lists.firewallLines, trimmed); break;
       case Section::kInf: KeepLine(lists.infLines, trimmed); break;

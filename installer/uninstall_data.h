@@ -34,6 +34,9 @@ bool WriteUninstallData();
 struct UninstallDataLists {
   // Every line before the first section, trimmed; empty lines too.
   PtrVector<String> entries;
+  // The [Associations] lines that made a record, trimmed, each ending in CR LF: the rewrite
+  // keeps them as they were.
+  String associations;
   PtrVector<String> firewallLines;
   PtrVector<String> infLines;
   PtrVector<String> msiLines;

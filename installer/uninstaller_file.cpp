@@ -6,6 +6,7 @@
 #include "installer/installed_file_write.h"
 #include "installer/payload_phases.h"
 #include "installer/payload_section.h"
+#include "installer/record_protection.h"
 #include "installer/run_state.h"
 #include "installer/uninstall_paths.h"
 #include "system/error_text.h"
@@ -137,4 +138,5 @@ void WriteUninstaller() {
   String path = UninstallerPath();
   if (HasFlagF(kFlags2UninstallerWithoutSection)) WriteImage(path);
   else CopyRunningProgram(path);
+  ProtectRecordFile(path);
 }

@@ -37,12 +37,14 @@ inside_writable() {
 # left alone, as the sandbox's own /dev covers them.
 points=()
 while read -r _ _ _ _ point _; do points+=("$(printf '%b' "$point")"); done </proc/self/mountinfo
+# A mount whose folder another run removed meanwhile (a throw-away prefix's small volume,
+# unmounted and deleted beside this start) can no longer be reached here: it is passed over.
 for point in "${points[@]}"; do
   case "$point" in /proc | /proc/* | /dev | /dev/*) continue ;; esac
   if inside_writable "$point"; then
-    mount -o remount,bind,nodev "$point"
+    mount -o remount,bind,nodev "$point" 2>/dev/null || [ ! -e "$point" ] || mount -o remount,bind,nodev "$point"
   else
-    mount -o remount,bind,ro,nodev "$point"
+    mount -o remount,bind,ro,nodev "$point" 2>/dev/null || [ ! -e "$point" ] || mount -o remount,bind,ro,nodev "$point"
   fi
 done
 

@@ -77,8 +77,13 @@ TEST_F(InstallerRuns, UninstallWithoutANameAsksForOne) {
   EXPECT_EQ(OneErrorBox(L"/U:\"\""), Usage(L"Product name required"));
 }
 
-TEST_F(InstallerRuns, UninstallOfANamedProductSaysWhatThisBuildLacks) {
-  EXPECT_EQ(OneErrorBox(L"/u:\"Some Product\""), Wide(MissingPartText(L"the uninstaller")));
+// An uninstall ends with 0 whatever it found; the box is the error box of the refusals.
+TEST_F(InstallerRuns, UninstallOfAProductNotInstalledSaysSo) {
+  InstallerRun run = RunInstallerWith(exe_, L"/u:\"Some Product\"");
+  EXPECT_EQ(run.exitCode, 0u);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].caption, L"Error");
+  EXPECT_EQ(run.boxes[0].text, L"No product named 'Some Product' is installed.");
 }
 
 TEST_F(InstallerRuns, AnInstallerWithoutPayloadSaysSo) {

@@ -528,6 +528,39 @@ def described_entries():
                                      "files": [{"name": "vqtaken.exe", "data": "MZ taken"}]})]
 
 
+H_REBOOT_AFTER_UNINSTALL = 0x2000 << 32
+H_KEEP_INSTALL_LOG = 0x400000 << 32
+L_DELETE_INSTALL_FOLDER = 0x400
+L_NOT_IN_UNINSTALL_LIST = 0x20
+
+
+def described_uninstall():
+    """(program, name, description): products that the uninstaller removes again, each under
+    an Uninstall key of its own; "recording" is the build that records its restart."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    texts = {31: "Not installed:", 43: "Installation complete.", 58: "Could not delete:"}
+
+    def product(key, files, more_flags=0, **more):
+        return {"product_flags": flags | more_flags, "files": files,
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Uninst " + key, texts=texts, **more)}
+    plain = [{"name": "a.txt", "data": "alpha"}, {"name": "sub\\deep\\b.bin", "data": bytes(range(256))}]
+    level = [{"name": "HKEY_CURRENT_USER\\Software\\VexamoUninstLevel", "type": 4, "value": "7"}]
+    pair = plain + [{"name": "shared.dll", "kind": 1, "data": "shared bytes"},
+                    {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server"), "destination": "bin\\"},
+                    {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library"), "destination": "bin\\"}]
+    # A publisher of its own: the pair's shared folder is no other product's.
+    return [("installer", "UninstPair", product("Pair", pair, uninstall_values=level, publisher="Vexamo Pair Publisher")),
+            ("installer", "UninstPlain", product("Plain", plain)),
+            ("installer", "UninstFolders", product("Folders", [{"name": "A\\B\\C\\c.txt", "data": "c"}])),
+            ("installer", "UninstShared", product("Shared", [{"name": "shared.dll", "kind": 1, "data": "s"}])),
+            ("installer", "UninstNeverMark",
+             product("Never", [{"name": "kept.dll", "kind": 1, "flags": L_NOT_IN_UNINSTALL_LIST, "data": "k"}])),
+            ("recording", "UninstReboot", product("Reboot", plain, H_REBOOT_AFTER_UNINSTALL)),
+            ("installer", "UninstTree", product("Tree", plain, L_DELETE_INSTALL_FOLDER)),
+            ("installer", "UninstKeepLog", product("KeepLog", plain, H_KEEP_INSTALL_LOG)),
+            ("installer", "UninstBitness", product("Bitness", plain, bitness=1))]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "completion":
@@ -536,6 +569,8 @@ def rows_of_set(name):
         return [("installer", n, desc, False, None) for n, desc in described_batches()]
     if name == "entries":
         return [("installer", n, desc, False, None) for n, desc in described_entries()]
+    if name == "uninstall":
+        return [(program, n, desc, False, None) for program, n, desc in described_uninstall()]
     if name == "registration":
         return [("recording" if n in RECORDING_REGISTRATIONS else "installer", n, desc, False, None)
                 for n, desc in described_registration()]

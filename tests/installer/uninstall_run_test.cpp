@@ -1,0 +1,744 @@
+// The uninstaller end to end: products installed silently and removed by the command their
+// Uninstall key gives, checked from outside (files, keys, counters, the record kept after a
+// failure, the self-deleting batch), the runs it refuses, and the parts it builds on.
+#include <gtest/gtest.h>
+
+#include "core/platform.h"
+
+#include <sddl.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "attached_runs.h"
+#include "core/string_buffer.h"
+#include "installer/hidden_batch.h"
+#include "installer/record_protection.h"
+#include "installer/registry_pruning.h"
+#include "installer/run_state.h"
+#include "installer/uninstall_data.h"
+#include "installer/uninstall_paths.h"
+#include "installer/uninstaller_state.h"
+#include "system/security.h"
+#include "installer/self_delete_batch.h"
+#include "installer/uninstaller.h"
+#include "registry_dump.h"
+#include "tests/system/test_folder.h"
+
+extern "C" const char binary_vq_marker_program_image_bin_start[];
+extern "C" const char binary_vq_marker_program_image_bin_end[];
+
+namespace {
+
+const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const wchar_t kSharedDlls[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+// The product name every product of the set shows (make_installers.py SILENT_SETTINGS).
+const wchar_t kDisplayName[] = L"Vexamo E2E";
+constexpr DWORD kBatchLimitMs = 120000;
+constexpr DWORD kPollMs = 100;
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+std::wstring ProductKey(const std::wstring& product) { return std::wstring(kUninstallRoot) + L"\\" + product; }
+
+bool KeyExists(const std::wstring& path, HKEY root = HKEY_LOCAL_MACHINE) {
+  HKEY key;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
+  wchar_t text[2048] = {};
+  DWORD size = sizeof(text) - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS) {
+    return L"<absent>";
+  }
+  return text;
+}
+
+bool WriteText(const std::wstring& path, const wchar_t* name, const std::wstring& text) {
+  return RegSetKeyValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, REG_SZ, text.c_str(),
+                         DWORD((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+void DeleteKeyTree(HKEY root, const std::wstring& path) {
+  RegDeleteTreeW(root, path.c_str());
+  RegDeleteKeyW(root, path.c_str());
+}
+
+// The counter of a shared file; -1 when it has none.
+long SharedCount(const std::wstring& file) {
+  DWORD value = 0, size = sizeof(value);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kSharedDlls, file.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS) {
+    return -1;
+  }
+  return long(value);
+}
+
+void SetSharedCount(const std::wstring& file, long count) {
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  if (count < 0) {
+    RegDeleteValueW(key, file.c_str());
+  } else {
+    DWORD value = DWORD(count);
+    RegSetValueExW(key, file.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  }
+  RegCloseKey(key);
+}
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + name;
+}
+
+// Until the path is gone (or, with gone false, there), within the limit.
+bool WaitFor(const std::wstring& path, bool gone, DWORD limitMs = kBatchLimitMs) {
+  for (DWORD waited = 0; waited < limitMs; waited += kPollMs) {
+    if (TestFolder::Exists(path) != gone) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+// The quoted program of an uninstall command and the rest after one blank.
+bool SplitCommand(const std::wstring& command, std::wstring& exe, std::wstring& arguments) {
+  if (command.size() < 2 || command[0] != L'"') return false;
+  size_t close = command.find(L'"', 1);
+  if (close == std::wstring::npos) return false;
+  exe = command.substr(1, close - 1);
+  arguments = close + 2 <= command.size() ? command.substr(close + 2) : std::wstring();
+  return true;
+}
+
+void RemoveFolderTree(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring child = path + L"\\" + name;
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolderTree(child);
+      else DeleteFileW(child.c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+std::wstring ShellFolder(int id) {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, id, nullptr, 0, path);
+  return path;
+}
+
+// The shared folder of the set's products: Common Files and the publisher's name.
+std::wstring SharedFolderFile(const wchar_t* name) {
+  return ShellFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Vexamo Publisher\\" + name;
+}
+
+int CountEntries(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") ++count;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return count;
+}
+
+// Each case installs one product of the set into a folder of its own and leaves neither
+// the folder nor the product's key behind, whatever the uninstaller did.
+class UninstallRun : public ::testing::Test {
+public:
+  // Windows always has the counters' key; a fresh Wine prefix lacks it.
+  void SetUp() override {
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
+      RegCloseKey(key);
+    }
+  }
+  void TearDown() override {
+    if (!product_.empty()) DeleteKeyTree(HKEY_LOCAL_MACHINE, ProductKey(product_));
+    WaitFor(TempPath(L"delunins.bat"), true, 20000);
+  }
+
+  void Install(const char* installer, const wchar_t* product, const wchar_t* dir = L"inst") {
+    product_ = std::wstring(L"Vexamo Uninst ") + product;
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, ProductKey(product_));
+    dir_ = folder_ / dir;
+    InstallerRun run = RunAttachedInstaller(folder_.Path(), installer, L"/silent /d:\"" + dir_ + L"\"");
+    EXPECT_TRUE(run.boxes.empty());
+    ASSERT_TRUE(KeyExists(ProductKey(product_))) << installer;
+    ASSERT_TRUE(TestFolder::Exists(Uninstaller()));
+  }
+
+  std::wstring Uninstaller() const { return dir_ + L"\\Uninstall\\uninstall.exe"; }
+  std::wstring DataFile() const { return dir_ + L"\\Uninstall\\Uninstall.DAT"; }
+  std::wstring Key() const { return ProductKey(product_); }
+
+  // The key's command, run exactly as Windows would (quiet: the QuietUninstallString).
+  InstallerRun RunRecorded(bool quiet = true) {
+    std::wstring exe, arguments;
+    std::wstring command = ReadText(Key(), quiet ? L"QuietUninstallString" : L"UninstallString");
+    EXPECT_TRUE(SplitCommand(command, exe, arguments)) << Narrow(command);
+    return RunInstallerWith(exe, arguments);
+  }
+
+  InstallerRun RunWith(const std::wstring& arguments) { return RunInstallerWith(Uninstaller(), arguments); }
+
+  std::wstring QuietArguments() const { return L"/a /u:\"" + product_ + L"\""; }
+
+  // A whole uninstall: exit 0, no box, and the batch's end awaited.
+  void ExpectRemoved(const InstallerRun& run) {
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_FALSE(KeyExists(Key()));
+    EXPECT_TRUE(WaitFor(Uninstaller(), true)) << "the uninstaller stayed";
+    EXPECT_TRUE(WaitFor(TempPath(L"delunins.bat"), true)) << "the batch did not end";
+  }
+
+  void AppendToData(const std::string& text) {
+    std::string data = TestFolder::Read(DataFile());
+    ASSERT_TRUE(TestFolder::Write(DataFile(), data + text));
+  }
+
+  TestFolder folder_{L"uninst"};
+  std::wstring product_, dir_;
+};
+
+// The key's quiet command and /silent both remove every file, folder and the key; the
+// batch then takes the uninstaller and the folders.
+TEST_F(UninstallRun, TheRecordedCommandRemovesTheWholeInstallation) {
+  const wchar_t* modes[] = {L"quiet", L"/silent"};
+  for (const wchar_t* mode : modes) {
+    Install("UninstPlain", L"Plain");
+    InstallerRun run = mode[0] == L'/' ? RunWith(L"/silent /u:\"" + product_ + L"\"") : RunRecorded();
+    ExpectRemoved(run);
+    EXPECT_TRUE(WaitFor(dir_, true)) << Narrow(mode) << ": the install folder stayed";
+  }
+}
+
+// A file held open stays, listed in the rewritten record; the key stays for a second run,
+// which completes once the file is free.
+TEST_F(UninstallRun, AHeldFileStaysListedUntilASecondRunRemovesIt) {
+  Install("UninstPlain", L"Plain");
+  std::wstring held = dir_ + L"\\a.txt";
+  HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  InstallerRun first = RunRecorded();
+  EXPECT_EQ(first.exitCode, 0u);
+  EXPECT_TRUE(first.boxes.empty());
+  EXPECT_TRUE(KeyExists(Key()));
+  EXPECT_FALSE(TestFolder::Exists(dir_ + L"\\sub\\deep\\b.bin"));
+  std::string data = TestFolder::Read(DataFile());
+  EXPECT_EQ(data.find(Narrow(held) + "\r\n"), 0u) << data;
+  EXPECT_EQ(data.find("b.bin"), std::string::npos) << data;
+  EXPECT_NE(data.find("~58\r\nCould not delete:\r\n"), std::string::npos) << data;
+  EXPECT_TRUE(TestFolder::Exists(Uninstaller()));
+  CloseHandle(file);
+  ExpectRemoved(RunRecorded());
+  EXPECT_TRUE(WaitFor(dir_, true));
+}
+
+// A counter of 3 becomes 2 and keeps the file; a counter of 1 goes with the file.
+TEST_F(UninstallRun, ASharedFileGoesOnlyWithItsLastCount) {
+  const struct {
+    long before;
+    long after;
+    bool kept;
+  } rows[] = {{-1, -1, false}, {2, 2, true}};
+  for (const auto& row : rows) {
+    std::wstring shared = SharedFolderFile(L"shared.dll");
+    SetSharedCount(shared, row.before);
+    Install("UninstShared", L"Shared");
+    EXPECT_EQ(SharedCount(shared), row.before < 0 ? 1 : row.before + 1);
+    InstallerRun run = RunRecorded();
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(KeyExists(Key()));
+    EXPECT_EQ(SharedCount(shared), row.after) << row.before;
+    EXPECT_EQ(TestFolder::Exists(shared), row.kept) << row.before;
+    WaitFor(TempPath(L"delunins.bat"), true);
+    SetSharedCount(shared, -1);
+    DeleteFileW(shared.c_str());
+    RemoveFolderTree(dir_);
+  }
+}
+
+// The " " mark: never deleted, but its count goes.
+TEST_F(UninstallRun, ANeverDeletedSharedFileLosesOnlyItsCount) {
+  std::wstring kept = SharedFolderFile(L"kept.dll");
+  Install("UninstNeverMark", L"Never");
+  EXPECT_EQ(SharedCount(kept), 1);
+  InstallerRun run = RunRecorded();
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(SharedCount(kept), -1);
+  EXPECT_EQ(TestFolder::Read(kept), "k");
+  DeleteFileW(kept.c_str());
+}
+
+// An [MSI] line of three fields is skipped; one of two naming a package that is not there
+// is tried, fails, and keeps the record and the line.
+TEST_F(UninstallRun, AnMsiLineOfThreeFieldsIsSkipped) {
+  const struct {
+    const char* line;
+    bool kept;
+  } rows[] = {{"\"C:\\vq-no-package\\p.msi\",0,1", false}, {"\"C:\\vq-no-package\\p.msi\",0", true}};
+  for (const auto& row : rows) {
+    Install("UninstPlain", L"Plain");
+    AppendToData(std::string("\r\n\r\n[MSI]\r\n") + row.line + "\r\n");
+    InstallerRun run = RunRecorded();
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(KeyExists(Key()), row.kept) << row.line;
+    if (row.kept) {
+      EXPECT_NE(TestFolder::Read(DataFile()).find(std::string("[MSI]\r\n") + row.line), std::string::npos);
+    }
+    WaitFor(TempPath(L"delunins.bat"), true);
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, Key());
+    RemoveFolderTree(dir_);
+  }
+}
+
+// X\A\B\C below the install folder X: C, B go; A stays with a file of the user's, and so
+// does X.
+TEST_F(UninstallRun, FoldersGoFromTheDeepestUpToTheFirstThatStays) {
+  Install("UninstFolders", L"Folders", L"X");
+  ASSERT_TRUE(TestFolder::Exists(dir_ + L"\\A\\B\\C\\c.txt"));
+  ASSERT_TRUE(TestFolder::Write(dir_ + L"\\A\\mine.txt", "mine"));
+  ExpectRemoved(RunRecorded());
+  EXPECT_FALSE(TestFolder::Exists(dir_ + L"\\A\\B"));
+  EXPECT_EQ(TestFolder::Read(dir_ + L"\\A\\mine.txt"), "mine");
+  EXPECT_FALSE(TestFolder::Exists(dir_ + L"\\Uninstall"));
+}
+
+// A listed folder on the desktop goes; the emptied desktop itself stays.
+TEST_F(UninstallRun, AFolderOnAnEmptyDesktopGoesButTheDesktopStays) {
+  std::wstring desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+  ASSERT_FALSE(desktop.empty());
+  ASSERT_EQ(CountEntries(desktop), 0) << "the desktop is not empty";
+  Install("UninstPlain", L"Plain");
+  std::wstring listed = desktop + L"\\Vexamo Uninst Folder";
+  ASSERT_TRUE(CreateDirectoryW(listed.c_str(), nullptr));
+  std::string data = TestFolder::Read(DataFile());
+  ASSERT_TRUE(TestFolder::Write(DataFile(), "~" + Narrow(listed) + "\r\n" + data));
+  ExpectRemoved(RunRecorded());
+  EXPECT_FALSE(TestFolder::Exists(listed));
+  EXPECT_TRUE(TestFolder::Exists(desktop));
+  RemoveDirectoryW(listed.c_str());
+}
+
+// Started from a copy elsewhere, the uninstaller leaves the copy and the batch takes the
+// installed uninstaller; a read-only uninstaller goes too.
+TEST_F(UninstallRun, TheBatchDeletesOnlyTheInstalledUninstaller) {
+  Install("UninstPlain", L"Plain");
+  std::wstring copy = folder_ / L"copy.exe";
+  ASSERT_TRUE(CopyFileW(Uninstaller().c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(SetFileAttributesW(Uninstaller().c_str(), FILE_ATTRIBUTE_READONLY));
+  ExpectRemoved(RunInstallerWith(copy, QuietArguments()));
+  EXPECT_TRUE(WaitFor(dir_, true));
+  EXPECT_TRUE(TestFolder::Exists(copy));
+}
+
+// H 0x2000 restarts Windows after a successful automatic uninstall, without a question.
+TEST_F(UninstallRun, RebootAfterUninstallIsRequestedWithoutAQuestion) {
+  Install("UninstReboot", L"Reboot");
+  std::wstring request = dir_ + L"\\Uninstall\\restart-request.txt";
+  InstallerRun run = RunRecorded();
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(TestFolder::Read(request), "kind=2 options=0 reason=0x80040002\r\n");
+  EXPECT_FALSE(KeyExists(Key()));
+  EXPECT_TRUE(WaitFor(Uninstaller(), true));
+}
+
+// /r: starts its program once the uninstall succeeded.
+TEST_F(UninstallRun, TheProgramOfSlashRIsStarted) {
+  Install("UninstPlain", L"Plain");
+  std::wstring marker = folder_ / L"vqmark.exe";
+  ASSERT_TRUE(WriteProgramFile(marker, binary_vq_marker_program_image_bin_start,
+                               unsigned(binary_vq_marker_program_image_bin_end - binary_vq_marker_program_image_bin_start)));
+  ExpectRemoved(RunWith(QuietArguments() + L" /r:\"" + marker + L"\""));
+  EXPECT_TRUE(WaitFor(marker + L".started", false, 30000));
+}
+
+// L 0x400 takes the install folder with everything in it, the user's files too.
+TEST_F(UninstallRun, TheInstallFolderGoesWholeWithL400) {
+  Install("UninstTree", L"Tree");
+  ASSERT_TRUE(TestFolder::Write(dir_ + L"\\mine.txt", "mine"));
+  ExpectRemoved(RunRecorded());
+  EXPECT_TRUE(WaitFor(dir_, true));
+}
+
+// H 0x400000 keeps Install.log, and with it its folder.
+TEST_F(UninstallRun, InstallLogStaysWithH400000) {
+  Install("UninstKeepLog", L"KeepLog");
+  ExpectRemoved(RunRecorded());
+  EXPECT_TRUE(TestFolder::Exists(dir_ + L"\\Uninstall\\Install.log"));
+  EXPECT_FALSE(TestFolder::Exists(dir_ + L"\\a.txt"));
+  EXPECT_FALSE(TestFolder::Exists(DataFile()));
+}
+
+// A 64-bit product (bitness 1) is removed with the redirection off.
+TEST_F(UninstallRun, BitnessOneIsRemovedToo) {
+  Install("UninstBitness", L"Bitness");
+  ExpectRemoved(RunRecorded());
+  EXPECT_TRUE(WaitFor(dir_, true));
+}
+
+// The runs that would need a part this build lacks end before anything changed: exit 1,
+// the install folder and the key as they were, and the fatal path's box (shown unless silent).
+TEST_F(UninstallRun, RunsNeedingMissingPartsChangeNothing) {
+  const struct {
+    const char* name;
+    void (*prepare)(UninstallRun& run);
+    bool quiet;
+    const wchar_t* lacking;
+  } rows[] = {
+      {"not automatic", [](UninstallRun&) {}, false, L"the uninstaller's questions"},
+      {"background window",
+       [](UninstallRun& t) {
+         std::wstring flags = ReadText(t.Key(), L"ProductFlags");
+         WriteText(t.Key(), L"ProductFlags", std::to_wstring(_wtoi64(flags.c_str()) & ~0x20000000ll));
+       },
+       true, L"the background window"},
+      {"progress page",
+       [](UninstallRun& t) {
+         std::wstring flags = ReadText(t.Key(), L"ProductFlags");
+         WriteText(t.Key(), L"ProductFlags", std::to_wstring(_wtoi64(flags.c_str()) | (0x80000ll << 32)));
+       },
+       true, L"the uninstall progress page"},
+      {"ask record", [](UninstallRun& t) { t.AppendToData("\r\n\r\n[AutoClose]\r\nVexamoClass,,app.exe,2\r\n"); }, true,
+       L"the question to close a running application"},
+      {"notification", [](UninstallRun& t) { WriteText(t.Key(), L"NotifyURL", L"http://127.0.0.1:9/u"); }, true,
+       L"notifications"},
+  };
+  for (const auto& row : rows) {
+    Install("UninstPlain", L"Plain");
+    row.prepare(*this);
+    Snapshot files = SnapshotFolder(dir_, {});
+    Snapshot key;
+    DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", key);
+    InstallerRun run = RunRecorded(row.quiet);
+    EXPECT_EQ(run.exitCode, 1u) << row.name;
+    ASSERT_EQ(run.boxes.size(), 1u) << row.name;
+    EXPECT_EQ(run.boxes[0].text, std::wstring(L"This installer build lacks ") + row.lacking + L", so it cannot go on.");
+    Snapshot keyAfter;
+    DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", keyAfter);
+    EXPECT_TRUE(SnapshotDifferences(files, SnapshotFolder(dir_, {}), {}).empty()) << row.name;
+    EXPECT_TRUE(SnapshotDifferences(key, keyAfter, {}).empty()) << row.name;
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, Key());
+    RemoveFolderTree(dir_);
+  }
+}
+
+// What a box tells about an unusable record; the uninstall then ends with 0.
+TEST_F(UninstallRun, AnUnusableRecordIsToldAndEndsWithZero) {
+  Install("UninstPlain", L"Plain");
+  ASSERT_TRUE(DeleteFileW(DataFile().c_str()));
+  const std::wstring blank = ProductKey(L"Vexamo Uninst Blank");
+  ASSERT_TRUE(WriteText(blank, L"InstallLocation", L" "));
+  ASSERT_TRUE(WriteText(blank, L"DisplayName", L"Vexamo Blank"));
+  const struct {
+    std::wstring arguments;
+    std::wstring text;
+  } rows[] = {
+      {L"/u:\"Vexamo Uninst Nobody\"", L"No product named 'Vexamo Uninst Nobody' is installed."},
+      {L"/u:\"Vexamo Uninst Blank\"",
+       L"The uninstall information for Vexamo Blank is corrupt.\r\n\r\nThe uninstallation cannot be performed."},
+      {L"/u:\"" + product_ + L"\"", std::wstring(L"The uninstall information for ") + kDisplayName +
+                                        L" could not be loaded.\r\n\r\nFilepath: " + DataFile() + L"\r\nCode "},
+  };
+  for (const auto& row : rows) {
+    InstallerRun run = RunWith(row.arguments);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(row.arguments);
+    ASSERT_EQ(run.boxes.size(), 1u) << Narrow(row.arguments);
+    EXPECT_EQ(run.boxes[0].text.substr(0, row.text.size()), row.text) << Narrow(run.boxes[0].text);
+    InstallerRun automatic = RunWith(L"/a " + row.arguments);
+    EXPECT_EQ(automatic.exitCode, 0u);
+    EXPECT_TRUE(automatic.boxes.empty()) << Narrow(row.arguments);
+  }
+  EXPECT_TRUE(KeyExists(Key()));
+  EXPECT_TRUE(TestFolder::Exists(dir_ + L"\\a.txt"));
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, blank);
+}
+
+TEST_F(UninstallRun, SlashUWithoutANameShowsTheUsage) {
+  Install("UninstPlain", L"Plain");
+  InstallerRun run = RunWith(L"/u");
+  EXPECT_EQ(run.exitCode, 1u);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text.find(L"Product name required\r\n\r\nUsage:\r\n"), 0u);
+  EXPECT_TRUE(KeyExists(Key()));
+}
+
+// The pair (tests/installer/uninstall_pair.sh runs the two halves in a prefix of its own,
+// restarting its session between them): what the installation and its removal leave on C:
+// and in the registry.
+const wchar_t kPairFolder[] = L"C:\\vq-pair";
+const wchar_t kPairProduct[] = L"C:\\vq-pair-product";
+const wchar_t kPairKeyName[] = L"Vexamo Uninst Pair";
+
+std::wstring PairSnapshotFile() { return std::wstring(kPairFolder) + L"\\before.txt"; }
+
+// Wine writes its monitor's values at the first window a prefix shows; shown here, before
+// the first snapshot, they are the same in both.
+void ShowOneWindow() {
+  HWND window = CreateWindowExW(0, L"STATIC", L"vq-pair", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  MSG message;
+  for (int i = 0; i < 20; ++i) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(25);
+  }
+  DestroyWindow(window);
+}
+
+Snapshot PairSnapshot() {
+  Snapshot all = SnapshotFolder(L"C:", {L"C:\\vq-tests", kPairFolder});
+  for (auto& entry : DumpWholeRegistry()) all.insert(entry);
+  return all;
+}
+
+TEST(UninstallPair, Before) {
+  ShowOneWindow();
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  CreateDirectoryW(kPairFolder, nullptr);
+  ASSERT_TRUE(TestFolder::Write(PairSnapshotFile(), SnapshotText(PairSnapshot())));
+  InstallerRun install = RunAttachedInstaller(kPairFolder, "UninstPair", std::wstring(L"/silent /d:\"") + kPairProduct + L"\"");
+  EXPECT_TRUE(install.boxes.empty());
+  std::wstring command = ReadText(ProductKey(kPairKeyName), L"QuietUninstallString");
+  std::wstring exe, arguments;
+  ASSERT_TRUE(SplitCommand(command, exe, arguments)) << Narrow(command);
+  ASSERT_TRUE(TestFolder::Exists(std::wstring(kPairProduct) + L"\\bin\\vqcom.dll"));
+  InstallerRun run = RunInstallerWith(exe, arguments);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_TRUE(WaitFor(exe, true)) << "the uninstaller stayed";
+  EXPECT_TRUE(WaitFor(TempPath(L"delunins.bat"), true)) << "the batch did not end";
+  EXPECT_TRUE(WaitFor(kPairProduct, true)) << "the install folder stayed";
+}
+
+TEST(UninstallPair, After) {
+  ShowOneWindow();
+  std::string before = TestFolder::Read(PairSnapshotFile());
+  ASSERT_NE(before, "<missing>");
+  // Nothing the Parts keep is left by this product; what differs is Wine's own: the host's
+  // fonts that a new session registers, the display driver's keys that each session makes
+  // anew under a GUID of its own, the session's counters, the console's defaults.
+  std::vector<std::wstring> expected = {
+      L"VAL HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\DejaVu",
+      L"VAL HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts\\DejaVu",
+      L"VAL HKCU\\Software\\Wine\\Fonts\\External Fonts\\DejaVu",
+      L"VAL HKU\\S-1-5-21-0-0-0-1000\\Software\\Wine\\Fonts\\External Fonts\\DejaVu",
+      L"KEY HKLM\\System\\CurrentControlSet\\Control\\Video\\",
+      L"VAL HKLM\\System\\CurrentControlSet\\Control\\Video\\",
+      L"VAL HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000\\DriverDateData",
+      L"VAL HKLM\\System\\CurrentControlSet\\Control\\ServiceCurrent\\",
+      // Wine's console host saves its defaults when the self-deleting batch's console opens.
+      L"VAL HKCU\\Console\\",
+      L"VAL HKU\\S-1-5-21-0-0-0-1000\\Console\\",
+  };
+  std::vector<std::wstring> differences = SnapshotDifferences(SnapshotFromText(before), PairSnapshot(), expected);
+  std::string text;
+  for (const std::wstring& line : differences) text += Narrow(line) + "\n";
+  EXPECT_TRUE(differences.empty()) << text;
+}
+
+// The batch's text: the uninstaller deleted with bounded retries, the folders from the
+// deepest up, itself last; every '%' of a path doubled.
+TEST(SelfDeleteBatch, TextRemovesTheUninstallerAndTheFoldersInOrder) {
+  String text = BuildSelfDeleteBatch(String(L"C:\\App 100%\\Data\\Uninstall\\u.exe"), String(L"C:\\App 100%"),
+                                     String(L"Data\\Uninstall"), String(L"C:\\T\\delunins.bat"));
+  const wchar_t expected[] =
+      L"set vqTries=0\r\n:Repeat\r\ndel /f \"C:\\App 100%%\\Data\\Uninstall\\u.exe\"\r\n"
+      L"if not exist \"C:\\App 100%%\\Data\\Uninstall\\u.exe\" goto Deleted\r\n"
+      L"set /a vqTries+=1\r\nif %vqTries% geq 60 goto Deleted\r\nping -n 2 127.0.0.1 >nul\r\n"
+      L"goto Repeat\r\n:Deleted\r\nCHOICE /T 3 /D Y\r\n"
+      L"rd \"C:\\App 100%%\\Data\\Uninstall\"\r\nrd \"C:\\App 100%%\\Data\"\r\nrd \"C:\\App 100%%\"\r\n"
+      L"del \"C:\\T\\delunins.bat\"\r\n";
+  EXPECT_STREQ(text.TextW(), expected);
+  String none = BuildSelfDeleteBatch(String(), String(L"C:\\A"), String(), String(L"C:\\T\\d.bat"));
+  EXPECT_STREQ(none.TextW(), L"CHOICE /T 3 /D Y\r\nrd \"C:\\A\"\r\ndel \"C:\\T\\d.bat\"\r\n");
+}
+
+// Only an uninstaller inside the uninstall-data folder is ever deleted.
+TEST(SelfDeleteBatch, OnlyTheUninstallerInsideTheDataFolderIsDeleted) {
+  const String data(L"C:\\App\\Uninstall");
+  const struct {
+    const wchar_t* running;
+    const wchar_t* named;
+    const wchar_t* deleted;
+  } rows[] = {
+      {L"C:\\App\\Uninstall\\u.exe", L"C:\\App\\Uninstall\\u.exe", L"C:\\App\\Uninstall\\u.exe"},
+      {L"C:\\Downloads\\setup.exe", L"C:\\App\\Uninstall\\u.exe", L"C:\\App\\Uninstall\\u.exe"},
+      {L"C:\\Downloads\\setup.exe", L"C:\\Elsewhere\\u.exe", L""},
+      {L"C:\\App\\u.exe", L"", L""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_STREQ(UninstallerToDelete(String(row.running), String(row.named), data).TextW(), row.deleted)
+        << Narrow(row.running);
+  }
+}
+
+TEST(HiddenBatch, APathWithABlankAndNoShortNameIsQuoted) {
+  EXPECT_STREQ(HiddenBatchCommand(String(L"C:\\w\\cmd.exe"), String(L"C:\\vq-none\\a b\\x.bat")).TextW(),
+               L"\"C:\\w\\cmd.exe\" /c \"C:\\vq-none\\a b\\x.bat\"");
+  EXPECT_STREQ(HiddenBatchCommand(String(L"C:\\w\\cmd.exe"), String(L"C:\\vq-none\\x.bat")).TextW(),
+               L"\"C:\\w\\cmd.exe\" /c C:\\vq-none\\x.bat");
+}
+
+// A started batch runs hidden and on its own: its marker appears after the call returned.
+TEST(HiddenBatch, ABatchInAFolderWithABlankRuns) {
+  TestFolder folder(L"hidden batch");
+  std::wstring batch = folder / L"run me.bat";
+  std::wstring marker = folder / L"ran.txt";
+  ASSERT_TRUE(TestFolder::Write(batch, "echo ran>\"" + Narrow(marker) + "\"\r\n"));
+  ASSERT_TRUE(RunBatchHidden(String(batch.c_str())));
+  EXPECT_TRUE(WaitFor(marker, false, 30000));
+}
+
+// The climbs and the tree deletion stop at the shell's folders and the protected ones.
+TEST(KeptFolders, TheShellsAndTheSystemsFoldersAreKept) {
+  const int kept[] = {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU,
+                      CSIDL_PROGRAMS,         CSIDL_COMMON_PROGRAMS,         CSIDL_STARTUP,   CSIDL_COMMON_STARTUP,
+                      CSIDL_PERSONAL,         CSIDL_COMMON_DOCUMENTS,        CSIDL_APPDATA,   CSIDL_COMMON_APPDATA,
+                      CSIDL_PROFILE,          CSIDL_WINDOWS,                 CSIDL_PROGRAM_FILES};
+  for (int id : kept) {
+    std::wstring folder = ShellFolder(id);
+    EXPECT_TRUE(IsKeptFolder(String(folder.c_str()))) << Narrow(folder);
+    EXPECT_TRUE(IsKeptFolder(String((folder + L"\\").c_str()))) << Narrow(folder);
+  }
+  EXPECT_TRUE(IsKeptFolder(String(L"C:\\")));
+  EXPECT_FALSE(IsKeptFolder(String(L"C:\\vq-not-kept")));
+  EXPECT_FALSE(IsKeptFolder(String((ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Product").c_str())));
+}
+
+TEST(CompareLongerFirst, OrdersByLengthOnly) {
+  EXPECT_TRUE(CompareLongerFirst(String("C:\\X\\A\\B"), String("C:\\X\\A")));
+  EXPECT_FALSE(CompareLongerFirst(String("C:\\X\\A"), String("C:\\X\\A\\B")));
+  EXPECT_FALSE(CompareLongerFirst(String("C:\\X\\B"), String("C:\\X\\A")));
+  EXPECT_FALSE(CompareLongerFirst(String("C:\\X\\A"), String("C:\\X\\B")));
+}
+
+// The product's key goes with its subkeys, its parents only while empty; a name that
+// breaks the rule prunes nothing.
+TEST(PruneEmptyRegistryKeys, TakesTheKeyAndItsEmptiedParents) {
+  const wchar_t* base = L"Software\\VexamoPrune";
+  const struct {
+    const wchar_t* name;
+    bool sibling;
+    bool baseKept;
+    bool productKept;
+  } rows[] = {
+      {L"VexamoPrune\\A\\B", false, false, false},
+      {L"VexamoPrune\\A\\B", true, true, false},
+      {L"VexamoPrune\\\\A\\B", false, true, true},
+      {L"VexamoPrune\\A\\B\\", false, true, true},
+  };
+  for (const auto& row : rows) {
+    DeleteKeyTree(HKEY_CURRENT_USER, base);
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VexamoPrune\\A\\B\\Deeper", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    if (row.sibling) RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VexamoPrune\\Other", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                     nullptr, &key, nullptr) == ERROR_SUCCESS && RegCloseKey(key);
+    PruneEmptyRegistryKeys(String(row.name), true, KEY_ALL_ACCESS);
+    EXPECT_EQ(KeyExists(base, HKEY_CURRENT_USER), row.baseKept) << Narrow(row.name);
+    EXPECT_EQ(KeyExists(L"Software\\VexamoPrune\\A\\B", HKEY_CURRENT_USER), row.productKept) << Narrow(row.name);
+    EXPECT_TRUE(KeyExists(L"Software", HKEY_CURRENT_USER));
+  }
+  DeleteKeyTree(HKEY_CURRENT_USER, base);
+}
+
+// The security seam: the install folder's DACL as Windows would give it (Everyone's entry and
+// the Administrators'), and what is written to the record's file. Wine keeps no file DACLs.
+struct DaclWrite {
+  std::wstring path;
+  SECURITY_INFORMATION bits = 0;
+  std::vector<std::wstring> sids;
+  int calls = 0;
+};
+DaclWrite RecordedDaclWrite;
+
+void AddEntry(ACL* acl, WELL_KNOWN_SID_TYPE type) {
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof(sid);
+  CreateWellKnownSid(type, nullptr, sid, &size);
+  AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, sid);
+}
+
+DWORD WINAPI FolderDacl(LPCWSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL* dacl, PACL*,
+                        PSECURITY_DESCRIPTOR* descriptor) {
+  DWORD size = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE);
+  auto* acl = static_cast<ACL*>(LocalAlloc(LPTR, size));
+  InitializeAcl(acl, size, ACL_REVISION);
+  AddEntry(acl, WinWorldSid);
+  AddEntry(acl, WinBuiltinAdministratorsSid);
+  *dacl = acl;
+  *descriptor = acl;
+  return 0;
+}
+
+DWORD WINAPI RecordDaclWrite(LPWSTR path, SE_OBJECT_TYPE, SECURITY_INFORMATION bits, PSID, PSID, PACL dacl, PACL) {
+  DaclWrite& write = RecordedDaclWrite;
+  ++write.calls;
+  write.path = path;
+  write.bits = bits;
+  write.sids.clear();
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    wchar_t* text = nullptr;
+    if (ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &text)) write.sids.push_back(text);
+    LocalFree(text);
+  }
+  return 0;
+}
+
+// With H 0x40000 the rewritten Uninstall.DAT gets the folder's entries less Everyone's,
+// protected from inheritance; without it nothing is written.
+TEST(RecordProtection, TheRecordLosesEveryonesAccessWithH40000) {
+  TestFolder folder(L"protect");
+  SecurityEntryPoints& slots = GetSecurityEntryPoints();
+  SecurityEntryPoints saved = slots;
+  slots.getNamedSecurityInfoW = reinterpret_cast<void*>(FolderDacl);
+  slots.setNamedSecurityInfoW = reinterpret_cast<void*>(RecordDaclWrite);
+  InstallDirW = String(folder.Path().c_str());
+  for (uint64_t flags : {0x40000ull << 32, 0ull}) {
+    RecordedDaclWrite = DaclWrite();
+    ProductFlags = flags;
+    EXPECT_TRUE(WriteUninstallData());
+    if (flags == 0) {
+      EXPECT_EQ(RecordedDaclWrite.calls, 0);
+      continue;
+    }
+    EXPECT_EQ(RecordedDaclWrite.calls, 1);
+    EXPECT_EQ(RecordedDaclWrite.path, std::wstring(GetUninstallDataPath().TextW()));
+    EXPECT_EQ(RecordedDaclWrite.bits, DWORD(DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION));
+    EXPECT_EQ(RecordedDaclWrite.sids, std::vector<std::wstring>{L"S-1-5-32-544"});
+  }
+  slots = saved;
+  ProductFlags = 0;
+}
+
+}  // namespace

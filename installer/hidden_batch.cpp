@@ -4,7 +4,7 @@
 #include "system/batch_text.h"
 #include "system/paths.h"
 #include "system/process.h"
-#include "ui/shell_open.h"
+#include "ui/shell_runas.h"
 
 namespace {
 
@@ -25,5 +25,5 @@ String HiddenBatchCommand(const String& interpreterW, const String& pathW) {
 bool RunBatchHidden(const String& pathW) {
   String command = HiddenBatchCommand(GetCommandInterpreterPath(), pathW);
   if (RunProcess(command.TextW(), kRunHidden | kRunNewConsole, nullptr, nullptr) != kRunFailed) return true;
-  return CallShellExecute(nullptr, L"open", pathW.TextW(), nullptr, nullptr, SW_HIDE) > 32;
+  return ShellExecuteRunasRetry(pathW.TextW(), nullptr, nullptr, L"open", SW_HIDE);
 }

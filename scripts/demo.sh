@@ -2,8 +2,9 @@
 # Builds installer.exe, packs the sample product (sample/product, described by
 # sample/product.json) into a sample installer, runs it with /silent in a fresh Wine prefix
 # of its own and shows what the installation left: the installed tree, Install.log, the
-# values of the product's Uninstall key and Uninstall.DAT. The prefix is thrown away at the
-# end (KEEP=1 keeps it and says where).
+# values of the product's Uninstall key and Uninstall.DAT; then runs the key's quiet
+# uninstall command and shows what is left. The prefix is thrown away at the end (KEEP=1
+# keeps it and says where).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -64,3 +65,32 @@ echo
 echo "== Uninstall values ($key, 32-bit view)"
 printf '%s\n' "${values:-(no key)}"
 show_file Uninstall.DAT
+
+# The uninstaller, as Windows' own list of programs would start it without questions; its
+# self-deleting batch removes the uninstaller and the folders afterwards.
+quiet=$(printf '%s\n' "$values" | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+echo
+if [ -z "$quiet" ]; then
+  echo "== No quiet uninstall command recorded"
+  exit 0
+fi
+echo "== Uninstalling: $quiet"
+status=0
+scripts/wine-run.sh "$root" cmd /c "$quiet" || status=$?
+echo "The uninstaller ended with exit code $status."
+install_dir=$(host_path "$location")
+for _ in $(seq 1 60); do
+  [ -d "$install_dir" ] || break
+  sleep 1
+done
+if [ -d "$install_dir" ]; then
+  echo "Left in $location:"
+  (cd "$install_dir" && find . -mindepth 1 | sort | sed 's/^\.\//  /')
+else
+  echo "$location is gone."
+fi
+if scripts/wine-run.sh "$root" reg query "$key" /reg:32 >/dev/null 2>&1; then
+  echo "The Uninstall key is still there."
+else
+  echo "The Uninstall key is gone."
+fi

@@ -370,6 +370,9 @@ H_INSTALL_LOG_SHORTCUT = 0x8000000 << 32
 L_UNINSTALLER_START_MENU = 0x2
 F_UNINSTALLER_IN_INSTALL_FOLDER = 0x200000
 F_NO_SHORTCUTS_WHEN_REMOVABLE = 0x800
+# From a removable drive: no product key, [Registry2] or .reg import (F 0x8000), no
+# associations (F 0x20000), no firewall exceptions (F 0x80000).
+F_SKIPS_WHEN_REMOVABLE = 0x8000 | 0x20000 | 0x80000
 ICON_BYTES = {"hex": "0000010000000000"}
 SHORTCUT_TEXTS = {31: "Not installed:", 33: "Uninstall <product>", 38: "Shortcut to %s", 43: "Installation complete.",
                   86: "Installation log of <product>"}
@@ -420,7 +423,12 @@ def described_shortcuts():
             ("ShortcutsPinWin10", shortcut_product("Pin10", payload.L_UNINSTALL,
                                                    taskbar_pin_target='"%InstallDir%\\x.exe" /p')),
             ("ShortcutsFloppy", shortcut_product("Floppy", payload.L_UNINSTALL | L_UNINSTALLER_START_MENU,
-                                                 F_NO_SHORTCUTS_WHEN_REMOVABLE,
+                                                 F_NO_SHORTCUTS_WHEN_REMOVABLE | F_SKIPS_WHEN_REMOVABLE,
+                                                 product_registry="Vexamo SC Floppy",
+                                                 file_associations=[{"mode": 1, "extension": ".vqfloppy",
+                                                                     "progid": "Vexamo.Floppy", "verbs": "open",
+                                                                     "command": '"%InstallDir%\\x.exe" "%1"'}],
+                                                 firewall_entries="8087;Floppy;1;0\r\n",
                                                  root_shortcut_target='"%InstallDir%\\x.exe" /portable',
                                                  root_shortcut_name="<product> Root",
                                                  taskbar_pin_target='"%InstallDir%\\x.exe"',

@@ -342,7 +342,8 @@ private:
 };
 
 // From a removable drive: the root shortcut in the drive's root; with F 0x800 no other
-// shortcut, and no pin from a removable drive.
+// shortcut, and no pin from a removable drive; F 0x8000, 0x20000 and 0x80000 leave out the
+// product key, the associations and the firewall exceptions.
 TEST_F(ShortcutRuns, TheRootShortcutOfAFloppyDrive) {
   FloppyDrive floppy(folder_ / L"floppy");
   ASSERT_TRUE(floppy.Defined()) << "no floppy drive B: in this prefix";
@@ -357,7 +358,15 @@ TEST_F(ShortcutRuns, TheRootShortcutOfAFloppyDrive) {
   EXPECT_FALSE(TestFolder::Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Not There.LNK"));
   EXPECT_FALSE(TestFolder::Exists(ShellFolder(CSIDL_PROGRAMS) + L"\\Vexamo SC Floppy"));
   EXPECT_FALSE(Logged("Pin to taskbar")) << log_;
+  EXPECT_FALSE(Logged("firewall")) << log_;
   EXPECT_FALSE(Logged("FAILURE SUMMARY")) << log_;
+  HKEY key = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Vexamo SC Floppy", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Vexamo SC Floppy", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".vqfloppy", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Vexamo.Floppy", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(dat_.find("[Firewall]"), std::string::npos) << dat_;
+  EXPECT_EQ(dat_.find("[Associations]"), std::string::npos) << dat_;
   // The listed files go while the drive is there.
   RemoveWhatTheRunMade();
 }

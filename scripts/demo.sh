@@ -11,7 +11,7 @@ cd "$top"
 
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build -j"$(nproc)" --target vq_installer_exe
+cmake --build build -j"$(nproc)" --target vq_installer_exe launch_installer
 
 demo=$top/build/demo
 root=$demo/wine
@@ -75,9 +75,17 @@ if [ -z "$quiet" ]; then
   exit 0
 fi
 echo "== Uninstalling: $quiet"
-status=0
-scripts/wine-run.sh "$root" cmd /c "$quiet" || status=$?
-echo "The uninstaller ended with exit code $status."
+# The command's program in quotes, then its arguments, given as they are (as hex digits, which
+# survive the re-quoting of arguments on their way into Wine).
+if [[ $quiet =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
+  program=${BASH_REMATCH[1]}
+  arguments_hex=$(printf '%s' "${BASH_REMATCH[2]}" | od -An -v -tx1 | tr -d ' \n')
+  status=0
+  scripts/wine-run.sh "$root" "$top/build/tests/installer/launch_installer.exe" "$program" "$arguments_hex" || status=$?
+  echo "The uninstaller ended with exit code $status."
+else
+  echo "(the command does not start with a quoted program)"
+fi
 install_dir=$(host_path "$location")
 for _ in $(seq 1 60); do
   [ -d "$install_dir" ] || break

@@ -566,7 +566,11 @@ def described_uninstall():
             ("recording", "UninstReboot", product("Reboot", plain, H_REBOOT_AFTER_UNINSTALL)),
             ("installer", "UninstTree", product("Tree", plain, L_DELETE_INSTALL_FOLDER)),
             ("installer", "UninstKeepLog", product("KeepLog", plain, H_KEEP_INSTALL_LOG)),
-            ("installer", "UninstBitness", product("Bitness", plain, bitness=1))]
+            ("installer", "UninstBitness", product("Bitness", plain, bitness=1)),
+            ("installer", "UninstBatches",
+             product("Batches", plain,
+                     uninstall_batch1='if exist "%InstallDir%\\a.txt" echo there> "%InstallDir%\\..\\batch1.txt"',
+                     uninstall_batch2='if not exist "%InstallDir%\\a.txt" echo gone> "%InstallDir%\\..\\batch2.txt"'))]
 
 
 def rows_of_set(name):

@@ -393,6 +393,15 @@ TEST_F(UninstallRun, InstallLogStaysWithH400000) {
   EXPECT_FALSE(TestFolder::Exists(DataFile()));
 }
 
+// The first uninstall batch runs before anything is removed, the second once the files are
+// gone; each leaves its marker beside the install folder.
+TEST_F(UninstallRun, TheUninstallBatchesRunBeforeAndAfterTheRemoval) {
+  Install("UninstBatches", L"Batches");
+  ExpectRemoved(RunRecorded());
+  EXPECT_EQ(TestFolder::Read(folder_ / L"batch1.txt").rfind("there", 0), 0u);
+  EXPECT_EQ(TestFolder::Read(folder_ / L"batch2.txt").rfind("gone", 0), 0u);
+}
+
 // A 64-bit product (bitness 1) is removed with the redirection off.
 TEST_F(UninstallRun, BitnessOneIsRemovedToo) {
   Install("UninstBitness", L"Bitness");

@@ -557,7 +557,16 @@ def described_uninstall():
                     {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server"), "destination": "bin\\"},
                     {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library"), "destination": "bin\\"}]
     # A publisher of its own: the pair's shared folder is no other product's.
-    return [("installer", "UninstPair", product("Pair", pair, uninstall_values=level, publisher="Vexamo Pair Publisher")),
+    # The pair's product also makes shortcuts, a product key, an association and a PATH entry,
+    # and runs an uninstall batch (whose files would not be the product's: it writes none), so
+    # that their undo is compared too.
+    pair_more = dict(uninstall_values=level, publisher="Vexamo Pair Publisher", product_registry="Vexamo Pair Product",
+                     start_menu_folder="Vexamo Pair", add_to_path_subfolder="bin",
+                     shortcuts=[{"target": "a.txt", "name": "Pair Notes", "desktop": 1, "start_menu": 1}],
+                     file_associations=[{"mode": 1, "extension": ".vqpair", "progid": "Vexamo.Pair", "verbs": "open",
+                                         "command": '"%InstallDir%\\a.txt" "%1"'}],
+                     uninstall_batch1="echo batch")
+    return [("installer", "UninstPair", product("Pair", pair, L_UNINSTALLER_START_MENU | L_ADD_TO_PATH, **pair_more)),
             ("installer", "UninstPlain", product("Plain", plain)),
             ("installer", "UninstFolders", product("Folders", [{"name": "A\\B\\C\\c.txt", "data": "c"}])),
             ("installer", "UninstShared", product("Shared", [{"name": "shared.dll", "kind": 1, "data": "s"}])),

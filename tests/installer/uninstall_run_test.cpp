@@ -537,6 +537,10 @@ TEST(UninstallPair, Before) {
   std::wstring exe, arguments;
   ASSERT_TRUE(SplitCommand(command, exe, arguments)) << Narrow(command);
   ASSERT_TRUE(TestFolder::Exists(std::wstring(kPairProduct) + L"\\bin\\vqcom.dll"));
+  // What the uninstall is to take back is there: the association, the product key, the shortcuts.
+  EXPECT_TRUE(KeyExists(L".vqpair", HKEY_CLASSES_ROOT));
+  EXPECT_TRUE(KeyExists(L"Software\\Vexamo Pair Product"));
+  EXPECT_TRUE(TestFolder::Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Pair Notes.lnk"));
   InstallerRun run = RunInstallerWith(exe, arguments);
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_TRUE(run.boxes.empty());

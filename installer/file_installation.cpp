@@ -386,12 +386,6 @@ bool PrepareFolderOnce(const FileRecord& record, const FilePlacement& place, con
   return true;
 }
 
-String LowerCased(const String& wide) {
-  String lower = wide;
-  if (lower.LengthW() > 0) LowerW(lower.CharPtrW(0), lower.LengthW());
-  return lower;
-}
-
 // The file loop's pace of status texts, progress and pumps: one file's worth when the
 // interval has passed since the last. Outside the loop every file shows its status.
 struct StatusPace {
@@ -458,7 +452,7 @@ void InstallFileRecord(const FileRecord& record, PieceSource* pieces) {
   if (written && HasFlagL(kFlagsLogEveryFile))
     InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
   RegisterInstalledFile(record, place.targetW, GetFileNameW(place.nameW.TextW()), written, replacedAtReboot);
-  if (written) InstalledFileSet.Set(LowerCased(place.targetW), true);
+  if (written) InstalledFileSet.Set(PendingSetKey(place.targetW), true);
 }
 
 namespace {

@@ -70,3 +70,9 @@ void RemovePendingFileOperations(HashTable<bool, String>& paths) {
   }
   if (kept.count != items.count) key.WriteMultiStringW(kPendingValue, kept, 0);
 }
+
+String PendingSetKey(const String& pathW) {
+  String lower(pathW);
+  lower.MakeLowerW();
+  return lower;
+}

@@ -9,6 +9,8 @@
 // its object-path prefix and replace mark. The installation run logs each removal; the
 // value is written back only when a pair went, and nothing happens without the key.
 void RemovePendingFileOperations(HashTable<bool, String>& paths);
+// The form a path takes in that set.
+String PendingSetKey(const String& pathW);
 
 // The source of a removed move is a leftover temporary file: it goes to the Recycle Bin.
 // Tests replace the deletion (the Recycle Bin under Wine lies outside the prefix).

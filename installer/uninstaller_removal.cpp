@@ -106,7 +106,7 @@ void RemoveListedFile(UninstallerState& state, const String& narrow, int done, i
   SetProgressPosition(11 + int(81.0 * done / (total > 0 ? total : 1)));
   if (!FileExistsW(pathW.TextW())) return;
   if (DeleteFileWithOptions(pathW.TextW(), 0)) {
-    state.deletedFileSet.Set(LowerCasedPath(pathW), true);
+    state.deletedFileSet.Set(PendingSetKey(pathW), true);
     return;
   }
   FailureText.AppendFormatW(L"%s %s\r\n", GetMessageText(kCouldNotDeleteMessage).TextW(), pathW.TextW());
@@ -149,12 +149,6 @@ void RestoreSectionTexts(UninstallerState& state) {
 }
 
 }  // namespace
-
-String LowerCasedPath(const String& pathW) {
-  String lower(pathW);
-  lower.MakeLowerW();
-  return lower;
-}
 
 bool IsKeptFolder(const String& folderW) {
   String (*const shellFolders[])() = {GetDesktopDir,       GetCommonDesktopDir,   GetStartMenuDir, GetCommonStartMenuDir,

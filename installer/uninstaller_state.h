@@ -59,5 +59,3 @@ bool ReportOutcome();
 // (desktop, start menu, programs, startup, documents, application data, profile, each in
 // its common form too) or a folder that the tree deletion protects.
 bool IsKeptFolder(const String& folderW);
-// Lower-cased copy, the key of the deleted-file set.
-String LowerCasedPath(const String& pathW);

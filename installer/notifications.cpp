@@ -1,0 +1,6 @@
+// Notifications.
+#include "installer/notifications.h"
+
+void QueueWebNotification(const String&, bool) {}
+
+void QueueCancelNotification() {}

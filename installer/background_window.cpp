@@ -4,6 +4,7 @@
 #include "installer/settings_block.h"
 
 BackgroundStyle Background;
+IconHolder InstallerLargeIcon;
 
 const String& BackgroundStyle::TitleText() const {
   return displayTitle.IsBlankW() ? defaultTitle : displayTitle;

@@ -40,6 +40,8 @@ struct BackgroundStyle {
 };
 
 extern BackgroundStyle Background;
+// Icon resource 1 at the large size, loaded at start-up beside the style's small one.
+extern IconHolder InstallerLargeIcon;
 
 // The look of an installation run, from its settings.
 void FillBackgroundStyle(const InstallerSettings& settings);

@@ -1,4 +1,4 @@
-// The uninstaller's run: the Uninstall key and Uninstall.DAT read, the parts this build lacks refused, then the removal in order.
+// The uninstaller's run: the Uninstall key and Uninstall.DAT read, the window and the confirmation, then the removal in order.
 #include "installer/uninstaller.h"
 
 
@@ -6,17 +6,18 @@
 #include "installer/application_closing.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
+#include "installer/message_boxes.h"
 #include "installer/message_texts.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/session_number.h"
 #include "installer/self_delete_batch.h"
 #include "installer/status_line.h"
-#include "installer/taskbar_pin.h"
 #include "installer/uninstall_key.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstall_paths.h"
 #include "installer/uninstaller_state.h"
+#include "net/url.h"
 #include "system/environment.h"
 #include "system/file_errors.h"
 #include "system/file_ops.h"
@@ -26,21 +27,13 @@
 namespace {
 
 constexpr int kInstallTypeUninstall = 2;
-constexpr int kErrorCaptionMessage = 21;
+constexpr int kConfirmMessage = 53;
+constexpr int kConfirmCaptionMessage = 55;
 
 String UninstallerPathOfRun;
 
-// The install run's refusal-box rule: shown unless automatic (with H 0x8 also then), never
-// when silent.
-void ShowRefusal(const String& text) {
-  if (SilentMode || (AutomaticMode && !HasFlagH(0x8))) return;
-  String caption = GetMessageText(kErrorCaptionMessage);
-  if (caption.LengthW() == 0) caption = L"Error";
-  MessageBoxW(GetDialogParent(), text.TextW(), caption.TextW(), MB_OK | MB_ICONERROR);
-}
-
 bool RefuseWith(const String& text) {
-  ShowRefusal(text);
+  ShowErrorBox(text);
   return false;
 }
 
@@ -66,19 +59,6 @@ bool OpenKey(UninstallerState& state) {
       state.name.TextW()));
 }
 
-String ReadWide(RegistryKey& key, const wchar_t* name) {
-  String text;
-  key.ReadStringW(text, name, String(), kRegWide);
-  return text;
-}
-
-// The 8-bit values were written from the ANSI code page through the wide interface.
-String ReadAnsi(RegistryKey& key, const char* name) {
-  String text;
-  key.ReadString(text, name, String(), 0);
-  return text;
-}
-
 // The program of UninstallString: its first double-quoted part.
 String NamedUninstaller(const String& uninstallString) {
   String text(uninstallString);
@@ -88,32 +68,32 @@ String NamedUninstaller(const String& uninstallString) {
 }
 
 void ReadFlags(RegistryKey& key) {
-  ProductFlags = uint64_t(ReadAnsi(key, "ProductFlags").ToInt64A());
-  ProductFlags2 = uint32_t(ReadAnsi(key, "ProductFlags2").ToUInt64A());
+  ProductFlags = uint64_t(ReadAnsiValue(key, "ProductFlags").ToInt64A());
+  ProductFlags2 = uint32_t(ReadAnsiValue(key, "ProductFlags2").ToUInt64A());
   if (HasFlagL(0x200)) AutomaticMode = true;
 }
 
 void ReadPlaces(UninstallerState& state) {
   RegistryKey& key = state.key;
-  Settings.uninstallSubdir = ReadWide(key, L"UninstallSubdir");
+  Settings.uninstallSubdir = ReadWideValue(key, L"UninstallSubdir");
   UninstallDataDirW = JoinPathW(InstallDirW, Settings.uninstallSubdir);
   ToNarrowPath(InstallDirW, InstallDirA, 0);
   ToNarrowPath(UninstallDataDirW, UninstallDataDirA, 0);
-  state.namedUninstaller = NamedUninstaller(ReadWide(key, L"UninstallString"));
-  state.addToPath = ReadWide(key, L"AddToPathSubfolder");
-  state.desktopFolder = ReadWide(key, L"DesktopFolder");
-  state.productRegistry = ReadWide(key, L"ProductRegistry");
+  state.namedUninstaller = NamedUninstaller(ReadWideValue(key, L"UninstallString"));
+  state.addToPath = ReadWideValue(key, L"AddToPathSubfolder");
+  state.desktopFolder = ReadWideValue(key, L"DesktopFolder");
+  state.productRegistry = ReadWideValue(key, L"ProductRegistry");
 }
 
 void ReadOptions(UninstallerState& state) {
   RegistryKey& key = state.key;
   state.bitness = key.ReadIntW(L"Bitness", 0, 0);
-  state.version = ReadAnsi(key, "DisplayVersion");
-  state.fonts = ReadAnsi(key, "ProductFonts");
+  state.version = ReadAnsiValue(key, "DisplayVersion");
+  state.fonts = ReadAnsiValue(key, "ProductFonts");
   state.fontMode = key.ReadIntW(L"UninstallFonts", 2, 0);
   Settings.shortcutMode = uint8_t(key.ReadIntW(L"ShortcutMode", 0, 0));
-  state.notifyUrl = ReadAnsi(key, "NotifyURL");
-  state.supportOffer = ReadWide(key, L"SupportOffer");
+  state.notifyUrl = ReadAnsiValue(key, "NotifyURL");
+  state.supportOffer = ReadAnsiValue(key, "SupportOffer");
   String taskbar;
   key.ReadStringW(taskbar, L"TaskbarText", String(L"Setup"), kRegWide);
   Settings.taskbarText.Take(taskbar);
@@ -123,11 +103,11 @@ void ReadOptions(UninstallerState& state) {
 
 bool ReadValues(UninstallerState& state) {
   RegistryKey& key = state.key;
-  ProductName = ReadWide(key, L"DisplayName");
+  ProductName = ReadWideValue(key, L"DisplayName");
   if (ProductName.IsBlankW()) ProductName = state.name;
   ReadFlags(key);
   ReadOptions(state);
-  InstallDirW = ReadWide(key, L"InstallLocation");
+  InstallDirW = ReadWideValue(key, L"InstallLocation");
   if (InstallDirW.IsBlankW()) {
     return RefuseWith(String::FromFormatW(
         L"The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed.",
@@ -154,43 +134,62 @@ bool LoadUninstallData(UninstallerState& state) {
   return true;
 }
 
-bool HasAskToCloseRecord() {
-  for (int i = 0; i < Settings.autoClose.count; ++i) {
-    if (Settings.autoClose.At(i).action == 2) return true;
-  }
-  return false;
-}
-
-// What the run would show or send that this build does not have; null when nothing.
+// What the run would send that this build does not have; null when nothing.
 const wchar_t* LackingPart(const UninstallerState& state) {
-  if (!AutomaticMode) return L"the uninstaller's questions";
-  if (!SilentMode && !HasFlagL(0x20000000)) return L"the background window";
-  if (!SilentMode && HasFlagH(0x80000)) return L"the uninstall progress page";
-  if (!SilentMode && HasAskToCloseRecord()) return L"the question to close a running application";
   if (!state.notifyUrl.IsBlankA()) return L"notifications";
   return nullptr;
 }
 
+// Nothing has changed yet, so No ends the process at once.
+void ConfirmUninstall() {
+  if (AutomaticMode) return;
+  if (!AskYesNo(GetMessageText(kConfirmMessage), GetMessageText(kConfirmCaptionMessage))) ExitInstaller(1);
+}
+
+// The support offer is a page of the wizard, which this build lacks; an offer that is no
+// link is not shown, so it asks for nothing.
+void RefuseSupportOffer(const UninstallerState& state) {
+  if (AutomaticMode) return;
+  String offer(state.supportOffer);
+  offer.TrimSpaceA();
+  if (IsValidUrl(offer.TextA(), 0)) EndForMissingPart(L"the support offer");
+}
+
 bool ReadRecord(UninstallerState& state) {
   state.keyPath = UninstallKeyPath(state.name);
-  if (!CheckKeyExists(state) || !OpenKey(state) || !ReadValues(state) || !LoadUninstallData(state)) return false;
+  if (!CheckKeyExists(state) || !OpenKey(state) || !ReadValues(state)) return false;
+  ShowUninstallWindow(state);
+  if (!LoadUninstallData(state)) return false;
   String running;
   GetProgramPathW(running);
   UninstallerPathOfRun = UninstallerToDelete(running, state.namedUninstaller, UninstallDataDirW);
   return true;
 }
 
-// Before the confirmation (which automatic runs answer with yes) and after it.
-void CloseApplicationsAndStart(UninstallerState& state) {
-  if (Settings.autoClose.count > 0) CloseRunningApplications(2);
-  if (Settings.autoClose.count > 0) CloseRunningApplications(4);
+// The records that ask wait until the user agreed to the uninstall; the page then shows
+// what the run removes.
+void StartRemoval(UninstallerState& state) {
+  CloseRunningApplications(kCloseAfterUninstallQuestion);
   InstallType = kInstallTypeUninstall;
-  state.sharedPath = ReadWide(state.key, L"SharedPath");
+  CreateProgressDialog();
+  state.sharedPath = ReadWideValue(state.key, L"SharedPath");
   SharedDirW = state.sharedPath;
-  StartMenuFolder = ReadWide(state.key, L"ProductStartMenu");
+  StartMenuFolder = ReadWideValue(state.key, L"ProductStartMenu");
 }
 
 }  // namespace
+
+String ReadWideValue(RegistryKey& key, const wchar_t* name) {
+  String text;
+  key.ReadStringW(text, name, String(), kRegWide);
+  return text;
+}
+
+String ReadAnsiValue(RegistryKey& key, const char* name) {
+  String text;
+  key.ReadString(text, name, String(), 0);
+  return text;
+}
 
 const String& UninstallerOfRun() { return UninstallerPathOfRun; }
 
@@ -201,13 +200,16 @@ bool RunUninstaller(const String& name) {
   state.name = name;
   if (!ReadRecord(state)) return false;
   if (const wchar_t* lacking = LackingPart(state)) EndForMissingPart(lacking);
-  CloseApplicationsAndStart(state);
+  CloseRunningApplications(kCloseBeforeUninstallQuestion);
+  ConfirmUninstall();
+  RefuseSupportOffer(state);
+  StartRemoval(state);
   RunFirstUninstallBatch(state);
   UndoAssociations(state);
   RemoveFonts(state);
   DeleteInstallLog();
   ReleaseSharedFiles(state);
-  UnpinFromTaskbar(state.lists.entries);
+  UnpinTaskbarEntries(state);
   RemoveMsiPackages(state);
   RemoveListedItems(state);
   RemovePendingAndConditional(state);

@@ -5,6 +5,9 @@
 #include "installer/firewall_exceptions.h"
 #include "installer/inf_drivers.h"
 #include "installer/installer_batch.h"
+#include "installer/message_boxes.h"
+#include "installer/message_texts.h"
+#include "installer/page_wait.h"
 #include "installer/registry_entries.h"
 #include "installer/registry_pruning.h"
 #include "installer/restart_request.h"
@@ -23,6 +26,15 @@
 namespace {
 
 constexpr REGSAM kAccess64 = 0x2010F;
+constexpr uint32_t kShowProgressH = 0x80000;
+constexpr uint32_t kRebootAfterUninstallH = 0x2000;
+constexpr uint32_t kCompletionMessageF = 0x40000;
+constexpr uint32_t kStatusHoldMs = 700;
+constexpr int kFailureMessage = 10;
+constexpr int kFailureCaptionMessage = 20;
+constexpr int kRebootQuestionMessage = 74;
+constexpr int kCompletionMessage = 34;
+constexpr int kCompletionCaptionMessage = 15;
 
 REGSAM RegistryAccessOf(const UninstallerState& state) {
   return state.bitness == 1 ? kAccess64 : kRegAccessReadWrite;
@@ -94,13 +106,28 @@ void NotifyAndRestoreRedirection(UninstallerState& state) {
   SetProgressPosition(100);
   if (state.redirectionOff) RevertWow64Redirection(state.savedRedirection);
   state.redirectionOff = false;
+  if (!HasFlagH(kShowProgressH)) return;
+  WaitSincePageChange(kStatusHoldMs);
+  CloseProgressDialog();
 }
 
-// Only automatic runs get here (the others need the boxes this build lacks): no failure
-// report, no completion box, and the reboot without its question.
+// Automatic runs show nothing here and restart without the question.
 bool ReportOutcome() {
-  if (FailureText.LengthW() > 0) return false;
-  if (HasFlagH(0x2000)) RestartWindows();
+  if (FailureText.LengthW() > 0) {
+    if (!AutomaticMode) {
+      ShowMessage(GetFormattedMessage(kFailureMessage, {FailureText}), GetMessageText(kFailureCaptionMessage),
+                  MB_OK | MB_ICONWARNING);
+    }
+    return false;
+  }
+  if (!AutomaticMode && HasFlagF(kCompletionMessageF)) {
+    ShowMessage(GetMessageText(kCompletionMessage), GetMessageText(kCompletionCaptionMessage),
+                MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+  }
+  if (HasFlagH(kRebootAfterUninstallH) &&
+      (AutomaticMode || AskYesNo(GetMessageText(kRebootQuestionMessage), GetMessageText(kFailureCaptionMessage)))) {
+    RestartWindows();
+  }
   RunProgramAfterUninstall();
   return true;
 }

@@ -9,14 +9,17 @@
 #include "installer/file_associations.h"
 #include "installer/font_registration.h"
 #include "installer/installer_batch.h"
+#include "installer/message_boxes.h"
 #include "installer/message_texts.h"
 #include "installer/msi_products.h"
+#include "installer/page_wait.h"
 #include "installer/pending_operations.h"
 #include "installer/registration.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/shared_file_counts.h"
 #include "installer/status_line.h"
+#include "installer/taskbar_pin.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstall_paths.h"
 #include "installer/uninstaller.h"
@@ -31,6 +34,14 @@
 namespace {
 
 constexpr int kCouldNotDeleteMessage = 58;
+constexpr int kFontQuestionMessage = 56;
+constexpr int kFontCaptionMessage = 57;
+constexpr int kSharedQuestionMessage = 35;
+constexpr int kSharedCaptionMessage = 59;
+constexpr int kFontModeKeep = 0;
+constexpr int kFontModeAsk = 1;
+constexpr uint32_t kAskBeforeSharedDeleteL = 0x20000;
+constexpr uint32_t kStatusHoldMs = 700;
 constexpr int kMaxFolderClimb = 50;
 constexpr int kMaxStartMenuClimb = 20;
 constexpr uint32_t kHideStatusPaths = 0x20000;  // H
@@ -55,9 +66,14 @@ String CutToken(String& text) {
   return text.CutQuotedA('"', 0);
 }
 
-void RemoveFont(const String& fontNameUtf8, const String& fileNameA) {
-  String fontName;
-  MultiByteStringToUtf16(fontNameUtf8, fontName, kCodePageUtf8);
+// Automatic runs answer the question with yes.
+bool KeepsFont(int mode, const String& fontName) {
+  if (mode == kFontModeKeep) return true;
+  if (mode != kFontModeAsk || AutomaticMode) return false;
+  return !AskYesNo(GetFormattedMessage(kFontQuestionMessage, {fontName}), GetMessageText(kFontCaptionMessage));
+}
+
+void RemoveFont(const String& fontName, const String& fileNameA) {
   String fileName = AnsiToUtf16(fileNameA);
   UnregisterFontFile(fontName.TextW());
   RemoveFontResourceChecked(fileName.TextW());
@@ -91,13 +107,20 @@ bool DecrementCounter(RegistryKey& counters, const SharedEntry& entry, uint32_t&
   return true;
 }
 
+// With L 0x20000 the user decides, unless the run is automatic.
+bool KeepsSharedFile(const String& pathW) {
+  if (AutomaticMode || !HasFlagL(kAskBeforeSharedDeleteL)) return false;
+  return !AskYesNo(GetFormattedMessage(kSharedQuestionMessage, {pathW}), GetMessageText(kSharedCaptionMessage));
+}
+
 void ReleaseSharedFile(RegistryKey& counters, const SharedEntry& entry) {
   uint32_t left = 0;
   if (!DecrementCounter(counters, entry, left) || left >= 1 || entry.neverDelete) return;
   if (entry.comServer) UndoComServerRegistration(entry.path);
   if (entry.typeLibrary) UndoTypeLibraryRegistration(entry.path);
   String pathW = WideOfNarrow(entry.path);
-  if (FileExistsW(pathW.TextW())) DeleteFileWithOptions(pathW.TextW(), 0);
+  if (!FileExistsW(pathW.TextW()) || KeepsSharedFile(pathW)) return;
+  DeleteFileWithOptions(pathW.TextW(), 0);
 }
 
 void RemoveListedFile(UninstallerState& state, const String& narrow, int done, int total) {
@@ -176,25 +199,28 @@ void RunFirstUninstallBatch(UninstallerState& state) {
 void UndoAssociations(UninstallerState&) {
   if (Settings.associations.count == 0) return;
   UndoFileAssociations();
+  WaitSincePageChange(kStatusHoldMs);
   ShowStatusMessage(67);
   SetProgressPosition(3);
 }
 
-// Automatic runs answer the font question with yes, so mode 1 removes like mode 2.
 void RemoveFonts(UninstallerState& state) {
   if (state.fonts.Length() == 0) return;
   String text(state.fonts);
   bool removed = false;
   for (;;) {
-    String name = CutToken(text);
+    String nameUtf8 = CutToken(text);
     String file = CutToken(text);
-    if (name.Length() == 0 || file.Length() == 0) break;
-    if (state.fontMode == 0) continue;
+    if (nameUtf8.Length() == 0 || file.Length() == 0) break;
+    String name;
+    MultiByteStringToUtf16(nameUtf8, name, kCodePageUtf8);
+    if (KeepsFont(state.fontMode, name)) continue;
     RemoveFont(name, file);
     removed = true;
   }
   state.key.DeleteValueW(L"ProductFonts");
   if (removed) SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
+  WaitSincePageChange(kStatusHoldMs);
 }
 
 void DeleteInstallLog() {
@@ -240,6 +266,12 @@ void RemoveMsiPackages(UninstallerState& state) {
                               int(result), LastErrorTextW().TextW());
     MsiLines.AppendLineA(lines.At(i));
   }
+  WaitSincePageChange(kStatusHoldMs);
+}
+
+void UnpinTaskbarEntries(UninstallerState& state) {
+  UnpinFromTaskbar(state.lists.entries);
+  WaitSincePageChange(kStatusHoldMs);
 }
 
 void RemoveListedItems(UninstallerState& state) {
@@ -288,6 +320,7 @@ void RewriteUninstallData(UninstallerState& state) {
 
 void RemoveStartMenuFolder() {
   if (StartMenuFolder.LengthW() > 0) ClimbRemovingEmpty(GetStartMenuChosenPath(), kMaxStartMenuClimb);
+  WaitSincePageChange(kStatusHoldMs);
   ShowStatusMessage(69);
   SetProgressPosition(95);
 }

@@ -32,12 +32,26 @@ struct UninstallerState {
   PtrVector<String> folderList;
 };
 
+struct BackgroundStyle;
+
+// A text value of the key as UTF-16, and one the installation wrote as 8-bit text; empty
+// when absent.
+String ReadWideValue(RegistryKey& key, const wchar_t* name);
+String ReadAnsiValue(RegistryKey& key, const char* name);
+
+// The background window's look from the key's values, and the window with it unless the
+// installation had none (L 0x20000000) or the run is silent; the kept picture with L 0x8000,
+// the installation's uninstall.ico as the window icon.
+void FillUninstallBackground(RegistryKey& key, BackgroundStyle& style);
+void ShowUninstallWindow(UninstallerState& state);
+
 // The removal, in the order of the run.
 void RunFirstUninstallBatch(UninstallerState& state);
 void UndoAssociations(UninstallerState& state);
 void RemoveFonts(UninstallerState& state);
 void DeleteInstallLog();
 void ReleaseSharedFiles(UninstallerState& state);
+void UnpinTaskbarEntries(UninstallerState& state);
 void RemoveMsiPackages(UninstallerState& state);
 void RemoveListedItems(UninstallerState& state);
 void RemovePendingAndConditional(UninstallerState& state);

@@ -14,6 +14,7 @@ NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
 import os
+import struct
 import subprocess
 import sys
 
@@ -576,10 +577,44 @@ def described_uninstall():
             ("installer", "UninstTree", product("Tree", plain, L_DELETE_INSTALL_FOLDER)),
             ("installer", "UninstKeepLog", product("KeepLog", plain, H_KEEP_INSTALL_LOG)),
             ("installer", "UninstBitness", product("Bitness", plain, bitness=1)),
+            ("installer", "UninstShown", shown_product(flags)),
             ("installer", "UninstBatches",
              product("Batches", plain,
                      uninstall_batch1='if exist "%InstallDir%\\a.txt" echo there> "%InstallDir%\\..\\batch1.txt"',
                      uninstall_batch2='if not exist "%InstallDir%\\a.txt" echo gone> "%InstallDir%\\..\\batch2.txt"'))]
+
+
+# The texts the uninstaller shows, each "M<id>", the formats with their placeholder.
+UNINSTALL_MESSAGE_IDS = (10, 15, 20, 30, 34, 35, 49, 53, 55, 56, 57, 58, 59, 65, 67, 68, 69, 70, 71, 74, 79, 80, 99,
+                         100, 101, 104, 107, 108, 109, 110, 111)
+UNINSTALL_FORMATS = (10, 35, 56, 107)
+H_SHOW_PROGRESS = 0x80000 << 32
+L_KEEP_BACKGROUND_PICTURE = 0x8000
+
+
+def shown_product(flags):
+    """The product whose plain /u: shows its window and page: installed with /a, it keeps its
+    look (one colour), its picture and the progress option in its Uninstall key, and has an
+    association, so that each status text of the removal comes."""
+    texts = {i: "M%d %%s" % i if i in UNINSTALL_FORMATS else "M%d" % i for i in UNINSTALL_MESSAGE_IDS}
+    texts.update({31: "Not installed:", 43: "Installation complete."})
+    picture = fixture_bmp(8, 4, (0x20, 0xC0, 0x40))
+    settings = dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Uninst Shown", texts=texts, taskbar_text="Vexamo Shown",
+                    top_color=0x603010, bottom_color=0x603010, background_picture=picture, bitmap_tpi=0xFFFFFFFF,
+                    bitmap_size=50, stretch_mode=1,
+                    file_associations=[{"mode": 1, "extension": ".vqshown", "progid": "Vexamo.Shown", "verbs": "open",
+                                        "command": '"%InstallDir%\\a.txt" "%1"'}])
+    return {"product_flags": flags | H_SHOW_PROGRESS | L_KEEP_BACKGROUND_PICTURE, "settings": settings,
+            "files": [{"name": "a.txt", "data": "alpha"}, {"name": "sub\\deep\\b.bin", "data": bytes(range(256))}]}
+
+
+def fixture_bmp(width, height, rgb):
+    """A 24-bit .bmp file of one colour (rows padded to four bytes)."""
+    row = bytes((rgb[2], rgb[1], rgb[0])) * width
+    row += bytes((4 - len(row) % 4) % 4)
+    pixels = row * height
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
 
 
 def rows_of_set(name):

@@ -8,6 +8,8 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,14 @@
 #include "installer/self_delete_batch.h"
 #include "installer/uninstaller.h"
 #include "registry_dump.h"
+#include "tests/support/gui_driver.h"
+#include "tests/support/screenshot.h"
 #include "tests/system/test_folder.h"
 
 extern "C" const char binary_vq_marker_program_image_bin_start[];
 extern "C" const char binary_vq_marker_program_image_bin_end[];
+extern "C" const char binary_vq_autoclose_target_image_bin_start[];
+extern "C" const char binary_vq_autoclose_target_image_bin_end[];
 
 namespace {
 
@@ -159,6 +165,166 @@ int CountEntries(const std::wstring& folder) {
   return count;
 }
 
+// A run driven from outside as a user would meet it: each message box answered by its
+// caption, the background window and the progress page read while they are there.
+struct DrivenBox {
+  std::wstring caption;
+  std::wstring text;
+};
+
+struct DrivenRoad {
+  InstallerRun run;
+  std::vector<DrivenBox> boxes;
+  bool window = false;
+  std::wstring windowTitle;
+  uint32_t windowCorner = 0xFFFFFFFF;  // 0xRRGGBB of the window's fill and of its picture
+  uint32_t windowCentre = 0xFFFFFFFF;
+  bool page = false;
+  std::wstring pageTitle, pageCaption;
+  bool pageCancelEnabled = true;
+  std::vector<std::wstring> statusTexts;  // 1011's texts as they came, a repeat not again
+};
+
+// The button pressed on a box with that caption whose text begins so; a box of no row gets
+// IDOK, or IDYES.
+struct BoxAnswer {
+  std::wstring caption;
+  std::wstring textStart;
+  int button;
+};
+
+constexpr DWORD kDrivePollMs = 20;
+constexpr int kMessageBoxText = 0xFFFF;
+constexpr int kPageStatus = 1011;
+constexpr int kPageCaption = 1009;
+constexpr int kPageCancel = 1003;
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[4096] = {};
+  GetWindowTextW(window, text, 4096);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+struct ProcessWindows {
+  DWORD processId;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+  auto* collected = reinterpret_cast<ProcessWindows*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == collected->processId && IsWindowVisible(window)) collected->windows.push_back(window);
+  return TRUE;
+}
+
+// Screenshots go beside the test program, into the prefix's test folder.
+void SaveScreenshot(HWND window, const std::wstring& name) {
+  Screenshot shot;
+  if (CaptureWindow(window, shot)) WritePngFile(shot, name + L".png");
+}
+
+class RoadDriver {
+public:
+  RoadDriver(std::vector<BoxAnswer> answers, std::wstring shotName)
+      : answers_(std::move(answers)), shotName_(std::move(shotName)) {}
+
+  DrivenRoad Run(const std::wstring& exe, const std::wstring& arguments) {
+    HANDLE process = nullptr;
+    DWORD id = StartProgram(L"\"" + exe + L"\" " + arguments, &process);
+    if (id == 0) return road_;
+    road_.run.started = true;
+    for (DWORD waited = 0; WaitForSingleObject(process, kDrivePollMs) == WAIT_TIMEOUT; waited += kDrivePollMs) {
+      if (waited >= kInstallerRunTimeoutMs) {
+        road_.run.timedOut = true;
+        TerminateProcess(process, 0xDEAD);
+        WaitForSingleObject(process, INFINITE);
+        break;
+      }
+      Observe(id);
+    }
+    GetExitCodeProcess(process, &road_.run.exitCode);
+    CloseHandle(process);
+    return road_;
+  }
+
+private:
+  void Observe(DWORD processId) {
+    ProcessWindows collected{processId, {}};
+    EnumWindows(CollectWindow, LPARAM(&collected));
+    for (HWND window : collected.windows) {
+      std::wstring className = ClassOf(window);
+      if (className == L"ZOR Window Class") background_ = window;
+      if (className != L"#32770") continue;
+      if (GetDlgItem(window, kPageStatus) != nullptr) ReadPage(window);
+      else if (GetDlgItem(window, kMessageBoxText) != nullptr && answered_.insert(window).second) Answer(window);
+    }
+    if (background_ != nullptr && !road_.window) {
+      road_.window = true;
+      road_.windowTitle = TextOf(background_);
+    }
+  }
+
+  void ReadPage(HWND page) {
+    if (!road_.page) {
+      road_.page = true;
+      road_.pageTitle = TextOf(page);
+      road_.pageCaption = TextOf(GetDlgItem(page, kPageCaption));
+      road_.pageCancelEnabled = IsWindowEnabled(GetDlgItem(page, kPageCancel)) != FALSE;
+      SaveScreenshot(page, shotName_ + L"-page");
+    }
+    std::wstring status = TextOf(GetDlgItem(page, kPageStatus));
+    if (road_.statusTexts.empty() || road_.statusTexts.back() != status) road_.statusTexts.push_back(status);
+  }
+
+  // The first box comes over a painted window: its fill and picture are read then.
+  void ReadWindowPixels() {
+    if (background_ == nullptr || road_.windowCorner != 0xFFFFFFFF) return;
+    Screenshot shot;
+    if (!CaptureWindow(background_, shot)) return;
+    road_.windowCorner = shot.PixelAt(2, 2);
+    road_.windowCentre = shot.PixelAt(shot.width / 2, shot.height / 2);
+    WritePngFile(shot, shotName_ + L"-window.png");
+  }
+
+  void Answer(HWND box) {
+    DrivenBox shown{TextOf(box), TextOf(GetDlgItem(box, kMessageBoxText))};
+    road_.boxes.push_back(shown);
+    ReadWindowPixels();
+    SaveScreenshot(box, shotName_ + L"-box" + std::to_wstring(road_.boxes.size()));
+    int button = GetDlgItem(box, IDOK) != nullptr ? IDOK : IDYES;
+    for (const BoxAnswer& answer : answers_) {
+      if (answer.caption == shown.caption && shown.text.rfind(answer.textStart, 0) == 0) button = answer.button;
+    }
+    ClickButton(GetDlgItem(box, button));
+  }
+
+  std::vector<BoxAnswer> answers_;
+  std::wstring shotName_;
+  DrivenRoad road_;
+  std::set<HWND> answered_;
+  HWND background_ = nullptr;
+};
+
+// The texts of the uninstaller's boxes and page, "M<id>" (the formats with their "%s"), put
+// into an installed record as a later [Strings] section, which the reader takes over the first.
+std::string ShownTexts() {
+  const int ids[] = {10, 15, 20, 30, 34, 35, 49, 53, 55, 56, 57, 58, 59, 65, 67, 68,
+                     69, 70, 71, 74, 79, 80, 99, 100, 101, 104, 107, 108, 109, 110, 111};
+  std::string text = "\r\n\r\n[Strings]\r\n";
+  for (int id : ids) {
+    bool format = id == 10 || id == 35 || id == 56 || id == 107;
+    text += "~" + std::to_string(id) + "\r\nM" + std::to_string(id) + (format ? " %s" : "") + "\r\n";
+  }
+  return text;
+}
+
 // Each case installs one product of the set into a folder of its own and leaves neither
 // the folder nor the product's key behind, whatever the uninstaller did.
 class UninstallRun : public ::testing::Test {
@@ -211,6 +377,32 @@ public:
     EXPECT_FALSE(KeyExists(Key()));
     EXPECT_TRUE(WaitFor(Uninstaller(), true)) << "the uninstaller stayed";
     EXPECT_TRUE(WaitFor(TempPath(L"delunins.bat"), true)) << "the batch did not end";
+  }
+
+  // The key's interactive command, driven.
+  DrivenRoad RunPlain(std::vector<BoxAnswer> answers, const std::wstring& shotName) {
+    std::wstring exe, arguments;
+    std::wstring command = ReadText(Key(), L"UninstallString");
+    EXPECT_TRUE(SplitCommand(command, exe, arguments)) << Narrow(command);
+    return RoadDriver(std::move(answers), shotName).Run(exe, arguments);
+  }
+
+  // The shown product installed as /a installs it: with its window and page, no box.
+  void InstallShown() {
+    product_ = L"Vexamo Uninst Shown";
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, ProductKey(product_));
+    dir_ = folder_ / L"inst";
+    std::wstring exe = WriteAttachedInstaller(folder_.Path(), "UninstShown");
+    DrivenRoad install = RoadDriver({}, L"install-shown").Run(exe, L"/a /d:\"" + dir_ + L"\"");
+    DeleteFileW(exe.c_str());
+    ExpectAnInstallationRun(install.run, exe);
+    EXPECT_TRUE(install.boxes.empty()) << Narrow(install.boxes.empty() ? L"" : install.boxes[0].text);
+    ASSERT_TRUE(KeyExists(Key()));
+  }
+
+  void ChangeFlags(const wchar_t* name, int64_t set, int64_t clear = 0) {
+    int64_t flags = _wtoi64(ReadText(Key(), name).c_str());
+    WriteText(Key(), name, std::to_wstring((flags | set) & ~clear));
   }
 
   void AppendToData(const std::string& text) {
@@ -411,6 +603,7 @@ TEST_F(UninstallRun, BitnessOneIsRemovedToo) {
 
 // The runs that would need a part this build lacks end before anything changed: exit 1,
 // the install folder and the key as they were, and the fatal path's box (shown unless silent).
+// (The support offer's row is among the plain runs: the confirmation comes before it.)
 TEST_F(UninstallRun, RunsNeedingMissingPartsChangeNothing) {
   const struct {
     const char* name;
@@ -418,21 +611,6 @@ TEST_F(UninstallRun, RunsNeedingMissingPartsChangeNothing) {
     bool quiet;
     const wchar_t* lacking;
   } rows[] = {
-      {"not automatic", [](UninstallRun&) {}, false, L"the uninstaller's questions"},
-      {"background window",
-       [](UninstallRun& t) {
-         std::wstring flags = ReadText(t.Key(), L"ProductFlags");
-         WriteText(t.Key(), L"ProductFlags", std::to_wstring(_wtoi64(flags.c_str()) & ~0x20000000ll));
-       },
-       true, L"the background window"},
-      {"progress page",
-       [](UninstallRun& t) {
-         std::wstring flags = ReadText(t.Key(), L"ProductFlags");
-         WriteText(t.Key(), L"ProductFlags", std::to_wstring(_wtoi64(flags.c_str()) | (0x80000ll << 32)));
-       },
-       true, L"the uninstall progress page"},
-      {"ask record", [](UninstallRun& t) { t.AppendToData("\r\n\r\n[AutoClose]\r\nVexamoClass,,app.exe,2\r\n"); }, true,
-       L"the question to close a running application"},
       {"notification", [](UninstallRun& t) { WriteText(t.Key(), L"NotifyURL", L"http://127.0.0.1:9/u"); }, true,
        L"notifications"},
   };
@@ -453,6 +631,194 @@ TEST_F(UninstallRun, RunsNeedingMissingPartsChangeNothing) {
     DeleteKeyTree(HKEY_LOCAL_MACHINE, Key());
     RemoveFolderTree(dir_);
   }
+}
+
+// The runs the user ends or that lack a part end before anything changed.
+void ExpectUnchanged(const Snapshot& files, const Snapshot& key, UninstallRun& run, const char* name) {
+  Snapshot keyAfter;
+  DumpRegistry(HKEY_LOCAL_MACHINE, run.Key(), L"key", keyAfter);
+  EXPECT_TRUE(SnapshotDifferences(files, SnapshotFolder(run.dir_, {}), {}).empty()) << name;
+  EXPECT_TRUE(SnapshotDifferences(key, keyAfter, {}).empty()) << name;
+}
+
+std::wstring FontsFile(const wchar_t* name) { return ShellFolder(CSIDL_FONTS) + L"\\" + name; }
+
+// Writes the value as 8-bit text would be.
+bool WriteDword(const std::wstring& path, const wchar_t* name, DWORD value) {
+  return RegSetKeyValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, REG_DWORD, &value, sizeof(value)) == ERROR_SUCCESS;
+}
+
+const wchar_t kShownFont[] = L"vqshownfont.ttf";
+
+void PrepareFontQuestion(UninstallRun& t) {
+  WriteText(t.Key(), L"ProductFonts", L"\"Vexamo Shown Font\" \"vqshownfont.ttf\"");
+  WriteDword(t.Key(), L"UninstallFonts", 1);
+  TestFolder::Write(FontsFile(kShownFont), "not really a font");
+}
+
+HANDLE HeldFile = INVALID_HANDLE_VALUE;
+PROCESS_INFORMATION AskedHelper = {};
+
+void StartAskedHelper(UninstallRun& t) {
+  t.AppendToData("\r\n\r\n[AutoClose]\r\nVqShownAsk,,Vexamo Helper,2\r\n");
+  std::wstring helper = t.folder_ / L"vqhelper.exe";
+  WriteProgramFile(helper, binary_vq_autoclose_target_image_bin_start,
+                   unsigned(binary_vq_autoclose_target_image_bin_end - binary_vq_autoclose_target_image_bin_start));
+  HANDLE process = nullptr;
+  DWORD id = StartProgram(L"\"" + helper + L"\" VqShownAsk \"Vexamo Helper Window\"", &process);
+  AskedHelper.hProcess = process;
+  EXPECT_NE(WaitForWindow({id, L"VqShownAsk", L"", 0}), nullptr);
+}
+
+void EndAskedHelper() {
+  if (AskedHelper.hProcess == nullptr) return;
+  TerminateProcess(AskedHelper.hProcess, 0);
+  WaitForSingleObject(AskedHelper.hProcess, 10000);
+  CloseHandle(AskedHelper.hProcess);
+  AskedHelper = {};
+}
+
+// Plain /u: runs with the texts "M<id>": what they ask and tell, in order (each box's caption
+// and the start of its text, "<dir>" the install folder), how the user answers, and what is
+// left: every box but the listed ones answered with OK or Yes.
+TEST_F(UninstallRun, PlainRunsAskBeforeAndTellAfter) {
+  const DrivenBox confirm{L"M55", L"M53"};
+  const std::wstring lacksOffer = L"This installer build lacks the support offer, so it cannot go on.";
+  const std::wstring noBatch = L"Unable to create batch file \"<dir>\\SETUPBAT.BAT\".\r\n\r\n";
+  struct Row {
+    const char* name;
+    const char* installer;
+    const wchar_t* product;
+    std::function<void(UninstallRun&)> prepare;
+    std::vector<BoxAnswer> answers;
+    std::vector<DrivenBox> boxes;
+    unsigned long exitCode;
+    bool removed;
+    std::function<void(UninstallRun&)> check;
+  };
+  const Row rows[] = {
+      {"declined", "UninstPlain", L"Plain", nullptr, {{L"M55", L"M53", IDNO}}, {confirm}, 1, false, nullptr},
+      {"confirmed", "UninstPlain", L"Plain", nullptr, {}, {confirm}, 0, true, nullptr},
+      {"font kept", "UninstPlain", L"Plain", PrepareFontQuestion, {{L"M57", L"", IDNO}},
+       {confirm, {L"M57", L"M56 Vexamo Shown Font"}}, 0, true,
+       [](UninstallRun&) { EXPECT_TRUE(TestFolder::Exists(FontsFile(kShownFont))); }},
+      {"font removed", "UninstPlain", L"Plain", PrepareFontQuestion, {},
+       {confirm, {L"M57", L"M56 Vexamo Shown Font"}}, 0, true,
+       [](UninstallRun&) { EXPECT_FALSE(TestFolder::Exists(FontsFile(kShownFont))); }},
+      {"shared file kept", "UninstShared", L"Shared", [](UninstallRun& t) { t.ChangeFlags(L"ProductFlags", 0x20000); },
+       {{L"M59", L"", IDNO}}, {confirm, {L"M59", L"M35 " + SharedFolderFile(L"shared.dll")}}, 0, true,
+       [](UninstallRun&) {
+         EXPECT_EQ(SharedCount(SharedFolderFile(L"shared.dll")), -1);
+         EXPECT_TRUE(TestFolder::Exists(SharedFolderFile(L"shared.dll")));
+       }},
+      {"held file", "UninstPlain", L"Plain",
+       [](UninstallRun& t) {
+         HeldFile = CreateFileW((t.dir_ + L"\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+       },
+       {}, {confirm, {L"M20", L"M10 M58 <dir>\\a.txt\r\n"}}, 0, false,
+       [](UninstallRun& t) {
+         CloseHandle(HeldFile);
+         HeldFile = INVALID_HANDLE_VALUE;
+         EXPECT_TRUE(TestFolder::Exists(t.dir_ + L"\\a.txt"));
+       }},
+      {"completion message", "UninstPlain", L"Plain",
+       [](UninstallRun& t) { t.ChangeFlags(L"ProductFlags2", 0x40000); }, {}, {confirm, {L"M15", L"M34"}}, 0, true,
+       nullptr},
+      {"reboot taken", "UninstReboot", L"Reboot", nullptr, {}, {confirm, {L"M20", L"M74"}}, 0, true,
+       [](UninstallRun& t) {
+         EXPECT_EQ(TestFolder::Read(t.dir_ + L"\\Uninstall\\restart-request.txt"),
+                   "kind=2 options=0 reason=0x80040002\r\n");
+       }},
+      {"reboot declined", "UninstReboot", L"Reboot", nullptr, {{L"M20", L"M74", IDNO}}, {confirm, {L"M20", L"M74"}}, 0,
+       true,
+       [](UninstallRun& t) { EXPECT_FALSE(TestFolder::Exists(t.dir_ + L"\\Uninstall\\restart-request.txt")); }},
+      {"batch file not written", "UninstBatches", L"Batches",
+       [](UninstallRun& t) { CreateDirectoryW((t.dir_ + L"\\SETUPBAT.BAT").c_str(), nullptr); }, {},
+       {confirm, {L"Error", noBatch}, {L"Error", noBatch}}, 0, true,
+       [](UninstallRun& t) {
+         EXPECT_FALSE(TestFolder::Exists(t.dir_ + L"\\a.txt"));
+         RemoveDirectoryW((t.dir_ + L"\\SETUPBAT.BAT").c_str());
+       }},
+      {"support offer", "UninstPlain", L"Plain",
+       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L" http://127.0.0.1/vq-support "); }, {},
+       {confirm, {L"", lacksOffer}}, 1, false, nullptr},
+      {"support offer that is no link", "UninstPlain", L"Plain",
+       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L"ask us"); }, {}, {confirm}, 0, true, nullptr},
+      {"application asked for", "UninstPlain", L"Plain", StartAskedHelper, {{L"M55", L"M107", IDCANCEL}},
+       {confirm, {L"M55", L"M107 Vexamo Helper"}, {L"M111", L"M101"}}, 1, false, [](UninstallRun&) { EndAskedHelper(); }},
+  };
+  for (const Row& row : rows) {
+    Install(row.installer, row.product);
+    AppendToData(ShownTexts());
+    if (row.prepare) row.prepare(*this);
+    Snapshot files = SnapshotFolder(dir_, {});
+    Snapshot key;
+    DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", key);
+    DrivenRoad road = RunPlain(row.answers, std::wstring(L"uninstall-") + std::wstring(row.name, row.name + strlen(row.name)));
+    EXPECT_FALSE(road.run.timedOut) << row.name;
+    EXPECT_EQ(road.run.exitCode, row.exitCode) << row.name;
+    ASSERT_EQ(road.boxes.size(), row.boxes.size()) << row.name << ": " << Narrow(road.boxes.empty() ? L"" : road.boxes.back().text);
+    for (size_t i = 0; i < row.boxes.size(); ++i) {
+      std::wstring start = row.boxes[i].text;
+      for (size_t at = start.find(L"<dir>"); at != std::wstring::npos; at = start.find(L"<dir>")) start.replace(at, 5, dir_);
+      if (!row.boxes[i].caption.empty()) EXPECT_EQ(road.boxes[i].caption, row.boxes[i].caption) << row.name << " " << i;
+      EXPECT_EQ(road.boxes[i].text.substr(0, start.size()), start) << row.name << " " << i << ": " << Narrow(road.boxes[i].text);
+    }
+    if (row.check) row.check(*this);
+    if (row.exitCode == 1) ExpectUnchanged(files, key, *this, row.name);
+    EXPECT_EQ(KeyExists(Key()), !row.removed) << row.name;
+    if (row.removed) EXPECT_TRUE(WaitFor(Uninstaller(), true)) << row.name << ": the uninstaller stayed";
+    WaitFor(TempPath(L"delunins.bat"), true);
+    DeleteFileW(FontsFile(kShownFont).c_str());
+    SetSharedCount(SharedFolderFile(L"shared.dll"), -1);
+    DeleteFileW(SharedFolderFile(L"shared.dll").c_str());
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, Key());
+    RemoveFolderTree(dir_);
+  }
+}
+
+// After an /a install that keeps its look and the progress option: the window in the stored
+// colour with the picture, the confirmation over it, then the page with its texts as each
+// step comes; the product goes as the quiet command takes it.
+TEST_F(UninstallRun, PlainRunShowsItsWindowAndPage) {
+  InstallShown();
+  AppendToData("\r\n\r\n[MSI]\r\n\"C:\\vq-no-package\\p.msi\",0,1\r\n");
+  DrivenRoad road = RunPlain({}, L"uninstall-shown");
+  EXPECT_EQ(road.run.exitCode, 0u);
+  ASSERT_EQ(road.boxes.size(), 1u);
+  EXPECT_EQ(road.boxes[0].caption, L"M55");
+  EXPECT_EQ(road.boxes[0].text, L"M53");
+  EXPECT_TRUE(road.window);
+  EXPECT_EQ(road.windowTitle, L"Vexamo Shown");
+  EXPECT_EQ(road.windowCorner, 0x103060u);
+  EXPECT_TRUE(road.page);
+  EXPECT_EQ(road.pageTitle, L"M55");
+  EXPECT_EQ(road.pageCaption, L"M71");
+  EXPECT_FALSE(road.pageCancelEnabled);
+  std::vector<std::wstring> phases;
+  for (const std::wstring& text : road.statusTexts) {
+    if (text.size() <= 4 && text.rfind(L"M", 0) == 0) phases.push_back(text);
+  }
+  EXPECT_EQ(phases, (std::vector<std::wstring>{L"M70", L"M67", L"M68", L"M108", L"M69"}));
+  EXPECT_FALSE(KeyExists(Key()));
+  EXPECT_FALSE(KeyExists(L".vqshown", HKEY_CLASSES_ROOT));
+  EXPECT_TRUE(WaitFor(Uninstaller(), true)) << "the uninstaller stayed";
+  EXPECT_TRUE(WaitFor(dir_, true)) << "the install folder stayed";
+}
+
+// The quiet command shows the page too, and no box.
+TEST_F(UninstallRun, AutomaticRunShowsThePageWithoutABox) {
+  InstallShown();
+  std::wstring exe, arguments;
+  ASSERT_TRUE(SplitCommand(ReadText(Key(), L"QuietUninstallString"), exe, arguments));
+  DrivenRoad road = RoadDriver({}, L"uninstall-shown-quiet").Run(exe, arguments);
+  EXPECT_EQ(road.run.exitCode, 0u);
+  EXPECT_TRUE(road.boxes.empty());
+  EXPECT_TRUE(road.page);
+  EXPECT_EQ(road.pageCaption, L"M71");
+  EXPECT_FALSE(KeyExists(Key()));
+  EXPECT_TRUE(WaitFor(Uninstaller(), true));
 }
 
 // What a box tells about an unusable record; the uninstall then ends with 0.

@@ -678,104 +678,129 @@ void EndAskedHelper() {
   AskedHelper = {};
 }
 
-// Plain /u: runs with the texts "M<id>": what they ask and tell, in order (each box's caption
-// and the start of its text, "<dir>" the install folder), how the user answers, and what is
-// left: every box but the listed ones answered with OK or Yes.
-TEST_F(UninstallRun, PlainRunsAskBeforeAndTellAfter) {
-  const DrivenBox confirm{L"M55", L"M53"};
+// A plain /u: run with the texts "M<id>": what it asks and tells, in order (each box's
+// caption and the start of its text, "<dir>" the install folder; an empty caption is not
+// compared), how the user answers (every other box with OK or Yes), and what is left.
+struct PlainRow {
+  const char* name;
+  const char* installer;
+  const wchar_t* product;
+  std::function<void(UninstallRun&)> prepare;
+  std::vector<BoxAnswer> answers;
+  std::vector<DrivenBox> boxes;
+  unsigned long exitCode;
+  bool removed;
+  std::function<void(UninstallRun&)> check;
+};
+
+const DrivenBox kConfirm{L"M55", L"M53"};
+
+void ExpectBoxes(const PlainRow& row, const DrivenRoad& road, const std::wstring& dir) {
+  if (road.boxes.size() != row.boxes.size()) {
+    ADD_FAILURE() << row.name << ": " << road.boxes.size() << " boxes, the last "
+                  << Narrow(road.boxes.empty() ? L"" : road.boxes.back().text);
+    return;
+  }
+  for (size_t i = 0; i < row.boxes.size(); ++i) {
+    std::wstring start = row.boxes[i].text;
+    for (size_t at = start.find(L"<dir>"); at != std::wstring::npos; at = start.find(L"<dir>")) start.replace(at, 5, dir);
+    if (!row.boxes[i].caption.empty()) EXPECT_EQ(road.boxes[i].caption, row.boxes[i].caption) << row.name << " " << i;
+    EXPECT_EQ(road.boxes[i].text.substr(0, start.size()), start) << row.name << " " << i << ": "
+                                                                 << Narrow(road.boxes[i].text);
+  }
+}
+
+void RunPlainRows(UninstallRun& t, const std::vector<PlainRow>& rows) {
+  for (const PlainRow& row : rows) {
+    t.Install(row.installer, row.product);
+    t.AppendToData(ShownTexts());
+    if (row.prepare) row.prepare(t);
+    Snapshot files = SnapshotFolder(t.dir_, {});
+    Snapshot key;
+    DumpRegistry(HKEY_LOCAL_MACHINE, t.Key(), L"key", key);
+    DrivenRoad road = t.RunPlain(row.answers, L"uninstall-" + std::wstring(row.name, row.name + strlen(row.name)));
+    EXPECT_FALSE(road.run.timedOut) << row.name;
+    EXPECT_EQ(road.run.exitCode, row.exitCode) << row.name;
+    ExpectBoxes(row, road, t.dir_);
+    if (row.check) row.check(t);
+    if (row.exitCode == 1) ExpectUnchanged(files, key, t, row.name);
+    EXPECT_EQ(KeyExists(t.Key()), !row.removed) << row.name;
+    if (row.removed) EXPECT_TRUE(WaitFor(t.Uninstaller(), true)) << row.name << ": the uninstaller stayed";
+    WaitFor(TempPath(L"delunins.bat"), true);
+    DeleteFileW(FontsFile(kShownFont).c_str());
+    SetSharedCount(SharedFolderFile(L"shared.dll"), -1);
+    DeleteFileW(SharedFolderFile(L"shared.dll").c_str());
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, t.Key());
+    RemoveFolderTree(t.dir_);
+  }
+}
+
+// The questions: the confirmation (No: nothing changed), the font and shared-file questions
+// (No keeps), the support offer this build lacks, and a running application to close.
+TEST_F(UninstallRun, PlainRunsAskBeforeTheyRemove) {
   const std::wstring lacksOffer = L"This installer build lacks the support offer, so it cannot go on.";
-  const std::wstring noBatch = L"Unable to create batch file \"<dir>\\SETUPBAT.BAT\".\r\n\r\n";
-  struct Row {
-    const char* name;
-    const char* installer;
-    const wchar_t* product;
-    std::function<void(UninstallRun&)> prepare;
-    std::vector<BoxAnswer> answers;
-    std::vector<DrivenBox> boxes;
-    unsigned long exitCode;
-    bool removed;
-    std::function<void(UninstallRun&)> check;
-  };
-  const Row rows[] = {
-      {"declined", "UninstPlain", L"Plain", nullptr, {{L"M55", L"M53", IDNO}}, {confirm}, 1, false, nullptr},
-      {"confirmed", "UninstPlain", L"Plain", nullptr, {}, {confirm}, 0, true, nullptr},
+  RunPlainRows(*this, {
+      {"declined", "UninstPlain", L"Plain", nullptr, {{L"M55", L"M53", IDNO}}, {kConfirm}, 1, false, nullptr},
+      {"confirmed", "UninstPlain", L"Plain", nullptr, {}, {kConfirm}, 0, true, nullptr},
       {"font kept", "UninstPlain", L"Plain", PrepareFontQuestion, {{L"M57", L"", IDNO}},
-       {confirm, {L"M57", L"M56 Vexamo Shown Font"}}, 0, true,
+       {kConfirm, {L"M57", L"M56 Vexamo Shown Font"}}, 0, true,
        [](UninstallRun&) { EXPECT_TRUE(TestFolder::Exists(FontsFile(kShownFont))); }},
       {"font removed", "UninstPlain", L"Plain", PrepareFontQuestion, {},
-       {confirm, {L"M57", L"M56 Vexamo Shown Font"}}, 0, true,
+       {kConfirm, {L"M57", L"M56 Vexamo Shown Font"}}, 0, true,
        [](UninstallRun&) { EXPECT_FALSE(TestFolder::Exists(FontsFile(kShownFont))); }},
       {"shared file kept", "UninstShared", L"Shared", [](UninstallRun& t) { t.ChangeFlags(L"ProductFlags", 0x20000); },
-       {{L"M59", L"", IDNO}}, {confirm, {L"M59", L"M35 " + SharedFolderFile(L"shared.dll")}}, 0, true,
+       {{L"M59", L"", IDNO}}, {kConfirm, {L"M59", L"M35 " + SharedFolderFile(L"shared.dll")}}, 0, true,
        [](UninstallRun&) {
          EXPECT_EQ(SharedCount(SharedFolderFile(L"shared.dll")), -1);
          EXPECT_TRUE(TestFolder::Exists(SharedFolderFile(L"shared.dll")));
        }},
+      {"support offer", "UninstPlain", L"Plain",
+       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L" http://127.0.0.1/vq-support "); }, {},
+       {kConfirm, {L"", lacksOffer}}, 1, false, nullptr},
+      {"support offer that is no link", "UninstPlain", L"Plain",
+       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L"ask us"); }, {}, {kConfirm}, 0, true, nullptr},
+      {"application asked for", "UninstPlain", L"Plain", StartAskedHelper, {{L"M55", L"M107", IDCANCEL}},
+       {kConfirm, {L"M55", L"M107 Vexamo Helper"}, {L"M111", L"M101"}}, 1, false,
+       [](UninstallRun&) { EndAskedHelper(); }},
+  });
+}
+
+// What the run tells afterwards: a file it could not delete (the record kept), the
+// completion message with F 0x40000, the reboot question of H 0x2000, and a batch that
+// could not be written, after which the run goes on.
+TEST_F(UninstallRun, PlainRunsTellWhatHappened) {
+  const std::wstring noBatch = L"Unable to create batch file \"<dir>\\SETUPBAT.BAT\".\r\n\r\n";
+  RunPlainRows(*this, {
       {"held file", "UninstPlain", L"Plain",
        [](UninstallRun& t) {
          HeldFile = CreateFileW((t.dir_ + L"\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                 nullptr);
        },
-       {}, {confirm, {L"M20", L"M10 M58 <dir>\\a.txt\r\n"}}, 0, false,
+       {}, {kConfirm, {L"M20", L"M10 M58 <dir>\\a.txt\r\n"}}, 0, false,
        [](UninstallRun& t) {
          CloseHandle(HeldFile);
          HeldFile = INVALID_HANDLE_VALUE;
          EXPECT_TRUE(TestFolder::Exists(t.dir_ + L"\\a.txt"));
        }},
       {"completion message", "UninstPlain", L"Plain",
-       [](UninstallRun& t) { t.ChangeFlags(L"ProductFlags2", 0x40000); }, {}, {confirm, {L"M15", L"M34"}}, 0, true,
+       [](UninstallRun& t) { t.ChangeFlags(L"ProductFlags2", 0x40000); }, {}, {kConfirm, {L"M15", L"M34"}}, 0, true,
        nullptr},
-      {"reboot taken", "UninstReboot", L"Reboot", nullptr, {}, {confirm, {L"M20", L"M74"}}, 0, true,
+      {"reboot taken", "UninstReboot", L"Reboot", nullptr, {}, {kConfirm, {L"M20", L"M74"}}, 0, true,
        [](UninstallRun& t) {
          EXPECT_EQ(TestFolder::Read(t.dir_ + L"\\Uninstall\\restart-request.txt"),
                    "kind=2 options=0 reason=0x80040002\r\n");
        }},
-      {"reboot declined", "UninstReboot", L"Reboot", nullptr, {{L"M20", L"M74", IDNO}}, {confirm, {L"M20", L"M74"}}, 0,
-       true,
+      {"reboot declined", "UninstReboot", L"Reboot", nullptr, {{L"M20", L"M74", IDNO}}, {kConfirm, {L"M20", L"M74"}},
+       0, true,
        [](UninstallRun& t) { EXPECT_FALSE(TestFolder::Exists(t.dir_ + L"\\Uninstall\\restart-request.txt")); }},
       {"batch file not written", "UninstBatches", L"Batches",
        [](UninstallRun& t) { CreateDirectoryW((t.dir_ + L"\\SETUPBAT.BAT").c_str(), nullptr); }, {},
-       {confirm, {L"Error", noBatch}, {L"Error", noBatch}}, 0, true,
+       {kConfirm, {L"Error", noBatch}, {L"Error", noBatch}}, 0, true,
        [](UninstallRun& t) {
          EXPECT_FALSE(TestFolder::Exists(t.dir_ + L"\\a.txt"));
          RemoveDirectoryW((t.dir_ + L"\\SETUPBAT.BAT").c_str());
        }},
-      {"support offer", "UninstPlain", L"Plain",
-       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L" http://127.0.0.1/vq-support "); }, {},
-       {confirm, {L"", lacksOffer}}, 1, false, nullptr},
-      {"support offer that is no link", "UninstPlain", L"Plain",
-       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L"ask us"); }, {}, {confirm}, 0, true, nullptr},
-      {"application asked for", "UninstPlain", L"Plain", StartAskedHelper, {{L"M55", L"M107", IDCANCEL}},
-       {confirm, {L"M55", L"M107 Vexamo Helper"}, {L"M111", L"M101"}}, 1, false, [](UninstallRun&) { EndAskedHelper(); }},
-  };
-  for (const Row& row : rows) {
-    Install(row.installer, row.product);
-    AppendToData(ShownTexts());
-    if (row.prepare) row.prepare(*this);
-    Snapshot files = SnapshotFolder(dir_, {});
-    Snapshot key;
-    DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", key);
-    DrivenRoad road = RunPlain(row.answers, std::wstring(L"uninstall-") + std::wstring(row.name, row.name + strlen(row.name)));
-    EXPECT_FALSE(road.run.timedOut) << row.name;
-    EXPECT_EQ(road.run.exitCode, row.exitCode) << row.name;
-    ASSERT_EQ(road.boxes.size(), row.boxes.size()) << row.name << ": " << Narrow(road.boxes.empty() ? L"" : road.boxes.back().text);
-    for (size_t i = 0; i < row.boxes.size(); ++i) {
-      std::wstring start = row.boxes[i].text;
-      for (size_t at = start.find(L"<dir>"); at != std::wstring::npos; at = start.find(L"<dir>")) start.replace(at, 5, dir_);
-      if (!row.boxes[i].caption.empty()) EXPECT_EQ(road.boxes[i].caption, row.boxes[i].caption) << row.name << " " << i;
-      EXPECT_EQ(road.boxes[i].text.substr(0, start.size()), start) << row.name << " " << i << ": " << Narrow(road.boxes[i].text);
-    }
-    if (row.check) row.check(*this);
-    if (row.exitCode == 1) ExpectUnchanged(files, key, *this, row.name);
-    EXPECT_EQ(KeyExists(Key()), !row.removed) << row.name;
-    if (row.removed) EXPECT_TRUE(WaitFor(Uninstaller(), true)) << row.name << ": the uninstaller stayed";
-    WaitFor(TempPath(L"delunins.bat"), true);
-    DeleteFileW(FontsFile(kShownFont).c_str());
-    SetSharedCount(SharedFolderFile(L"shared.dll"), -1);
-    DeleteFileW(SharedFolderFile(L"shared.dll").c_str());
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, Key());
-    RemoveFolderTree(dir_);
-  }
+  });
 }
 
 // After an /a install that keeps its look and the progress option: the window in the stored

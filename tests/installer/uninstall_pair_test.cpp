@@ -284,10 +284,9 @@ TEST(UninstallPair, Before) {
   EXPECT_TRUE(WaitFor(kPairProduct, true)) << "the install folder stayed";
 }
 
-// What the installation leaves on purpose: each entry names its snapshot paths (whole, or a
-// folder's or key's content when they end with "\") and the reason; every entry must show
-// among the differences.
-struct KeptEntry {
+// Differences named with their reason: each path is whole, or with a final "*" everything
+// that starts with it.
+struct NamedDifference {
   const char* reason;
   std::vector<std::wstring> paths;
 };
@@ -302,7 +301,8 @@ std::vector<std::wstring> WithUserHive(const std::vector<std::wstring>& lines) {
   return out;
 }
 
-std::vector<KeptEntry> KeptByTheProduct() {
+// What the installation leaves on purpose; each must show among the differences.
+std::vector<NamedDifference> KeptByTheProduct() {
   wchar_t system[MAX_PATH] = {}, wow64[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
   std::vector<std::wstring> systemFile = {std::wstring(system) + L"\\vqpairsys.dll"};
@@ -337,12 +337,43 @@ const std::vector<std::wstring> kWinesOwn = {
     L"VAL HKU\\S-1-5-21-0-0-0-1000\\Console\\",
 };
 
-// Whether the named path (whole, or with a final "\" everything below it) covers the path.
+// Wine's own leftovers of the product's steps, named one by one so that nothing of the
+// product's hides behind them.
+std::vector<NamedDifference> LeftByWine() {
+  const std::wstring installer = L"KEY HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\";
+  const std::wstring classes = L"KEY HKLM\\Software\\Classes\\Installer";
+  return {
+      {"SetupUninstallOEMInfW removes the INF copy but, unlike Windows, not the precompiled file that "
+       "SetupCopyOEMInfW made beside it",
+       {WindowsPath(L"\\inf\\vqdrv.pnf")}},
+      {"the Windows Installer's folder and keys, which Windows always has, made by the first package and "
+       "empty again after its removal",
+       {WindowsPath(L"\\Installer\\"), classes, classes + L"\\Features", classes + L"\\Products",
+        classes + L"\\UpgradeCodes", installer + L"UpgradeCodes", installer + L"UserData",
+        installer + L"UserData\\S-1-5-18", installer + L"UserData\\S-1-5-18\\Components",
+        installer + L"UserData\\S-1-5-18\\Products"}},
+      {"the console host's key, made when a batch's console first opens", WithUserHive({L"KEY HKCU\\Console"})},
+  };
+}
+
 bool Covers(const std::wstring& named, const std::wstring& path) {
-  if (!named.empty() && named.back() == L'\\') {
-    return path.size() >= named.size() && _wcsnicmp(path.c_str(), named.c_str(), named.size()) == 0;
+  if (!named.empty() && named.back() == L'*') {
+    return path.size() + 1 >= named.size() && _wcsnicmp(path.c_str(), named.c_str(), named.size() - 1) == 0;
   }
   return _wcsicmp(path.c_str(), named.c_str()) == 0;
+}
+
+// Takes the differences that the entry names out of the list; whether there were any.
+bool TakeNamed(std::vector<std::wstring>& differences, const NamedDifference& entry) {
+  bool taken = false;
+  for (auto line = differences.begin(); line != differences.end();) {
+    std::wstring path = line->substr(2, line->find(L" = ") - 2);
+    bool named = false;
+    for (const std::wstring& name : entry.paths) named = named || Covers(name, path);
+    taken = taken || named;
+    line = named ? differences.erase(line) : line + 1;
+  }
+  return taken;
 }
 
 // The firewall exceptions are added and removed, but Wine's firewall keeps nothing, so the
@@ -352,17 +383,10 @@ TEST(UninstallPair, After) {
   std::string before = TestFolder::Read(PairSnapshotFile());
   ASSERT_NE(before, "<missing>");
   std::vector<std::wstring> differences = SnapshotDifferences(SnapshotFromText(before), PairSnapshot(), kWinesOwn);
-  for (const KeptEntry& kept : KeptByTheProduct()) {
-    bool shown = false;
-    for (auto line = differences.begin(); line != differences.end();) {
-      std::wstring path = line->substr(2, line->find(L" = ") - 2);
-      bool named = false;
-      for (const std::wstring& name : kept.paths) named = named || Covers(name, path);
-      shown = shown || named;
-      line = named ? differences.erase(line) : line + 1;
-    }
-    EXPECT_TRUE(shown) << "not left: " << kept.reason;
+  for (const NamedDifference& kept : KeptByTheProduct()) {
+    EXPECT_TRUE(TakeNamed(differences, kept)) << "not left: " << kept.reason;
   }
+  for (const NamedDifference& own : LeftByWine()) TakeNamed(differences, own);
   std::string text;
   for (const std::wstring& line : differences) text += Narrow(line) + "\n";
   EXPECT_TRUE(differences.empty()) << text;

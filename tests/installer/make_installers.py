@@ -610,7 +610,8 @@ def described_pair():
              {"name": "vqdrv.inf", "kind": 10, "destination": "bin\\", "data": fixture_bytes("inf")},
              {"name": "vqfixture.msi", "kind": 11, "destination": "bin\\", "flags": 0x80, "msi_option": 5,
               "data": fixture_bytes("msi")}]
-    level = [{"name": "HKEY_CURRENT_USER\\Software\\VexamoUninstLevel", "type": 4, "value": "7"}]
+    # A custom Uninstall value elsewhere: the value Level under a key of its own.
+    level = [{"name": "\\HKCU\\Software\\VexamoPairLevel\\Level", "type": 4, "value": "7"}]
     # A publisher of its own: the pair's shared folder is no other product's. The batches write
     # only into the install folder: the pre-installation batch what the install-phase rule
     # deletes, the post-installation and exit batches what the uninstall-phase rules delete.

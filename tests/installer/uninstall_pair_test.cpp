@@ -98,15 +98,14 @@ std::wstring WriteHelper(const std::wstring& folder) {
   return std::wstring();
 }
 
-// One helper with its window of the class and title up.
+// One running helper.
 struct Helper {
-  std::wstring title;
   PROCESS_INFORMATION process = {};
 };
 
+// The helper with its window of the class and title up.
 Helper StartHelper(const std::wstring& program, const wchar_t* windowClass, const std::wstring& title) {
   Helper helper;
-  helper.title = title;
   std::wstring command = L"\"" + program + L"\" " + windowClass + L" \"" + title + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -141,6 +140,28 @@ DWORD Outcome(Helper& helper, DWORD expected) {
   return code;
 }
 
+// TMP and TEMP, which the programs started meanwhile inherit, name the folder until the end
+// of the scope.
+class TemporaryFolderOverride {
+public:
+  explicit TemporaryFolderOverride(const std::wstring& folder) {
+    GetEnvironmentVariableW(L"TMP", tmp_, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", temp_, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", folder.c_str());
+    SetEnvironmentVariableW(L"TEMP", folder.c_str());
+  }
+  ~TemporaryFolderOverride() {
+    SetEnvironmentVariableW(L"TMP", tmp_);
+    SetEnvironmentVariableW(L"TEMP", temp_);
+  }
+  TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
+  TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
+
+private:
+  wchar_t tmp_[MAX_PATH] = {};
+  wchar_t temp_[MAX_PATH] = {};
+};
+
 // The uninstaller's records (make_installers.py, UninstAutoClose) with the actions close, quit
 // and end, one of them by a "*" title; the install-only record does not reach the uninstaller.
 TEST(UninstallAutoClose, TheUninstallersRecordsActOnTheirWindows) {
@@ -154,11 +175,7 @@ TEST(UninstallAutoClose, TheUninstallersRecordsActOnTheirWindows) {
   // beside it.
   const std::wstring temp = folder / L"temp";
   ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
-  wchar_t oldTmp[MAX_PATH] = {}, oldTemp[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
-  GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
-  SetEnvironmentVariableW(L"TMP", temp.c_str());
-  SetEnvironmentVariableW(L"TEMP", temp.c_str());
+  TemporaryFolderOverride ownTemp(temp);
   InstallerRun install = RunAttachedInstaller(folder.Path(), "UninstAutoClose", L"/silent /d:\"" + dir + L"\"");
   EXPECT_TRUE(install.boxes.empty());
   ASSERT_TRUE(KeyExists(key));
@@ -178,8 +195,6 @@ TEST(UninstallAutoClose, TheUninstallersRecordsActOnTheirWindows) {
   for (auto& row : rows) EXPECT_EQ(Outcome(row.helper, row.outcome), row.outcome) << Narrow(row.title);
   EXPECT_TRUE(WaitFor(TempPath(L"delunins.bat"), true)) << "the batch did not end";
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
-  SetEnvironmentVariableW(L"TMP", oldTmp);
-  SetEnvironmentVariableW(L"TEMP", oldTemp);
 }
 
 // The pair (tests/installer/uninstall_pair.sh runs the two halves in a prefix of its own,
@@ -255,6 +270,11 @@ TEST(UninstallPair, Before) {
   EXPECT_TRUE(KeyExists(L".vqpair", HKEY_CLASSES_ROOT));
   EXPECT_TRUE(KeyExists(L"Software\\Vexamo Pair Product"));
   EXPECT_TRUE(KeyExists(L"Software\\VexamoPairEntries\\Made", HKEY_CURRENT_USER));
+  DWORD level = 0, size = sizeof(level);
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\VexamoPairLevel", L"Level", RRF_RT_REG_DWORD, nullptr, &level,
+                         &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(level, 7u);
   EXPECT_TRUE(TestFolder::Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Pair Notes.lnk"));
   EXPECT_TRUE(TestFolder::Exists(WindowsPath(L"\\Fonts\\vqpairsans.ttf")));
   EXPECT_TRUE(TestFolder::Exists(WindowsPath(L"\\inf\\vqdrv.inf")));
@@ -267,6 +287,20 @@ TEST(UninstallPair, Before) {
   EXPECT_TRUE(TestFolder::Exists(product + L"\\post.made"));
   EXPECT_TRUE(TestFolder::Exists(product + L"\\exit.made"));
   EXPECT_TRUE(TestFolder::Exists(product + L"\\sub\\dated.made"));
+  // What the snapshots cannot tell: Wine's firewall keeps no exception, so the log and the
+  // record show that they were added and are listed for the uninstaller.
+  const std::string log = TestFolder::Read(product + L"\\Uninstall\\Install.log");
+  const std::string dat = TestFolder::Read(product + L"\\Uninstall\\Uninstall.DAT");
+  const std::string productA = Narrow(product);
+  EXPECT_EQ(log.find("*** FAILURE SUMMARY ***"), std::string::npos) << log;
+  EXPECT_NE(log.find("Deleted file: " + productA + "\\pre.tmp\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Added firewall exception: " + productA + "\\vqpair.exe\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Added firewall exception: TCP port 8089\r\nAdded firewall exception: UDP port 8089\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(dat.find("[Firewall]\r\n%InstallDir%\\vqpair.exe;Vexamo Pair;0;0\r\n8089;Vexamo Pair Port;3;0\r\n"),
+            std::string::npos)
+      << dat;
 
   // At uninstall the record of both phases closes a window started since, the uninstall
   // records quit and end theirs, and the install-only record is gone.
@@ -317,6 +351,8 @@ std::vector<NamedDifference> KeptByTheProduct() {
                      L"VAL " + entries + L"\\Kept\\Six"})},
       {"[Registry2] operation 4 deleted a value at installation, which the uninstallation does not bring back",
        WithUserHive({L"VAL HKCU\\" + std::wstring(kOldValuesKey) + L"\\Four"})},
+      {"a custom Uninstall value elsewhere is deleted, but not the key that was made to hold it",
+       WithUserHive({L"KEY HKCU\\Software\\VexamoPairLevel"})},
       {"the .reg import is not taken back", WithUserHive({L"KEY " + imported, L"VAL " + imported + L"\\Merged"})},
   };
 }

@@ -81,6 +81,29 @@ std::wstring ShellFolder(int id) {
   return path;
 }
 
+// The counter of the shared file of that name, whatever folder the installer gave it; -1 when
+// there is none.
+long SharedCountOf(const std::wstring& fileName) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  long count = -1;
+  wchar_t name[MAX_PATH + 1];
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = MAX_PATH, value = 0, size = sizeof(value), type = 0;
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    std::wstring path(name, nameLength);
+    if (type == REG_DWORD && path.size() > fileName.size() &&
+        _wcsicmp(path.c_str() + path.size() - fileName.size(), fileName.c_str()) == 0) {
+      count = long(value);
+    }
+  }
+  RegCloseKey(key);
+  return count;
+}
+
 std::wstring WindowsPath(const wchar_t* tail) {
   wchar_t windows[MAX_PATH] = {};
   GetWindowsDirectoryW(windows, MAX_PATH);
@@ -277,6 +300,16 @@ TEST(UninstallPair, Before) {
   EXPECT_EQ(level, 7u);
   EXPECT_TRUE(TestFolder::Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Pair Notes.lnk"));
   EXPECT_TRUE(TestFolder::Exists(WindowsPath(L"\\Fonts\\vqpairsans.ttf")));
+  wchar_t font[MAX_PATH] = {};
+  DWORD fontSize = sizeof(font) - sizeof(wchar_t);
+  EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                         L"Vexamo Pair Sans (TrueType)", RRF_RT_REG_SZ, nullptr, font, &fontSize),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(font, L"vqpairsans.ttf");
+  // Counted: the shared file, the system-folder file and the COM server beside the type library.
+  for (const wchar_t* shared : {L"\\shared.dll", L"\\vqpairsys.dll", L"\\vqcom.dll", L"\\types.tlb"}) {
+    EXPECT_EQ(SharedCountOf(shared), 1) << Narrow(shared);
+  }
   EXPECT_TRUE(TestFolder::Exists(WindowsPath(L"\\inf\\vqdrv.inf")));
   wchar_t marker[MAX_PATH] = {};
   ExpandEnvironmentStringsW(L"%ProgramFiles%\\Vexamo Msi Fixture\\msi_marker.txt", marker, MAX_PATH);

@@ -9,7 +9,8 @@ of the start-up checks, some of them signed with a key and certificate made for 
 "silent" complete silent installations, "guarded" the silent installations of the tests of
 what a run loads, starts and reads (the second program is again the recording build), "registration"
 the silent installations of COM servers and type libraries, "shortcuts" those of shortcuts and pins,
-"completion" those of the run's ends (restore point, the uninstaller's icon). Further arguments
+"completion" those of the run's ends (restore point, the uninstaller's icon), "pair" the uninstall
+pair's product and the uninstaller's AutoClose run. Further arguments
 NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
@@ -553,22 +554,7 @@ def described_uninstall():
         return {"product_flags": flags | more_flags, "files": files,
                 "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Uninst " + key, texts=texts, **more)}
     plain = [{"name": "a.txt", "data": "alpha"}, {"name": "sub\\deep\\b.bin", "data": bytes(range(256))}]
-    level = [{"name": "HKEY_CURRENT_USER\\Software\\VexamoUninstLevel", "type": 4, "value": "7"}]
-    pair = plain + [{"name": "shared.dll", "kind": 1, "data": "shared bytes"},
-                    {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server"), "destination": "bin\\"},
-                    {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library"), "destination": "bin\\"}]
-    # A publisher of its own: the pair's shared folder is no other product's.
-    # The pair's product also makes shortcuts, a product key, an association and a PATH entry,
-    # and runs an uninstall batch (whose files would not be the product's: it writes none), so
-    # that their undo is compared too.
-    pair_more = dict(uninstall_values=level, publisher="Vexamo Pair Publisher", product_registry="Vexamo Pair Product",
-                     start_menu_folder="Vexamo Pair", add_to_path_subfolder="bin",
-                     shortcuts=[{"target": "a.txt", "name": "Pair Notes", "desktop": 1, "start_menu": 1}],
-                     file_associations=[{"mode": 1, "extension": ".vqpair", "progid": "Vexamo.Pair", "verbs": "open",
-                                         "command": '"%InstallDir%\\a.txt" "%1"'}],
-                     uninstall_batch1="echo batch")
-    return [("installer", "UninstPair", product("Pair", pair, L_UNINSTALLER_START_MENU | L_ADD_TO_PATH, **pair_more)),
-            ("installer", "UninstPlain", product("Plain", plain)),
+    return [("installer", "UninstPlain", product("Plain", plain)),
             ("installer", "UninstFolders", product("Folders", [{"name": "A\\B\\C\\c.txt", "data": "c"}])),
             ("installer", "UninstShared", product("Shared", [{"name": "shared.dll", "kind": 1, "data": "s"}])),
             ("installer", "UninstNeverMark",
@@ -617,6 +603,82 @@ def fixture_bmp(width, height, rgb):
     return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
 
 
+PAIR_FONT = "Vexamo Pair Sans (TrueType)"
+PAIR_ENTRIES = "\\HKCU\\Software\\VexamoPairEntries"
+# The pair's [Registry2] table: values and their key (last: deleted once empty) that the uninstaller takes back (operations 2,
+# 3, 5), and the operations whose effect stays (1 and 6 write, 4 deletes a value the test
+# placed before the installation).
+PAIR_RECORDS = [PAIR_ENTRIES + "\\Made,Three,1,%InstallDir%,3",
+                PAIR_ENTRIES + "\\Made,Five,1,five,5",
+                PAIR_ENTRIES + "\\Kept,One,1,one,1",
+                PAIR_ENTRIES + "\\Kept,Six,4,6,6",
+                "\\HKCU\\Software\\VexamoPairOld,Four,1,four,4",
+                PAIR_ENTRIES + "\\Made"]
+PAIR_REG_FILE = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\VexamoPairImported]\r\n\"Merged\"=\"yes\"\r\n"
+# The AutoClose records of the pair, by the helper windows' titles (class VqPairAutoClose):
+# both patterns empty (no window), one at install only, one at both, two at uninstall only.
+PAIR_AUTOCLOSE = [{"window_class": "", "title": "", "action": 3, "phase": 3},
+                  {"window_class": "VqPairAutoClose", "title": "Vexamo Pair Install", "action": 0, "phase": 1},
+                  {"window_class": "VqPairAutoClose", "title": "*Pair Close", "action": 0, "phase": 3},
+                  {"window_class": "*PairAutoClose", "title": "Vexamo Pair Quit", "action": 1, "phase": 2},
+                  {"window_class": "VqPairAutoClose", "title": "Vexamo Pair End", "action": 3, "phase": 2}]
+F_PRE_AND_POST_TITLED = 0x40 | 0x80
+
+
+def described_pair():
+    """(name, description): the product of the uninstall pair (tests/installer/uninstall_pair_test.cpp),
+    which uses every step an installation records and the uninstaller takes back, and the
+    product whose AutoClose records act at uninstallation."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    texts = {31: "Not installed:", 43: "Installation complete.", 58: "Could not delete:"}
+
+    def settings(key, **more):
+        return dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Uninst " + key, texts=texts, **more)
+    files = [{"name": "a.txt", "data": "alpha"}, {"name": "sub\\deep\\b.bin", "data": bytes(range(256))},
+             {"name": "vqpair.exe", "data": "MZ pair"},
+             {"name": "shared.dll", "kind": 1, "data": "shared bytes"},
+             {"name": "vqpairsys.dll", "kind": 6, "data": "system bytes"},
+             {"name": "vqcom.dll", "kind": 7, "data": fixture_bytes("com_server"), "destination": "bin\\"},
+             {"name": "types.tlb", "kind": 8, "data": fixture_bytes("type_library"), "destination": "bin\\"},
+             {"name": "DejaVuSans.ttf", "kind": 4, "version": PAIR_FONT, "destination": "vqpairsans.ttf",
+              "data": fixture_bytes("font")},
+             {"name": "vqdrv.inf", "kind": 10, "destination": "bin\\", "data": fixture_bytes("inf")},
+             {"name": "vqfixture.msi", "kind": 11, "destination": "bin\\", "flags": 0x80, "msi_option": 5,
+              "data": fixture_bytes("msi")}]
+    # A custom Uninstall value elsewhere: the value Level under a key of its own.
+    level = [{"name": "\\HKCU\\Software\\VexamoPairLevel\\Level", "type": 4, "value": "7"}]
+    # A publisher of its own: the pair's shared folder is no other product's. The batches write
+    # only into the install folder: the pre-installation batch what the install-phase rule
+    # deletes, the post-installation and exit batches what the uninstall-phase rules delete.
+    pair = settings("Pair", uninstall_values=level, publisher="Vexamo Pair Publisher",
+                    product_registry="Vexamo Pair Product", start_menu_folder="Vexamo Pair",
+                    add_to_path_subfolder="bin", uninstall_fonts=2, app_paths_program="vqpair.exe",
+                    registry2_entries="".join(r + "\r\n" for r in PAIR_RECORDS).encode("utf-16-le"),
+                    reg_file=PAIR_REG_FILE,
+                    shortcuts=[{"target": "a.txt", "name": "Pair Notes", "desktop": 1, "start_menu": 1}],
+                    file_associations=[{"mode": 1, "extension": ".vqpair", "progid": "Vexamo.Pair", "verbs": "open",
+                                        "command": '"%InstallDir%\\a.txt" "%1"'}],
+                    firewall_entries="%InstallDir%\\vqpair.exe;Vexamo Pair;0;0\r\n8089;Vexamo Pair Port;3;0\r\n",
+                    pre_install_batch='echo pre>"%InstallDir%\\pre.tmp"',
+                    post_install_batch='echo post>"%InstallDir%\\post.made"\r\necho dated>"%InstallDir%\\sub\\dated.made"',
+                    exit_batch='echo exit>"%InstallDir%\\exit.made"',
+                    file_deletions=[{"pattern": "%InstallDir%\\*.tmp", "condition": 6, "value": "100", "flags": 4},
+                                    {"pattern": "*.made", "condition": 4, "value": "999999", "flags": 8},
+                                    {"pattern": "*.made", "condition": 5, "value": "1", "flags": 8},
+                                    {"pattern": "%InstallDir%\\sub\\*.made", "condition": 2, "value": "2020-01-01",
+                                     "flags": 8}],
+                    autoclose=PAIR_AUTOCLOSE, uninstall_batch1="echo batch")
+    closing = settings("AutoClose", autoclose=[
+        {"window_class": "VqUninstAutoClose", "title": "Vexamo Uninst Close", "action": 0, "phase": 2},
+        {"window_class": "VqUninstAutoClose", "title": "Vexamo Uninst Quit", "action": 1, "phase": 2},
+        {"window_class": "VqUninstAutoClose", "title": "*Uninst End", "action": 3, "phase": 2},
+        {"window_class": "VqUninstAutoClose", "title": "Vexamo Uninst Install", "action": 0, "phase": 1}])
+    return [("UninstPair", {"product_flags": flags | L_UNINSTALLER_START_MENU | L_ADD_TO_PATH,
+                            "product_flags2": F_PRE_AND_POST_TITLED, "files": files, "settings": pair}),
+            ("UninstAutoClose", {"product_flags": flags, "files": [{"name": "a.txt", "data": "alpha"}],
+                                 "settings": closing})]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "completion":
@@ -625,6 +687,8 @@ def rows_of_set(name):
         return [("installer", n, desc, False, None) for n, desc in described_batches()]
     if name == "entries":
         return [("installer", n, desc, False, None) for n, desc in described_entries()]
+    if name == "pair":
+        return [("installer", n, desc, False, None) for n, desc in described_pair()]
     if name == "uninstall":
         return [(program, n, desc, False, None) for program, n, desc in described_uninstall()]
     if name == "registration":

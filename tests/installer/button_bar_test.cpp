@@ -117,6 +117,10 @@ std::wstring ScreenshotFolder() {
 
 void SaveScreenshot(HWND window, const wchar_t* name) {
   const std::wstring folder = ScreenshotFolder();
+  // The dialog has had no message loop: it paints now.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   Screenshot shot;
   ASSERT_TRUE(CaptureWindow(window, shot));
   EXPECT_TRUE(WritePngFile(shot, folder + L"\\" + name));

@@ -71,7 +71,14 @@ int ShowMessage(const String& text, const String& caption, UINT type, HWND owner
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   if (owner == nullptr) owner = GetDialogParent();
   const String& shownCaption = caption.LengthW() > 0 ? caption : AppInfo.productNameW;
-  return ShowMessageBox(owner, text.TextW(), shownCaption.TextW(), type | MB_SETFOREGROUND);
+  int answer = ShowMessageBox(owner, text.TextW(), shownCaption.TextW(), type | MB_SETFOREGROUND);
+  // A box that was never shown (no windows may be made) leaves its hook: it would relabel
+  // the next window this thread activates.
+  if (RelabelHook != nullptr) {
+    UnhookWindowsHookEx(RelabelHook);
+    RelabelHook = nullptr;
+  }
+  return answer;
 }
 
 bool AskOkCancel(const String& text, const String& caption) {

@@ -35,6 +35,17 @@ std::wstring Folder() {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The first six bytes of a file, empty when it can't be read.
+std::string ReadStart(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  char bytes[6] = {};
+  DWORD read = 0;
+  ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+  CloseHandle(file);
+  return std::string(bytes, read);
+}
+
 // One run of an attached installer, ended at the close of the test whatever happened.
 class BoxRun {
 public:
@@ -166,37 +177,44 @@ TEST(BoxesRun, ErrorBoxesOfAutomaticRunsCarryTheErrorCaption) {
   }
 }
 
-// The old-version question of an automatic run over an installed version: Cancel ends the run
-// quietly, without the cancel message, before anything is written.
-TEST(BoxesRun, OldVersionQuestionCancelledEndsTheRun) {
-  InstallFolder existing(L"old-version");
-  ASSERT_TRUE(CreateDirectoryW(existing.Path().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  auto put = [key](const wchar_t* name, const std::wstring& text) {
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
-  };
-  put(L"InstallLocation", existing.Path());
-  put(L"DisplayVersion", L"2.0");
-  RegCloseKey(key);
-  {
-    BoxRun run("BoxesOldVersion", L"/a");
-    ASSERT_TRUE(run.Started());
-    SeenBox box = run.NextBox();
-    ASSERT_NE(box.window, nullptr);
-    EXPECT_EQ(box.caption, L"M20");
-    EXPECT_EQ(box.text, L"M72");
-    ExpectButtons(box, {{IDCANCEL, L"M49"}});
-    EXPECT_NE(box.buttons[IDOK], L"");
-    run.SaveScreenshot(box, L"old-version.png");
-    run.Press(box, IDCANCEL);
-    EXPECT_EQ(run.ExitCode(), 1u);
-    EXPECT_FALSE(run.BoxShown()) << "no M98";
+// The old-version question of an automatic run over an installed version: OK installs over
+// it; Cancel ends the run quietly, without the cancel message, before anything is written.
+TEST(BoxesRun, OldVersionQuestionOfAnAutomaticRun) {
+  const struct {
+    int press;
+    bool installed;
+  } rows[] = {{IDCANCEL, false}, {IDOK, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.press == IDOK ? "OK" : "Cancel");
+    InstallFolder existing(L"old-version");
+    ASSERT_TRUE(CreateDirectoryW(existing.Path().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto put = [key](const wchar_t* name, const std::wstring& text) {
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
+    };
+    put(L"InstallLocation", existing.Path());
+    put(L"DisplayVersion", L"2.0");
+    RegCloseKey(key);
+    {
+      BoxRun run("BoxesOldVersion", L"/a");
+      ASSERT_TRUE(run.Started());
+      SeenBox box = run.NextBox();
+      ASSERT_NE(box.window, nullptr);
+      EXPECT_EQ(box.caption, L"M20");
+      EXPECT_EQ(box.text, L"M72");
+      ExpectButtons(box, {{IDCANCEL, L"M49"}});
+      EXPECT_NE(box.buttons[IDOK], L"");
+      if (!row.installed) run.SaveScreenshot(box, L"old-version.png");
+      run.Press(box, row.press);
+      EXPECT_EQ(run.ExitCode(), 1u);
+      EXPECT_FALSE(run.BoxShown()) << "no M98";
+    }
+    EXPECT_EQ(Exists(existing.File(L"a.txt")), row.installed);
+    EXPECT_EQ(Exists(existing.File(L"Uninstall\\Uninstall.DAT")), row.installed);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
   }
-  EXPECT_FALSE(Exists(existing.File(L"a.txt")));
-  EXPECT_FALSE(Exists(existing.File(L"Uninstall\\Install.log")));
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
 }
 
 // A needed reboot asked about in an automatic run (H 0x200): Yes is recorded, No is not.
@@ -220,6 +238,7 @@ TEST(BoxesRun, RebootQuestionOfAnAutomaticRun) {
     EXPECT_EQ(run.ExitCode(), 1u);
     EXPECT_TRUE(Exists(folder.File(L"a.txt")));
     EXPECT_EQ(Exists(run.RestartRequest()), row.restarted);
+    EXPECT_EQ(ReadStart(run.RestartRequest()), row.restarted ? "kind=2" : "");
   }
 }
 

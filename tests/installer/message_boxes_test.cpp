@@ -39,6 +39,12 @@ std::map<int, ControlState> Buttons(HWND box) {
   return buttons;
 }
 
+int RightmostEdge(const std::map<int, ControlState>& buttons) {
+  int right = 0;
+  for (const auto& entry : buttons) right = std::max(right, int(entry.second.rect.right));
+  return right;
+}
+
 // Runs show() on this thread while another one waits for the box of this process, reads it
 // and presses the button; a call that shows no box ends the wait.
 template <class Show> SeenBox WatchBox(Show show, int press) {
@@ -48,15 +54,20 @@ template <class Show> SeenBox WatchBox(Show show, int press) {
     for (DWORD waited = 0; waited < kBoxWaitMs && !returned; waited += 50) {
       HWND box = WaitForWindow(WindowQuery{GetCurrentProcessId(), L"#32770", L"", 0}, 50);
       if (box == nullptr) continue;
-      Sleep(200);  // the hook runs at the activation; give it the time to finish
       seen.shown = true;
-      seen.caption = ReadControl(box).text;
-      seen.text = ReadControl(GetDlgItem(box, kMessageBoxTextId)).text;
-      seen.buttons = Buttons(box);
       RECT four = {0, 0, 4, 8};
       MapDialogRect(box, &four);
       seen.unit = four.right;
-      seen.clientWidth = ClientRect(box).right;
+      // The bar is laid out from the box's own loop: read once the row ends a base unit from
+      // the right edge, or after two seconds.
+      for (int i = 0; i < 40; ++i) {
+        Sleep(50);
+        seen.buttons = Buttons(box);
+        seen.clientWidth = ClientRect(box).right;
+        if (seen.clientWidth - RightmostEdge(seen.buttons) == seen.unit) break;
+      }
+      seen.caption = ReadControl(box).text;
+      seen.text = ReadControl(GetDlgItem(box, kMessageBoxTextId)).text;
       ClickButton(GetDlgItem(box, press));
       return;
     }
@@ -103,13 +114,11 @@ TEST_F(MessageBoxes, ButtonsAreRelabelledAndPackedFromTheRight) {
     EXPECT_EQ(seen.caption, L"Boxes") << "row " << i;
     for (const auto& [id, caption] : rows[i].captions) EXPECT_EQ(seen.buttons[id].text, caption) << "row " << i;
     // The bar: a base unit between the buttons and after the last one.
-    int rightmost = 0;
     std::vector<RECT> rects;
     for (const auto& [id, state] : seen.buttons) rects.push_back(state.rect);
     std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
     for (size_t b = 0; b + 1 < rects.size(); ++b) EXPECT_EQ(rects[b + 1].left - rects[b].right, seen.unit) << "row " << i;
-    for (const RECT& r : rects) rightmost = std::max(rightmost, int(r.right));
-    EXPECT_EQ(seen.clientWidth - rightmost, seen.unit) << "row " << i;
+    EXPECT_EQ(seen.clientWidth - RightmostEdge(seen.buttons), seen.unit) << "row " << i;
   }
 }
 

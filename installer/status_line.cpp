@@ -98,6 +98,18 @@ void SetUpCaptionFont(HWND window, int layout) {
   if (!CaptionFont.IsEmpty()) SetDialogItemFont(window, kCaptionControl, static_cast<HFONT>(CaptionFont.Get()));
 }
 
+// The panel layout's texts are drawn transparent over the white panel: erasing the text
+// control itself erases nothing, so the old text would stay unless the panel is painted again
+// beneath it, which the page's own area does with its children.
+void RepaintPanelUnder(int id) {
+  HWND control = GetDialogItem(ProgressDialog, id);
+  if (control == nullptr) return;
+  RECT area = {};
+  GetWindowRect(control, &area);
+  MapWindowPoints(nullptr, ProgressDialog, reinterpret_cast<POINT*>(&area), 2);
+  RedrawWindow(ProgressDialog, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void InitializePage(HWND window) {
   int layout = ProgressLayout();
   EnableCloseMenuItem(window, false);
@@ -175,16 +187,11 @@ void SetProgressPosition(int percentage) {
   PumpPendingMessages();
 }
 
-// The panel layout's status line is drawn transparent over the white panel: the old text
-// stays visible unless the panel is painted again beneath it.
 bool ShowStatusText(const wchar_t* text) {
   StatusText = text != nullptr ? text : L"";
   if (ProgressDialog != nullptr) {
     SetDlgItemTextW(ProgressDialog, kStatusTextControl, StatusText.TextW());
-    if (ProgressLayout() == kPanelLayout) {
-      HWND line = GetDialogItem(ProgressDialog, kStatusTextControl);
-      if (line != nullptr) InvalidateRect(line, nullptr, TRUE);
-    }
+    if (ProgressLayout() == kPanelLayout) RepaintPanelUnder(kStatusTextControl);
   }
   return PumpPendingMessages();
 }

@@ -605,7 +605,7 @@ def progress_product(word, layout, extra_flags=0):
 def described_progress():
     rows = [("ProgressLayout%d" % layout, progress_product("Layout%d" % layout, layout)) for layout in range(4)]
     rows.append(("ProgressNoCancel", progress_product("NoCancel", 0, L_NO_CANCEL)))
-    rows.append(("ProgressCancel", progress_product("Cancel", 1)))
+    rows += [("ProgressCancel" + answer, progress_product("Cancel" + answer, 1)) for answer in ("No", "Yes")]
     return rows
 
 

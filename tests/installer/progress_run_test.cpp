@@ -234,16 +234,21 @@ HWND ClickCancelAndWaitForQuestion(HeldRun& run, HWND page) {
   return box;
 }
 
+// Each answer has a product of its own: the cases run side by side.
 class CancelledRun : public ::testing::Test {
 protected:
-  const std::wstring key_ = L"Vexamo E2E ProgressCancel";
-  void SetUp() override { DeleteUninstallKey(key_); }
+  std::wstring key_;
+  void SetUp() override {
+    const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    key_ = strstr(name, "Yes") != nullptr ? L"Vexamo E2E ProgressCancelYes" : L"Vexamo E2E ProgressCancelNo";
+    DeleteUninstallKey(key_);
+  }
   void TearDown() override { DeleteUninstallKey(key_); }
 };
 
 TEST_F(CancelledRun, NoToTheQuestionGoesOn) {
   TestFolder folder(L"progress-cancel-no");
-  HeldRun run(folder, "ProgressCancel", {{L"VQ_HOLD_AFTER_FILE", L"2"}});
+  HeldRun run(folder, "ProgressCancelNo", {{L"VQ_HOLD_AFTER_FILE", L"2"}});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitUntilHeld(L"file-held.txt"));
   HWND page = run.Page();
@@ -267,7 +272,7 @@ TEST_F(CancelledRun, NoToTheQuestionGoesOn) {
 // temporary folder.
 TEST_F(CancelledRun, YesToTheQuestionEndsTheRunWithItsLog) {
   TestFolder folder(L"progress-cancel-yes");
-  HeldRun run(folder, "ProgressCancel", {{L"VQ_HOLD_AFTER_FILE", L"2"}});
+  HeldRun run(folder, "ProgressCancelYes", {{L"VQ_HOLD_AFTER_FILE", L"2"}});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitUntilHeld(L"file-held.txt"));
   HWND page = run.Page();

@@ -134,6 +134,15 @@ bool AllowsEndOfSession(HWND page) {
   return answer != 0;
 }
 
+// Alignment 27 of the settings: centred both ways on the work area, which without a window
+// manager is the whole screen.
+void ExpectCentredOnTheScreen(HWND page) {
+  RECT r = {};
+  ASSERT_TRUE(GetWindowRect(page, &r));
+  EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+}
+
 // The files the three records leave (tests/installer/make_installers.py), as a silent run of the same payload leaves them.
 void ExpectFiles(const std::wstring& dir, bool third) {
   EXPECT_EQ(TestFolder::Read(dir + L"\\one.txt"), Repeated("one ", 40));
@@ -180,6 +189,7 @@ TEST_P(ProgressPage, ShowsTheRunInItsLayoutAndRefusesTheEndOfTheSession) {
     EXPECT_EQ(ItemText(page, kBannerText), row.bannerText);
   }
   EXPECT_FALSE(AllowsEndOfSession(page));
+  ExpectCentredOnTheScreen(page);
   SaveScreenshot(page, tag + L".png");
   run.Release(L"file-go.txt");
 

@@ -285,6 +285,8 @@ TEST_F(CancelledRun, YesToTheQuestionEndsTheRunWithItsLog) {
   HeldRun run(folder, "ProgressCancelYes", {{L"VQ_HOLD_AFTER_FILE", L"2"}});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitUntilHeld(L"file-held.txt"));
+  // The run's temporary log lies in the temporary folder the test gave it.
+  EXPECT_EQ(TestFolder::CountMatching(run.Temp(), L"VQT*"), 1);
   HWND page = run.Page();
   ASSERT_NE(page, nullptr);
   HWND box = ClickCancelAndWaitForQuestion(run, page);

@@ -227,6 +227,26 @@ TEST_F(StatusLine, TheFrameColoursItsStaticTexts) {
   Background.pageTextColor.value = 0;
 }
 
+// H 0x100000 gives the page the installer's icons (here the system's application icon in
+// their place, since the test program has none of its own); without it the page has none.
+TEST_F(StatusLine, ThePageCarriesTheInstallersIconsOnlyWhenAskedTo) {
+  NumberTexts();
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  ASSERT_TRUE(Background.smallIcon.LoadFromResource(32512, user32, GetSystemMetrics(SM_CXSMICON)));
+  ASSERT_TRUE(InstallerLargeIcon.LoadFromResource(32512, user32, GetSystemMetrics(SM_CXICON)));
+  for (bool asked : {false, true}) {
+    ProductFlags = kShowProgress | (asked ? uint64_t{0x100000} << 32 : 0);
+    ASSERT_TRUE(CreateProgressDialog()) << asked;
+    HICON small = reinterpret_cast<HICON>(SendMessageW(ProgressDialog, WM_GETICON, ICON_SMALL, 0));
+    HICON big = reinterpret_cast<HICON>(SendMessageW(ProgressDialog, WM_GETICON, ICON_BIG, 0));
+    EXPECT_EQ(small, asked ? Background.smallIcon.Get() : nullptr) << asked;
+    EXPECT_EQ(big, asked ? InstallerLargeIcon.Get() : nullptr) << asked;
+    CloseProgressDialog();
+  }
+  Background.smallIcon.Release();
+  InstallerLargeIcon.Release();
+}
+
 // From the uninstall record's phase on, the run can no longer be cancelled.
 TEST_F(StatusLine, CancelClosesForTheRestOfTheRun) {
   NumberTexts();

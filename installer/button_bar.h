@@ -17,6 +17,7 @@ struct MB_Button {
   int32_t imageResource = 0;
   Rect rect;  // in the parent's client coordinates, inclusive
 };
+VQ_ELEMENT_TYPE_NAME(MB_Button, "struct MB_Button")
 
 VQ_ELEMENT_TYPE_NAME(MB_Button, "struct MB_Button")
 

@@ -30,7 +30,6 @@ constexpr int kUrlSlots = 13;
 bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }
 bool BackgroundWindow(const Input& in) { return !Has(in, 0x20000000); }
-bool ProgressDialog(const Input& in) { return Has(in, H(0x80000)); }
 
 bool Notifications(const Input& in) {
   for (int i = kFirstStartUrl; i < kUrlSlots; ++i) {
@@ -50,7 +49,6 @@ const LackingRow kLackingRows[] = {
     {BackgroundWindow, L"the background window"},
     {WizardPages, L"the wizard pages"},
     {Password, L"the installation password"},
-    {ProgressDialog, L"the progress dialog"},
     {Notifications, L"notifications"},
     {KeptBackgroundPicture, L"keeping the background picture"},
 };

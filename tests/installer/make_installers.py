@@ -10,8 +10,9 @@ of the start-up checks, some of them signed with a key and certificate made for 
 what a run loads, starts and reads (the second program is again the recording build), "registration"
 the silent installations of COM servers and type libraries, "shortcuts" those of shortcuts and pins,
 "completion" those of the run's ends (restore point, the uninstaller's icon), "pair" the uninstall
-pair's product and the uninstaller's AutoClose run, "boxes" automatic runs that show boxes. Further
-arguments
+pair's product and the uninstaller's AutoClose run, "boxes" automatic runs that show boxes,
+"progress" the automatic runs that show the progress page (on the recording build, which holds
+them for the test). Further arguments
 NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
@@ -668,10 +669,36 @@ def described_pair():
                             "product_flags2": F_PRE_AND_POST_TITLED, "files": files, "settings": pair}),
             ("UninstAutoClose", {"product_flags": flags, "files": [{"name": "a.txt", "data": "alpha"}],
                                  "settings": closing})]
+H_SHOW_PROGRESS = 0x80000 << 32
+L_NO_CANCEL = 0x200000
+# The progress page's runs, in the order of tests/installer/progress_run_test.cpp.
+PROGRESS_FILES = [{"name": "one.txt", "data": "one " * 40}, {"name": "two.txt", "data": "two " * 400},
+                  {"name": "three.txt", "data": "three"}]
+
+
+def progress_product(word, layout, extra_flags=0):
+    """An automatic run with the progress page in the layout: every text "M<id>", the page
+    centred, no background window (a window of its own), three files."""
+    layouts = [0] * 8
+    layouts[6] = layout
+    flags = (payload.L_UNINSTALL | L_LOG_ALWAYS | L_LOG_EVERY_FILE | payload.L_XZ_CHUNKS | NO_BACKGROUND_WINDOW |
+             H_SHOW_PROGRESS | extra_flags)
+    texts = ["M%d" % i for i in range(TEXT_COUNT)]
+    settings = dict(silent_settings("Progress" + word), texts=texts, page_layouts=layouts, progress_position=27)
+    return {"product_flags": flags, "settings": settings, "files": PROGRESS_FILES}
+
+
+def described_progress():
+    rows = [("ProgressLayout%d" % layout, progress_product("Layout%d" % layout, layout)) for layout in range(4)]
+    rows.append(("ProgressNoCancel", progress_product("NoCancel", 0, L_NO_CANCEL)))
+    rows += [("ProgressCancel" + answer, progress_product("Cancel" + answer, 1)) for answer in ("No", "Yes")]
+    return rows
 
 
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "progress":
+        return [("recording", n, desc, False, None) for n, desc in described_progress()]
     if name == "completion":
         return [("installer", n, desc, False, None) for n, desc in described_completion()]
     if name == "boxes":

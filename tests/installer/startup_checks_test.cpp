@@ -44,7 +44,7 @@ TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
       {"password", [](SettingsCheckInput&, InstallerSettings& s) { s.password = "pw"; }, L"the installation password"},
       {"background", [](SettingsCheckInput& in, InstallerSettings&) { in.productFlags &= ~kNoBackground; },
        L"the background window"},
-      {"progress", flags(H(0x80000)), L"the progress dialog"},
+      {"progress", flags(H(0x80000)), nullptr},
       {"old-version question", flags(H(0x1000)), nullptr},
       {"reboot question", flags(H(0x200)), nullptr},
       {"reboot question, silent", [](SettingsCheckInput& in, InstallerSettings&) { in.silent = true; in.productFlags |= H(0x200); },

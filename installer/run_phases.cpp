@@ -26,6 +26,7 @@
 #include "installer/settings_check.h"
 #include "installer/shortcut_steps.h"
 #include "installer/startup_checks.h"
+#include "installer/status_line.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstaller.h"
 #include "installer/uninstaller_shortcuts.h"
@@ -65,6 +66,13 @@ bool WithGreeting() { return !AutomaticMode && !HasFlagH(0x800); }
 // Each step of the shortcut phase keeps its own conditions; the phase runs when one has work.
 bool WithShortcuts() { return ShortcutPhaseHasWork(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
+// A cancel between the Uninstall key and Uninstall.DAT would leave a product whose
+// uninstaller cannot load its data: the page's Cancel closes as the record's phase is
+// reached, before anything of it is written.
+bool ClosingCancel() {
+  CloseProgressCancel();
+  return true;
+}
 
 // The phases after the data phase run only when the settings or the data phase gave them
 // something to do.
@@ -134,7 +142,7 @@ const RunPhase kPhases[] = {
     {27, WithUninstallerShortcuts, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, MakeShortcutsAndPins, nullptr},
     {29, WithRegistryEntries, AddRegistryEntriesAndExceptions, nullptr},
-    {30, Always, CompleteInstallRecord, nullptr},
+    {30, ClosingCancel, CompleteInstallRecord, nullptr},
     {31, Always, CompleteInstallRun, nullptr},
     {32, Always, FinishRun, nullptr},
 };

@@ -19,7 +19,6 @@ struct MB_Button {
 };
 VQ_ELEMENT_TYPE_NAME(MB_Button, "struct MB_Button")
 
-VQ_ELEMENT_TYPE_NAME(MB_Button, "struct MB_Button")
 
 // The process-wide holder of the image resource (4 to 7).
 GdiObjectHolder& ButtonImageHolder(int imageResource);

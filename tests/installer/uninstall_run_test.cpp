@@ -194,6 +194,7 @@ struct BoxAnswer {
 };
 
 constexpr DWORD kDrivePollMs = 20;
+constexpr DWORD kPaintSettleMs = 150;
 constexpr int kMessageBoxText = 0xFFFF;
 constexpr int kPageStatus = 1011;
 constexpr int kPageCaption = 1009;
@@ -296,6 +297,8 @@ private:
   void Answer(HWND box) {
     DrivenBox shown{TextOf(box), TextOf(GetDlgItem(box, kMessageBoxText))};
     road_.boxes.push_back(shown);
+    // A box found at its first showing may not have painted its text yet.
+    Sleep(kPaintSettleMs);
     ReadWindowPixels();
     SaveScreenshot(box, shotName_ + L"-box" + std::to_wstring(road_.boxes.size()));
     int button = GetDlgItem(box, IDOK) != nullptr ? IDOK : IDYES;

@@ -10,6 +10,7 @@
 #include "installer/folder_checks.h"
 #include "installer/install_log.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/payload_phases.h"
 #include "installer/required_space.h"
 #include "installer/run_folders.h"
@@ -146,9 +147,10 @@ StepEnd ExistingDestination() {
   }
   if (HasFlagH(kOldVersionQuestionH) && !OldVersionA.IsBlankA() &&
       (Settings.oldVersionThreshold.IsBlankA() || IsOlderThan(OldVersionA, Settings.oldVersionThreshold))) {
-    // No notification address can be set in this build, so the cancellation has nothing to send.
-    if (!Ask(GetMessageText(kOldVersionMessage), kQuestionCaptionMessage, QuestionButtons::kOkCancel))
+    if (!Ask(GetMessageText(kOldVersionMessage), kQuestionCaptionMessage, QuestionButtons::kOkCancel)) {
+      QueueCancelNotification();
       return StepEnd::Of(StepEnd::kQuit);
+    }
   }
   return StepEnd::GoOn();
 }
@@ -324,8 +326,7 @@ StepEnd DecideStartMenuFolder() {
 
 StepEnd PrepareInstallStart() {
   CreateProgressDialog();
-  // The "installing" notification: this build refuses every notification address, so there
-  // is none to queue.
+  QueueSettingsNotification(NotificationUrl::kInstalling);
   InstallLog::Open();
   GrantStartMenuFolder();
   if (!Elevation()) InstallLog::WriteW(String(L"Warning: the installer does not have admin rights.\r\n\r\n"));

@@ -8,6 +8,7 @@
 #include "installer/install_log.h"
 #include "installer/install_restore_point.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/run_state.h"
 #include "system/outside_call.h"
 
@@ -53,6 +54,7 @@ void ExitInstaller(int code) {
   EndBegunRestorePoint();
   StopChunkDecoding();
   DeleteTempLog();
+  StopWebNotifications();
   if (!RunGuarded([](void*) { TearDown(); }, nullptr)) TerminateProcess(GetCurrentProcess(), UINT(code));
   ExitProcess(UINT(code));
 }

@@ -7,6 +7,7 @@
 #include "installer/install_restore_point.h"
 #include "installer/installer_batch.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/page_wait.h"
 #include "installer/payload_phases.h"
 #include "installer/restart_request.h"
@@ -116,6 +117,7 @@ bool CompleteInstallRun() {
   SetProgressPosition(kDoneProgress);
   WriteUninstallDataFile();
   RunPostInstallationBatch();
+  QueueCompletionNotification();
   NotifyDesktopChanged(RunSettings().shortcutMode == 1);
   CommitInstallRestorePoint();
   WaitSincePageChange(RunSettings().pageWait);

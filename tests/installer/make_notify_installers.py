@@ -12,8 +12,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import make_installers  # noqa: E402
 import payload  # noqa: E402
 
+# /silent clears the version comparison, so the install types' runs are automatic (/a), which
+# needs no background window and shows no completion box.
 H_COMPARE_VERSIONS = 0x10 << 32
-FLAGS = payload.L_UNINSTALL | make_installers.L_LOG_ALWAYS | payload.L_XZ_CHUNKS | H_COMPARE_VERSIONS
+L_NO_COMPLETION_MESSAGE = 0x400000
+FLAGS = (payload.L_UNINSTALL | make_installers.L_LOG_ALWAYS | payload.L_XZ_CHUNKS | H_COMPARE_VERSIONS |
+         make_installers.NO_BACKGROUND_WINDOW | L_NO_COMPLETION_MESSAGE)
 EVENTS = ("start", "installing", "new", "upgrade", "downgrade", "reinstall", "uninstall", "cancel", "problem")
 FIELDS = ("notify_start", "notify_installing", "notify_new_done", "notify_upgrade_done", "notify_downgrade_done",
           "notify_reinstall_done", "notify_uninstall", "notify_cancel", "notify_problem")

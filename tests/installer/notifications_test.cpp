@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/code_pages.h"
 #include "core/text_codecs.h"
 #include "installer/firewall_authorization.h"
 #include "installer/run_state.h"

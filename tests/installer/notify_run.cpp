@@ -1,4 +1,4 @@
-// Notifications end to end: silent installs and an uninstall whose settings name the nginx of tests/net/with_servers.sh, checked in nginx's log of every request.
+// Notifications end to end (the cases of notify_run_test): silent installs and an uninstall whose settings name the nginx of tests/net/with_servers.sh, checked in nginx's log of every request.
 // The installers come from tests/installer/notify_runs.sh (make_notify_installers.py), in the
 // folder VQ_NOTIFY_INSTALLERS names.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "installer_launch.h"
 #include "net/http_client.h"
 #include "net/ip_address.h"
+#include "net/network_startup.h"
 #include "system/os_version.h"
 #include "tests/system/test_folder.h"
 
@@ -127,14 +128,16 @@ class NotifyRun : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(ServerPort(), 0) << "run through tests/installer/notify_runs.sh";
+    ASSERT_EQ(NetworkStartup(), kNetworkStarted);
     const char* folder = getenv("VQ_NOTIFY_INSTALLERS");
     ASSERT_NE(folder, nullptr) << "run through tests/installer/notify_runs.sh";
     installers_ = std::wstring(folder, folder + strlen(folder));
   }
 
-  InstallerRun Install(const wchar_t* name, const std::wstring& product) {
+  InstallerRun Install(const wchar_t* name, const std::wstring& product, const wchar_t* mode = L"/silent") {
     products_.push_back(product);
-    InstallerRun run = RunInstallerWith(installers_ + L"\\" + name + L".exe", L"/silent /d:\"" + Dir() + L"\"");
+    InstallerRun run =
+        RunInstallerWith(installers_ + L"\\" + name + L".exe", std::wstring(mode) + L" /d:\"" + Dir() + L"\"");
     EXPECT_TRUE(run.started) << Narrow(name);
     EXPECT_FALSE(run.timedOut) << Narrow(name);
     EXPECT_EQ(run.exitCode, 1u) << Narrow(name);
@@ -156,14 +159,15 @@ protected:
   TestFolder folder_{L"notify"};
 };
 
-// The install types in turn, then the uninstall: every address requested in the order of the
-// events, each over WinInet with the product's agent, the start's placeholders filled in.
+// The install types in turn (automatic runs: /silent leaves the versions uncompared), then the
+// uninstall: every address requested in the order of the events, each over WinInet with the
+// product's agent, the start's placeholders filled in.
 TEST_F(NotifyRun, EveryEventInTheOrderOfTheRuns) {
   const std::wstring product = L"Vexamo Notify Types";
   DeleteKeyTree(product);
-  Install(L"First", product);
+  Install(L"First", product, L"/a");
   const uint64_t session = SessionOf(product);
-  for (const wchar_t* name : {L"Same", L"Newer", L"Older"}) Install(name, product);
+  for (const wchar_t* name : {L"Same", L"Newer", L"Older"}) Install(name, product, L"/a");
   InstallerRun uninstall =
       RunInstallerWith(Dir() + L"\\Uninstall\\uninstall.exe", L"/silent /u:\"" + product + L"\"");
   EXPECT_EQ(uninstall.exitCode, 0u);
@@ -224,14 +228,18 @@ TEST_F(NotifyRun, FailingRunPostsItsReport) {
   EXPECT_NE(post.body.find("\r\n--" + boundary + "--"), std::string::npos) << "the form is closed";
 }
 
-// WinInet kept from loading: every request fails there and, as each address is http:, goes
-// again through the plain client, the problem's as a GET without the report.
+// WinInet kept from loading (the case's ctest entry disables it in Wine): every request fails
+// there and, as each address is http:, goes again through the plain client, the problem's as a
+// GET without the report.
 TEST_F(NotifyRun, WithoutWinInetEachRequestIsRetriedAsAPlainGet) {
+  HMODULE wininet = LoadLibraryW(L"wininet.dll");
+  if (wininet != nullptr) {
+    FreeLibrary(wininet);
+    GTEST_SKIP() << "WinInet loads: run with WINEDLLOVERRIDES=wininet=d";
+  }
   const std::wstring product = L"Vexamo Notify Fallback";
   DeleteKeyTree(product);
-  ASSERT_TRUE(SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"wininet=d"));
   Install(L"Fallback", product);
-  SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
   std::vector<LoggedRequest> log = NotificationLog();
   const std::vector<std::string> expected = {"GET /notify/Fallback/start", "GET /notify/Fallback/installing",
                                              "GET /notify/Fallback/problem"};

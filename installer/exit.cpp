@@ -56,6 +56,7 @@ void ExitInstaller(int code) {
   EndBegunRestorePoint();
   StopChunkDecoding();
   DeleteTempLog();
+  StopWebNotifications();
   if (!RunGuarded([](void*) { TearDown(); }, nullptr)) TerminateProcess(GetCurrentProcess(), UINT(code));
   ExitProcess(UINT(code));
 }

@@ -8,6 +8,7 @@
 #include "installer/installer_batch.h"
 #include "installer/message_boxes.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/page_wait.h"
 #include "installer/payload_phases.h"
 #include "installer/restart_request.h"
@@ -115,6 +116,7 @@ bool CompleteInstallRun() {
   SetProgressPosition(kDoneProgress);
   WriteUninstallDataFile();
   RunPostInstallationBatch();
+  QueueCompletionNotification();
   NotifyDesktopChanged(RunSettings().shortcutMode == 1);
   CommitInstallRestorePoint();
   WaitSincePageChange(RunSettings().pageWait);

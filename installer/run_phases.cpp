@@ -17,6 +17,7 @@
 #include "installer/install_restore_point.h"
 #include "installer/installer_batch.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/payload_phases.h"
 #include "installer/registration.h"
 #include "installer/registry_steps.h"
@@ -30,6 +31,7 @@
 #include "installer/uninstall_list.h"
 #include "installer/uninstaller.h"
 #include "installer/uninstaller_shortcuts.h"
+#include "net/network_startup.h"
 #include "system/command_line.h"
 #include "system/directories.h"
 #include "system/dynamic_library.h"
@@ -101,10 +103,10 @@ bool EmptyUninstallList() {
 
 bool FinishRun() { ExitInstaller(1); }
 
-// The settings check refused every notification address, so the start has nothing to send
-// and the network library is not needed yet.
 bool StartRun() {
   ReplaceTitleTags();
+  NetworkStartup();
+  QueueSettingsNotification(NotificationUrl::kStart);
   return true;
 }
 
@@ -176,7 +178,10 @@ void PrepareProcess(HINSTANCE instance) {
 // its folders go once this process has ended.
 void RunUninstall() {
   if (UninstallKeyName.LengthW() == 0) ShowUsage(String(L"Product name required"));
-  if (RunUninstaller(UninstallKeyName)) WriteSelfDeleteBatch(UninstallerOfRun());
+  if (RunUninstaller(UninstallKeyName)) {
+    QueueSettingsNotification(NotificationUrl::kUninstalled);
+    WriteSelfDeleteBatch(UninstallerOfRun());
+  }
   ExitInstaller(0);
 }
 

@@ -8,6 +8,7 @@
 #include "installer/fatal_errors.h"
 #include "installer/message_boxes.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/session_number.h"
@@ -92,7 +93,8 @@ void ReadOptions(UninstallerState& state) {
   state.fonts = ReadAnsiValue(key, "ProductFonts");
   state.fontMode = key.ReadIntW(L"UninstallFonts", 2, 0);
   Settings.shortcutMode = uint8_t(key.ReadIntW(L"ShortcutMode", 0, 0));
-  state.notifyUrl = ReadAnsiValue(key, "NotifyURL");
+  // The dispatch queues the uninstall notification from the settings once the run succeeded.
+  state.notifyUrl = Settings.summaryAndUrls[int(NotificationUrl::kUninstalled)] = ReadAnsiValue(key, "NotifyURL");
   state.supportOffer = ReadAnsiValue(key, "SupportOffer");
   String taskbar;
   key.ReadStringW(taskbar, L"TaskbarText", String(L"Setup"), kRegWide);
@@ -132,12 +134,6 @@ bool LoadUninstallData(UninstallerState& state) {
   }
   ReadUninstallData(text, state.lists);
   return true;
-}
-
-// What the run would send that this build does not have; null when nothing.
-const wchar_t* LackingPart(const UninstallerState& state) {
-  if (!state.notifyUrl.IsBlankA()) return L"notifications";
-  return nullptr;
 }
 
 // Nothing has changed yet, so No ends the process at once.
@@ -199,7 +195,6 @@ bool RunUninstaller(const String& name) {
   UninstallerState state;
   state.name = name;
   if (!ReadRecord(state)) return false;
-  if (const wchar_t* lacking = LackingPart(state)) EndForMissingPart(lacking);
   CloseRunningApplications(kCloseBeforeUninstallQuestion);
   ConfirmUninstall();
   RefuseSupportOffer(state);

@@ -116,7 +116,6 @@ def described_checks():
             ("SingleInstance", checked(L_SINGLE_INSTANCE), None),
             ("LacksPassword", checked(installation_password="secret"), None),
             ("LacksProgressDialog", checked(0x80000 << 32), None),
-            ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
             ("FaultFirewallLine", checked(firewall_entries="app.exe;Name;1\r\n"), None),
             ("FaultUninstallValueType", checked(uninstall_values=[{"name": "Kind", "type": 3, "value": "x"}]), None),
             ("FaultProductRegistry", checked(product_registry="\\"), None),

@@ -604,38 +604,6 @@ TEST_F(UninstallRun, BitnessOneIsRemovedToo) {
   EXPECT_TRUE(WaitFor(dir_, true));
 }
 
-// The runs that would need a part this build lacks end before anything changed: exit 1,
-// the install folder and the key as they were, and the fatal path's box (shown unless silent).
-// (The support offer's row is among the plain runs: the confirmation comes before it.)
-TEST_F(UninstallRun, RunsNeedingMissingPartsChangeNothing) {
-  const struct {
-    const char* name;
-    void (*prepare)(UninstallRun& run);
-    bool quiet;
-    const wchar_t* lacking;
-  } rows[] = {
-      {"notification", [](UninstallRun& t) { WriteText(t.Key(), L"NotifyURL", L"http://127.0.0.1:9/u"); }, true,
-       L"notifications"},
-  };
-  for (const auto& row : rows) {
-    Install("UninstPlain", L"Plain");
-    row.prepare(*this);
-    Snapshot files = SnapshotFolder(dir_, {});
-    Snapshot key;
-    DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", key);
-    InstallerRun run = RunRecorded(row.quiet);
-    EXPECT_EQ(run.exitCode, 1u) << row.name;
-    ASSERT_EQ(run.boxes.size(), 1u) << row.name;
-    EXPECT_EQ(run.boxes[0].text, std::wstring(L"This installer build lacks ") + row.lacking + L", so it cannot go on.");
-    Snapshot keyAfter;
-    DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", keyAfter);
-    EXPECT_TRUE(SnapshotDifferences(files, SnapshotFolder(dir_, {}), {}).empty()) << row.name;
-    EXPECT_TRUE(SnapshotDifferences(key, keyAfter, {}).empty()) << row.name;
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, Key());
-    RemoveFolderTree(dir_);
-  }
-}
-
 // The runs the user ends or that lack a part end before anything changed.
 void ExpectUnchanged(const Snapshot& files, const Snapshot& key, UninstallRun& run, const char* name) {
   Snapshot keyAfter;

@@ -589,7 +589,8 @@ def described_uninstall():
             ("installer", "UninstTree", product("Tree", plain, L_DELETE_INSTALL_FOLDER)),
             ("installer", "UninstKeepLog", product("KeepLog", plain, H_KEEP_INSTALL_LOG)),
             ("installer", "UninstBitness", product("Bitness", plain, bitness=1)),
-            ("installer", "UninstShown", shown_product(flags)),
+            ("installer", "UninstShown", shown_product(flags, "Shown", True)),
+            ("installer", "UninstShownPage", shown_product(flags, "ShownPage", False)),
             ("installer", "UninstBatches",
              product("Batches", plain,
                      uninstall_batch1='if exist "%InstallDir%\\a.txt" echo there> "%InstallDir%\\..\\batch1.txt"',
@@ -602,21 +603,25 @@ UNINSTALL_MESSAGE_IDS = (10, 15, 20, 30, 34, 35, 49, 53, 55, 56, 57, 58, 59, 65,
 UNINSTALL_FORMATS = (10, 35, 56, 107)
 H_SHOW_PROGRESS = 0x80000 << 32
 L_KEEP_BACKGROUND_PICTURE = 0x8000
+L_NO_BACKGROUND_WINDOW = 0x20000000
 
 
-def shown_product(flags):
-    """The product whose plain /u: shows its window and page: installed with /a, it keeps its
-    look (one colour), its picture and the progress option in its Uninstall key, and has an
-    association, so that each status text of the removal comes."""
+def shown_product(flags, key, window):
+    """A product whose plain /u: shows its page: installed with /a, it keeps the progress
+    option in its Uninstall key and has an association, so that each status text of the
+    removal comes; with the window, also its look (one colour) and its kept picture."""
     texts = {i: "M%d %%s" % i if i in UNINSTALL_FORMATS else "M%d" % i for i in UNINSTALL_MESSAGE_IDS}
     texts.update({31: "Not installed:", 43: "Installation complete."})
-    picture = fixture_bmp(8, 4, (0x20, 0xC0, 0x40))
-    settings = dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Uninst Shown", texts=texts, taskbar_text="Vexamo Shown",
-                    top_color=0x603010, bottom_color=0x603010, background_picture=picture, bitmap_tpi=0xFFFFFFFF,
-                    bitmap_size=50, stretch_mode=1,
+    settings = dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Uninst " + key, texts=texts,
                     file_associations=[{"mode": 1, "extension": ".vqshown", "progid": "Vexamo.Shown", "verbs": "open",
                                         "command": '"%InstallDir%\\a.txt" "%1"'}])
-    return {"product_flags": flags | H_SHOW_PROGRESS | L_KEEP_BACKGROUND_PICTURE, "settings": settings,
+    look = L_NO_BACKGROUND_WINDOW
+    if window:
+        look = L_KEEP_BACKGROUND_PICTURE
+        settings.update(taskbar_text="Vexamo Shown", top_color=0x603010, bottom_color=0x603010,
+                        background_picture=fixture_bmp(8, 4, (0x20, 0xC0, 0x40)), bitmap_tpi=0xFFFFFFFF,
+                        bitmap_size=50, stretch_mode=1)
+    return {"product_flags": flags | H_SHOW_PROGRESS | look, "settings": settings,
             "files": [{"name": "a.txt", "data": "alpha"}, {"name": "sub\\deep\\b.bin", "data": bytes(range(256))}]}
 
 

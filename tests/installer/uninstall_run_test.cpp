@@ -178,7 +178,7 @@ struct DrivenRoad {
   bool window = false;
   std::wstring windowTitle;
   uint32_t windowCorner = 0xFFFFFFFF;  // 0xRRGGBB of the window's fill and of its picture
-  uint32_t windowCentre = 0xFFFFFFFF;
+  uint32_t windowPicture = 0xFFFFFFFF;
   bool page = false;
   std::wstring pageTitle, pageCaption;
   bool pageCancelEnabled = true;
@@ -290,7 +290,8 @@ private:
     Screenshot shot;
     if (!CaptureWindow(background_, shot)) return;
     road_.windowCorner = shot.PixelAt(2, 2);
-    road_.windowCentre = shot.PixelAt(shot.width / 2, shot.height / 2);
+    // Left of the centre, where a picture of half the window's size lies but no box does.
+    road_.windowPicture = shot.PixelAt(shot.width * 3 / 10, shot.height / 2);
     WritePngFile(shot, shotName_ + L"-window.png");
   }
 
@@ -390,12 +391,12 @@ public:
     return RoadDriver(std::move(answers), shotName).Run(exe, arguments);
   }
 
-  // The shown product installed as /a installs it: with its window and page, no box.
-  void InstallShown() {
-    product_ = L"Vexamo Uninst Shown";
+  // A shown product installed as /a installs it: with its page (and window), no box.
+  void InstallShown(const char* installer, const wchar_t* product) {
+    product_ = std::wstring(L"Vexamo Uninst ") + product;
     DeleteKeyTree(HKEY_LOCAL_MACHINE, ProductKey(product_));
     dir_ = folder_ / L"inst";
-    std::wstring exe = WriteAttachedInstaller(folder_.Path(), "UninstShown");
+    std::wstring exe = WriteAttachedInstaller(folder_.Path(), installer);
     DrivenRoad install = RoadDriver({}, L"install-shown").Run(exe, L"/a /d:\"" + dir_ + L"\"");
     DeleteFileW(exe.c_str());
     ExpectAnInstallationRun(install.run, exe);
@@ -774,29 +775,32 @@ TEST_F(UninstallRun, PlainRunsTellWhatHappened) {
   });
 }
 
-// After an /a install that keeps its look and the progress option: the window in the stored
-// colour with the picture, the confirmation over it, then the page with its texts as each
-// step comes; the product goes as the quiet command takes it.
-TEST_F(UninstallRun, PlainRunShowsItsWindowAndPage) {
-  InstallShown();
+// The status texts of the removal's steps among what the page showed, in their order.
+std::vector<std::wstring> StepTexts(const DrivenRoad& road) {
+  std::vector<std::wstring> steps;
+  for (const std::wstring& text : road.statusTexts) {
+    if (text.size() <= 4 && text.rfind(L"M", 0) == 0) steps.push_back(text);
+  }
+  return steps;
+}
+
+// After an /a install that keeps the progress option: the confirmation, then the page (title,
+// caption, Cancel disabled) with each step's text held long enough to be read, in order; the
+// product then goes as the quiet command takes it.
+TEST_F(UninstallRun, PlainRunShowsItsPage) {
+  InstallShown("UninstShownPage", L"ShownPage");
   AppendToData("\r\n\r\n[MSI]\r\n\"C:\\vq-no-package\\p.msi\",0,1\r\n");
-  DrivenRoad road = RunPlain({}, L"uninstall-shown");
+  DrivenRoad road = RunPlain({}, L"uninstall-shown-page");
   EXPECT_EQ(road.run.exitCode, 0u);
   ASSERT_EQ(road.boxes.size(), 1u);
   EXPECT_EQ(road.boxes[0].caption, L"M55");
   EXPECT_EQ(road.boxes[0].text, L"M53");
-  EXPECT_TRUE(road.window);
-  EXPECT_EQ(road.windowTitle, L"Vexamo Shown");
-  EXPECT_EQ(road.windowCorner, 0x103060u);
+  EXPECT_FALSE(road.window);
   EXPECT_TRUE(road.page);
   EXPECT_EQ(road.pageTitle, L"M55");
   EXPECT_EQ(road.pageCaption, L"M71");
   EXPECT_FALSE(road.pageCancelEnabled);
-  std::vector<std::wstring> phases;
-  for (const std::wstring& text : road.statusTexts) {
-    if (text.size() <= 4 && text.rfind(L"M", 0) == 0) phases.push_back(text);
-  }
-  EXPECT_EQ(phases, (std::vector<std::wstring>{L"M70", L"M67", L"M68", L"M108", L"M69"}));
+  EXPECT_EQ(StepTexts(road), (std::vector<std::wstring>{L"M70", L"M67", L"M68", L"M108", L"M69"}));
   EXPECT_FALSE(KeyExists(Key()));
   EXPECT_FALSE(KeyExists(L".vqshown", HKEY_CLASSES_ROOT));
   EXPECT_TRUE(WaitFor(Uninstaller(), true)) << "the uninstaller stayed";
@@ -805,7 +809,7 @@ TEST_F(UninstallRun, PlainRunShowsItsWindowAndPage) {
 
 // The quiet command shows the page too, and no box.
 TEST_F(UninstallRun, AutomaticRunShowsThePageWithoutABox) {
-  InstallShown();
+  InstallShown("UninstShownPage", L"ShownPage");
   std::wstring exe, arguments;
   ASSERT_TRUE(SplitCommand(ReadText(Key(), L"QuietUninstallString"), exe, arguments));
   DrivenRoad road = RoadDriver({}, L"uninstall-shown-quiet").Run(exe, arguments);
@@ -813,6 +817,23 @@ TEST_F(UninstallRun, AutomaticRunShowsThePageWithoutABox) {
   EXPECT_TRUE(road.boxes.empty());
   EXPECT_TRUE(road.page);
   EXPECT_EQ(road.pageCaption, L"M71");
+  EXPECT_FALSE(KeyExists(Key()));
+  EXPECT_TRUE(WaitFor(Uninstaller(), true));
+}
+
+// After an /a install that keeps its look and picture: the window in the stored colour and
+// title, the picture drawn on it, the confirmation over it; then the removal.
+TEST_F(UninstallRun, PlainRunShowsItsWindow) {
+  InstallShown("UninstShown", L"Shown");
+  DrivenRoad road = RunPlain({}, L"uninstall-shown");
+  EXPECT_EQ(road.run.exitCode, 0u);
+  ASSERT_EQ(road.boxes.size(), 1u);
+  EXPECT_EQ(road.boxes[0].caption, L"M55");
+  EXPECT_TRUE(road.window);
+  EXPECT_EQ(road.windowTitle, L"Vexamo Shown");
+  EXPECT_EQ(road.windowCorner, 0x103060u);
+  EXPECT_EQ(road.windowPicture, 0x20C040u);
+  EXPECT_TRUE(road.page);
   EXPECT_FALSE(KeyExists(Key()));
   EXPECT_TRUE(WaitFor(Uninstaller(), true));
 }

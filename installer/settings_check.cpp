@@ -17,9 +17,7 @@ using Input = SettingsCheckInput;
 
 constexpr uint64_t H(uint32_t bits) { return uint64_t{bits} << 32; }
 bool Has(const Input& in, uint64_t bits) { return (in.productFlags & bits) != 0; }
-bool HasF(const Input& in, uint32_t bits) { return (in.productFlags2 & bits) != 0; }
 const InstallerSettings& S(const Input& in) { return *in.settings; }
-bool NotBlankW(const String& text) { return !text.IsBlankW(); }
 
 bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }

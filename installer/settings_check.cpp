@@ -30,7 +30,6 @@ constexpr int kUrlSlots = 13;
 
 bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }
-bool BackgroundWindow(const Input& in) { return !Has(in, 0x20000000); }
 bool ProgressDialog(const Input& in) { return Has(in, H(0x80000)); }
 bool AutomaticQuestions(const Input& in) { return Has(in, H(0x1000)) || (Has(in, H(0x200)) && !in.silent); }
 
@@ -52,22 +51,18 @@ bool AskToCloseAtInstall(const Input& in) {
   return false;
 }
 
-bool KeptBackgroundPicture(const Input& in) { return Has(in, 0x8000) && S(in).backgroundPicture.Length() > 0; }
-
 struct LackingRow {
   bool (*asks)(const Input&);
   const wchar_t* words;
 };
 
 const LackingRow kLackingRows[] = {
-    {BackgroundWindow, L"the background window"},
     {WizardPages, L"the wizard pages"},
     {Password, L"the installation password"},
     {ProgressDialog, L"the progress dialog"},
     {AutomaticQuestions, L"questions in automatic mode"},
     {Notifications, L"notifications"},
     {AskToCloseAtInstall, L"the closing of running applications"},
-    {KeptBackgroundPicture, L"keeping the background picture"},
 };
 
 }  // namespace

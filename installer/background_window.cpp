@@ -205,8 +205,9 @@ HWND CreateBackgroundWindow(HINSTANCE module, HWND owner, bool minimized) {
   bool fullScreen = Background.fullScreen != 0;
   Rect area;
   if (!fullScreen && !GetWorkArea(area)) fullScreen = true;
-  // Maximised afterwards: the system then gives it the whole screen.
-  if (fullScreen) area.Set(0, 0, 1, 1);
+  // Maximised afterwards, but made over the whole screen already: without a window manager
+  // (or under one that ignores the request) a maximised popup would keep its first size.
+  if (fullScreen) area = GetScreenRect();
   DWORD style = WS_POPUP | (minimized ? WS_MINIMIZE : 0);
   HWND window = CreateWindowOfEitherWidth(module, owner, style, area);
   if (window == nullptr) return nullptr;

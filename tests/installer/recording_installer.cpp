@@ -3,7 +3,8 @@
 // to "restart-request.txt" beside the program: kind, options and reason.
 // With the environment variable VQ_HOLD_AT set to a phase number, the run holds before that
 // phase's step: it writes "held.txt" beside the program and goes on once "go.txt" appears
-// there, or after kHoldLimitMs, so that a test can change the world around a running run.
+// there, or after kHoldLimitMs, so that a test can change the world around a running run;
+// its windows are pumped meanwhile.
 // With a file "stop-mid-write" beside it, the run ends itself half-way through its first file
 // (exit 77); with "spoil-read-back", every file it reads back differs from what it wrote.
 #include <cstdio>
@@ -35,6 +36,16 @@ int HoldPhase() {
   return n > 0 && n < 16 ? _wtoi(value) : 0;
 }
 
+// The run's windows go on painting and answering while it holds.
+void PumpFor(DWORD ms) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 void HoldBeforePhase(int phase) {
   if (phase != HoldPhase()) return;
   HANDLE held = CreateFileW(BesideProgram(L"held.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -42,7 +53,7 @@ void HoldBeforePhase(int phase) {
   std::wstring go = BesideProgram(L"go.txt");
   for (DWORD waited = 0; waited < kHoldLimitMs; waited += kHoldPollMs) {
     if (GetFileAttributesW(go.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    Sleep(kHoldPollMs);
+    PumpFor(kHoldPollMs);
   }
 }
 

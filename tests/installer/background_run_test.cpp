@@ -1,0 +1,141 @@
+// Automatic runs that show the background window: what the window shows while the run holds, and the picture it keeps.
+#include "core/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "attached_runs.h"
+#include "tests/support/gui_driver.h"
+#include "tests/support/screenshot.h"
+#include "tests/system/test_folder.h"
+#include "ui/bitmap.h"
+
+namespace {
+
+// The look of tests/installer/make_installers.py's background set, as a screenshot gives it.
+constexpr uint32_t kFillRgb = 0x204060;
+constexpr uint32_t kTitleRgb = 0xF0F010;
+constexpr uint32_t kLeftPictureRgb = 0x10C030;
+constexpr uint32_t kRightPictureRgb = 0x9010C0;
+constexpr DWORD kWaitMs = 30000;
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool WaitForFile(const std::wstring& path) {
+  for (DWORD waited = 0; waited < kWaitMs; waited += 50, Sleep(50)) {
+    if (Exists(path)) return true;
+  }
+  return false;
+}
+
+// The recording build holds before phase 30 (the kept picture) until go.txt appears beside it.
+class HeldRun {
+public:
+  HeldRun(const char* name, const std::wstring& installDir) {
+    folder_ = MakeRunFolder(L"vq-background-run-");
+    exe_ = WriteAttachedInstaller(folder_, name);
+    if (exe_.empty()) return;
+    SetEnvironmentVariableW(L"VQ_HOLD_AT", L"30");
+    processId_ = StartProgram(L"\"" + exe_ + L"\" /a /d:\"" + installDir + L"\"", &process_);
+    SetEnvironmentVariableW(L"VQ_HOLD_AT", nullptr);
+  }
+  ~HeldRun() {
+    if (process_ != nullptr) {
+      Release();
+      TerminateProcess(process_, 99);
+      CloseHandle(process_);
+    }
+    DeleteFileW((folder_ + L"\\held.txt").c_str());
+    DeleteFileW((folder_ + L"\\go.txt").c_str());
+    DeleteFileW(exe_.c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  DWORD ProcessId() const { return processId_; }
+  bool Held() const { return processId_ != 0 && WaitForFile(folder_ + L"\\held.txt"); }
+  void Release() const { TestFolder::Write(folder_ + L"\\go.txt", "go"); }
+  // The exit code once the run has ended, else STILL_ACTIVE.
+  DWORD Finish() const {
+    Release();
+    WaitForSingleObject(process_, 60000);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+private:
+  std::wstring folder_;
+  std::wstring exe_;
+  HANDLE process_ = nullptr;
+  DWORD processId_ = 0;
+};
+
+bool HasPixel(const Screenshot& shot, uint32_t rgb, int bottom) {
+  for (int y = 0; y < bottom && y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.PixelAt(x, y) == rgb) return true;
+    }
+  }
+  return false;
+}
+
+// The window as painted, once its corner shows the fill and its top band the title (or after 10 s).
+Screenshot PaintedWindow(HWND window, const char* name) {
+  Screenshot shot;
+  for (int i = 0; i < 200; ++i, Sleep(50)) {
+    if (CaptureWindow(window, shot) && shot.PixelAt(0, 0) == kFillRgb && HasPixel(shot, kTitleRgb, shot.height / 8))
+      break;
+  }
+  CreateDirectoryW(L"C:\\vq-screenshots", nullptr);
+  std::string file = std::string("C:\\vq-screenshots\\background_run_") + name + ".png";
+  EXPECT_TRUE(WritePngFile(shot, std::wstring(file.begin(), file.end())));
+  return shot;
+}
+
+TEST(BackgroundRun, ShowsTheWindowWhileTheRunHoldsAndKeepsThePictureWithItsFlag) {
+  struct Row {
+    const char* name;
+    bool kept;  // L 0x8000; this run's title size is NaN, which paints at the base size
+  } rows[] = {{"BackgroundKept", true}, {"BackgroundNotKept", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestFolder install(L"background-install");
+    HeldRun run(row.name, install.Path());
+    ASSERT_TRUE(run.Held());
+    WindowQuery query;
+    query.processId = run.ProcessId();
+    query.className = L"ZOR Window Class";
+    HWND window = WaitForWindow(query);
+    ASSERT_NE(window, nullptr);
+    ControlState state = ReadControl(window);
+    EXPECT_EQ(state.className, L"ZOR Window Class");
+    EXPECT_EQ(state.text, L"Vexamo Background Taskbar");
+    EXPECT_TRUE(state.visible);
+    EXPECT_FALSE(IsIconic(window));
+
+    Screenshot shot = PaintedWindow(window, row.name);
+    EXPECT_EQ(shot.width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(shot.height, GetSystemMetrics(SM_CYSCREEN));
+    for (auto [x, y] : {std::pair{0, 0}, {shot.width - 1, shot.height - 1}, {shot.width / 2, shot.height / 8 + 2}})
+      EXPECT_EQ(shot.PixelAt(x, y), kFillRgb) << x << "," << y;
+    EXPECT_TRUE(HasPixel(shot, kTitleRgb, shot.height / 8)) << "the title in the top band";
+    // Half the client area, the picture's aspect kept: its two halves either side of the centre.
+    EXPECT_EQ(shot.PixelAt(shot.width / 2 - shot.width / 8, shot.height / 2), kLeftPictureRgb);
+    EXPECT_EQ(shot.PixelAt(shot.width / 2 + shot.width / 8, shot.height / 2), kRightPictureRgb);
+
+    EXPECT_EQ(run.Finish(), 1u);
+    EXPECT_FALSE(IsWindow(window)) << "the window goes with the run";
+    std::wstring keptPath = install / L"Uninstall\\Installer Background.bmp";
+    ASSERT_EQ(Exists(keptPath), row.kept);
+    if (!row.kept) continue;
+    Bitmap kept;
+    ASSERT_TRUE(kept.LoadBmpFile(keptPath.c_str()));
+    EXPECT_EQ(kept.Width(), 40);
+    EXPECT_EQ(kept.Height(), 20);
+    EXPECT_EQ(kept.GetPixelColor(0, 0), 0x30C010);
+    EXPECT_EQ(kept.GetPixelColor(39, 19), 0xC01090);
+  }
+}
+
+}  // namespace

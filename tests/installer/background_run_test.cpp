@@ -138,4 +138,33 @@ TEST(BackgroundRun, ShowsTheWindowWhileTheRunHoldsAndKeepsThePictureWithItsFlag)
   }
 }
 
+// Icon group 1 of the program holds the installer's own icon at the small and the large size.
+TEST(BackgroundRun, TheInstallerCarriesItsIconAtBothSizes) {
+  std::wstring folder = MakeRunFolder(L"vq-background-icon-");
+  std::wstring exe = WriteAttachedInstaller(folder, "BackgroundKept");
+  ASSERT_FALSE(exe.empty());
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  ASSERT_NE(group, nullptr);
+  auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+  for (int size : {16, 32}) {
+    SCOPED_TRACE(size);
+    int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));  // RT_ICON
+    ASSERT_NE(image, nullptr);
+    ASSERT_GE(SizeofResource(module, image), sizeof(BITMAPINFOHEADER));
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, image)));
+    EXPECT_EQ(header->biWidth, size);
+    EXPECT_EQ(header->biHeight, 2 * size);  // the colours and the mask
+    HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(header)),
+                                          SizeofResource(module, image), TRUE, 0x30000, size, size, LR_DEFAULTCOLOR);
+    EXPECT_NE(icon, nullptr);
+    if (icon != nullptr) DestroyIcon(icon);
+  }
+  FreeLibrary(module);
+  DeleteFileW(exe.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "installer/wizard_frame.h"
 #include "ui/fonts.h"
 #include "ui/gdi_drawing.h"
+#include "ui/gdi_holders.h"
 
 BackgroundStyle Background;
 IconHolder InstallerLargeIcon;
@@ -94,15 +95,29 @@ void FillColors(HDC dc, const Rect& client) {
 
 int PictureRows(const Bitmap& picture) { return picture.Height() < 0 ? -picture.Height() : picture.Height(); }
 
+// Tiles drawn one at a time cost a call each: a tiny picture over a large screen would hold
+// the run at every repaint. One tile is drawn off screen, the covered part is copied beside
+// and below itself, doubling each time, and the whole goes to the window at once.
 void TilePicture(HDC dc, Bitmap& picture, const Rect& client) {
-  int rows = PictureRows(picture);
-  for (int64_t y = client.top; y <= client.bottom; y += rows) {
-    for (int64_t x = client.left; x <= client.right; x += picture.Width()) {
-      Rect tile;
-      tile.Set(int32_t(x), int32_t(y), int32_t(x + picture.Width() - 1), int32_t(y + rows - 1));
-      picture.DrawPart(dc, tile, SRCCOPY);
-    }
+  int columns = picture.Width(), rows = PictureRows(picture);
+  int width = client.Width(), height = client.Height();
+  HDC memory = CreateCompatibleDc(dc);
+  GdiObjectHolder surface(CreateCompatibleBitmap(dc, width, height), true);
+  if (memory == nullptr || surface.IsEmpty()) {
+    DeleteDcSafe(memory);
+    return;
   }
+  HGDIOBJ old = SelectObjectSafe(memory, surface.Get());
+  Rect tile;
+  tile.Set(0, 0, columns - 1, rows - 1);
+  picture.DrawPart(memory, tile, SRCCOPY);
+  for (int64_t done = columns; done < width; done *= 2)
+    BitBlt(memory, int(done), 0, int(Min64(done, width - done)), rows, memory, 0, 0, SRCCOPY);
+  for (int64_t done = rows; done < height; done *= 2)
+    BitBlt(memory, 0, int(done), width, int(Min64(done, height - done)), memory, 0, 0, SRCCOPY);
+  BitBlt(dc, client.left, client.top, width, height, memory, 0, 0, SRCCOPY);
+  SelectObjectSafe(memory, old);
+  DeleteDcSafe(memory);
 }
 
 void DrawPicture(HDC dc, const Rect& client) {
@@ -247,8 +262,9 @@ TitleMeasure SetTitleMeasure(TitleMeasure measure) {
 
 TitleFont FitBackgroundTitle(HDC dc, const String& textW, const char* face, double points, int clientWidth,
                              int horizontalMargin, int shadow) {
-  // The comparison also takes a NaN to the largest size.
+  // The comparison also takes a NaN to the largest size; below 0 no size is meant.
   if (!(points <= kMaxTitlePoints)) points = kMaxTitlePoints;
+  if (points < 0) points = 0;
   int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
   TitleFont fit;
   for (;; points -= 1.0) {

@@ -240,6 +240,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, BackgroundPictureTest,
                            return "Mode" + std::to_string(info.param.mode) + "Size" + std::to_string(info.param.size);
                          });
 
+// A picture of two pixels tiles the whole window as a large one does.
+TEST_F(BackgroundWindowTest, TinyPictureTilesTheWholeWindow) {
+  MakePicture(2, 1);
+  Background.stretchMode = 3;
+  Background.bitmapSize = 100;
+  ASSERT_NE(Show(), nullptr);
+  Screenshot shot = Painted(1, 0, Rgb(kSecondPictureColor), "tiny_tiles");
+  ASSERT_GT(shot.width, 100);
+  for (int y = 0; y < shot.height; y += 11) {
+    for (int x = 0; x < shot.width; x += 7) {
+      ASSERT_EQ(shot.PixelAt(x, y), x % 2 == 0 ? Rgb(kPictureColor) : Rgb(kSecondPictureColor)) << x << "," << y;
+    }
+  }
+}
+
 bool HasTitlePixel(const Screenshot& shot) {
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {

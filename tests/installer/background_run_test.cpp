@@ -83,6 +83,8 @@ bool HasPixel(const Screenshot& shot, uint32_t rgb, int bottom) {
 // The window as painted, once its corner shows the fill and its top band the title (or after 10 s).
 Screenshot PaintedWindow(HWND window, const char* name) {
   Screenshot shot;
+  // Other tests' windows share the screen: they must not come up over this one.
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (int i = 0; i < 200; ++i, Sleep(50)) {
     if (CaptureWindow(window, shot) && shot.PixelAt(0, 0) == kFillRgb && HasPixel(shot, kTitleRgb, shot.height / 8))
       break;

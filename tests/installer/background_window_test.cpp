@@ -97,8 +97,8 @@ protected:
   Screenshot Painted(int x, int y, uint32_t rgb, const char* name) {
     Screenshot shot;
     for (int i = 0; i < 100; ++i) {
-      // Another test's window may have come up over this one meanwhile.
-      SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      // Other tests' windows share the screen: they must not come up over this one.
+      SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
       Pump();
       if (CaptureWindow(window_, shot) && shot.PixelAt(x, y) == rgb) break;

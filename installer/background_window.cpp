@@ -39,30 +39,31 @@ Size MeasureMultiline(HDC dc, const wchar_t* text, int length) { return MeasureT
 TitleMeasure title_measure = MeasureMultiline;
 
 // The class with the window procedure, registered at most once in each width.
+bool wide_class_registered = false;
+bool narrow_class_registered = false;
+
 bool RegisterWideClass(HINSTANCE module) {
-  static bool registered = false;
-  if (registered) return true;
+  if (wide_class_registered) return true;
   WNDCLASSW kind = {};
   kind.style = CS_HREDRAW | CS_VREDRAW;
   kind.lpfnWndProc = BackgroundWndProc;
   kind.hInstance = module;
   kind.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   kind.lpszClassName = kBackgroundClassName;
-  registered = RegisterClassW(&kind) != 0;
-  return registered;
+  wide_class_registered = RegisterClassW(&kind) != 0;
+  return wide_class_registered;
 }
 
 bool RegisterNarrowClass(HINSTANCE module) {
-  static bool registered = false;
-  if (registered) return true;
+  if (narrow_class_registered) return true;
   WNDCLASSA kind = {};
   kind.style = CS_HREDRAW | CS_VREDRAW;
   kind.lpfnWndProc = BackgroundWndProc;
   kind.hInstance = module;
   kind.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
   kind.lpszClassName = "ZOR Window Class";
-  registered = RegisterClassA(&kind) != 0;
-  return registered;
+  narrow_class_registered = RegisterClassA(&kind) != 0;
+  return narrow_class_registered;
 }
 
 String NarrowTitle(const String& titleW) {

@@ -80,14 +80,23 @@ bool HasPixel(const Screenshot& shot, uint32_t rgb, int bottom) {
   return false;
 }
 
-// The window as painted, once its corner shows the fill and its top band the title (or after 10 s).
+// The fill at the corners, the title in the top band, the picture's two halves either side of
+// the centre (half the client area, the picture's aspect kept).
+bool LooksPainted(const Screenshot& shot) {
+  return shot.PixelAt(0, 0) == kFillRgb && shot.PixelAt(shot.width - 1, shot.height - 1) == kFillRgb &&
+         HasPixel(shot, kTitleRgb, shot.height / 8) &&
+         shot.PixelAt(shot.width / 2 - shot.width / 8, shot.height / 2) == kLeftPictureRgb &&
+         shot.PixelAt(shot.width / 2 + shot.width / 8, shot.height / 2) == kRightPictureRgb;
+}
+
+// The window as painted, once it looks so (or after 10 s): other tests' windows share the
+// screen and may pass over it for a moment.
 Screenshot PaintedWindow(HWND window, const char* name) {
   Screenshot shot;
   // Other tests' windows share the screen: they must not come up over this one.
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (int i = 0; i < 200; ++i, Sleep(50)) {
-    if (CaptureWindow(window, shot) && shot.PixelAt(0, 0) == kFillRgb && HasPixel(shot, kTitleRgb, shot.height / 8))
-      break;
+    if (CaptureWindow(window, shot) && LooksPainted(shot)) break;
   }
   CreateDirectoryW(L"C:\\vq-screenshots", nullptr);
   std::string file = std::string("C:\\vq-screenshots\\background_run_") + name + ".png";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -93,19 +94,23 @@ protected:
     return window_;
   }
 
-  // The painted client area once the pixel at the point shows the colour (or after 5 s).
-  Screenshot Painted(int x, int y, uint32_t rgb, const char* name) {
+  // The painted client area once it is ready by the test's own measure (or after 5 s): other
+  // tests' windows share the screen and may pass over it for a moment.
+  Screenshot Painted(const std::function<bool(const Screenshot&)>& ready, const char* name) {
     Screenshot shot;
     for (int i = 0; i < 100; ++i) {
-      // Other tests' windows share the screen: they must not come up over this one.
       SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
       Pump();
-      if (CaptureWindow(window_, shot) && shot.PixelAt(x, y) == rgb) break;
+      if (CaptureWindow(window_, shot) && ready(shot)) break;
       Sleep(50);
     }
     EXPECT_TRUE(WritePngFile(shot, ScreenshotPath(name)));
     return shot;
+  }
+  // Ready once the pixel at the point shows the colour.
+  Screenshot Painted(int x, int y, uint32_t rgb, const char* name) {
+    return Painted([=](const Screenshot& shot) { return shot.PixelAt(x, y) == rgb; }, name);
   }
 
   HWND window_ = nullptr;
@@ -129,14 +134,18 @@ TEST_F(BackgroundWindowTest, EqualColoursAreOneFillWithoutTheGradient) {
     gradient_calls = 0;
     GradientFillFunction old = SetGradientFillSlot(CountedGradient);
     ASSERT_NE(Show(), nullptr);
-    Screenshot shot = Painted(0, 0, Rgb(kTop), row.gradientCalled ? "gradient" : "one_colour");
+    auto oneColour = [](const Screenshot& shot) {
+      for (int y = 0; y < shot.height; y += 37) {
+        for (int x = 0; x < shot.width; x += 41) {
+          if (shot.PixelAt(x, y) != Rgb(kTop)) return false;
+        }
+      }
+      return shot.width > 100;
+    };
+    Screenshot shot = row.gradientCalled ? Painted(0, 0, Rgb(kTop), "gradient") : Painted(oneColour, "one_colour");
     SetGradientFillSlot(old);
     EXPECT_EQ(gradient_calls > 0, row.gradientCalled);
-    if (!row.gradientCalled) {
-      for (int y = 0; y < shot.height; y += 37) {
-        for (int x = 0; x < shot.width; x += 41) ASSERT_EQ(shot.PixelAt(x, y), Rgb(kTop)) << x << "," << y;
-      }
-    }
+    if (!row.gradientCalled) EXPECT_TRUE(oneColour(shot));
     DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -206,7 +215,21 @@ TEST_P(BackgroundPictureTest, DrawsThePictureInItsRectangle) {
   GetClientRect(window_, &client);
   int width = client.right, height = client.bottom;
   uint32_t centre = row.size > 0 ? Rgb(kSecondPictureColor) : Rgb(kTop);
-  Screenshot shot = Painted(width / 2 + 1, height / 2, centre, "picture");
+  auto tiled = [](const Screenshot& shot) {
+    for (int y = 0; y < shot.height; y += 13) {
+      for (int x = 0; x < shot.width; x += 7) {
+        if (shot.PixelAt(x, y) != (x % 40 < 20 ? Rgb(kPictureColor) : Rgb(kSecondPictureColor))) return false;
+      }
+    }
+    return true;
+  };
+  // Ready when the centre and the corners show what the mode puts there.
+  auto ready = [&](const Screenshot& shot) {
+    if (row.mode == 3) return tiled(shot);
+    return shot.PixelAt(width / 2 + 1, height / 2) == centre && shot.PixelAt(0, 0) == Rgb(kTop) &&
+           shot.PixelAt(width - 1, height - 1) == Rgb(kTop);
+  };
+  Screenshot shot = Painted(ready, "picture");
   ASSERT_EQ(shot.width, width);
   RECT box = PictureBox(shot);
   if (row.size == 0) {
@@ -215,12 +238,7 @@ TEST_P(BackgroundPictureTest, DrawsThePictureInItsRectangle) {
   }
   if (row.mode == 3) {
     // Tiles from the top left corner over the whole client area, each at the picture's size.
-    for (int y = 0; y < height; y += 13) {
-      for (int x = 0; x < width; x += 7) {
-        uint32_t expected = x % 40 < 20 ? Rgb(kPictureColor) : Rgb(kSecondPictureColor);
-        ASSERT_EQ(shot.PixelAt(x, y), expected) << x << "," << y;
-      }
-    }
+    EXPECT_TRUE(tiled(shot));
     return;
   }
   RECT expected = ExpectedBox(width, height, row);
@@ -246,13 +264,15 @@ TEST_F(BackgroundWindowTest, TinyPictureTilesTheWholeWindow) {
   Background.stretchMode = 3;
   Background.bitmapSize = 100;
   ASSERT_NE(Show(), nullptr);
-  Screenshot shot = Painted(1, 0, Rgb(kSecondPictureColor), "tiny_tiles");
-  ASSERT_GT(shot.width, 100);
-  for (int y = 0; y < shot.height; y += 11) {
-    for (int x = 0; x < shot.width; x += 7) {
-      ASSERT_EQ(shot.PixelAt(x, y), x % 2 == 0 ? Rgb(kPictureColor) : Rgb(kSecondPictureColor)) << x << "," << y;
+  auto tiled = [](const Screenshot& shot) {
+    for (int y = 0; y < shot.height; y += 11) {
+      for (int x = 0; x < shot.width; x += 7) {
+        if (shot.PixelAt(x, y) != (x % 2 == 0 ? Rgb(kPictureColor) : Rgb(kSecondPictureColor))) return false;
+      }
     }
-  }
+    return shot.width > 100;
+  };
+  EXPECT_TRUE(tiled(Painted(tiled, "tiny_tiles")));
 }
 
 bool HasTitlePixel(const Screenshot& shot) {
@@ -278,12 +298,9 @@ TEST_F(BackgroundWindowTest, TitleIsDrawnOnlyAtAPosition) {
     Background.titlePosition = row.position;
     Background.titleSize = row.size;
     ASSERT_NE(Show(), nullptr);
-    Screenshot shot = Painted(0, 0, Rgb(kTop), row.name);
-    bool drawn = false;
-    for (int i = 0; i < 5 && row.drawn && !drawn; ++i) {
-      shot = Painted(0, 0, Rgb(kTop), row.name);
-      drawn = HasTitlePixel(shot);
-    }
+    // Ready when the corner shows the fill and the title is drawn as expected.
+    Screenshot shot = Painted(
+        [&](const Screenshot& s) { return s.PixelAt(0, 0) == Rgb(kTop) && HasTitlePixel(s) == row.drawn; }, row.name);
     EXPECT_EQ(HasTitlePixel(shot), row.drawn);
     DestroyWindow(window_);
     window_ = nullptr;
@@ -296,13 +313,8 @@ TEST_F(BackgroundWindowTest, SecondLineIsDrawnAtItsPosition) {
   Background.copyrightText = String(L"Vexamo second line");
   Background.copyrightColor.value = kTitleColor;
   ASSERT_NE(Show(), nullptr);
-  Screenshot shot;
-  bool drawn = false;
-  for (int i = 0; i < 5 && !drawn; ++i) {
-    shot = Painted(0, 0, Rgb(kTop), "second_line");
-    drawn = HasTitlePixel(shot);
-  }
-  EXPECT_TRUE(drawn);
+  Screenshot shot = Painted([](const Screenshot& s) { return HasTitlePixel(s); }, "second_line");
+  EXPECT_TRUE(HasTitlePixel(shot));
 }
 
 TEST_F(BackgroundWindowTest, MinimisedWithMinElseOverTheScreenOrTheWorkArea) {

@@ -16,6 +16,7 @@ namespace {
 // The look of tests/installer/make_installers.py's background set, as a screenshot gives it.
 constexpr uint32_t kFillRgb = 0x204060;
 constexpr uint32_t kTitleRgb = 0xF0F010;
+constexpr uint32_t kSecondLineRgb = 0xFFE040;
 constexpr uint32_t kLeftPictureRgb = 0x10C030;
 constexpr uint32_t kRightPictureRgb = 0x9010C0;
 constexpr DWORD kWaitMs = 30000;
@@ -71,8 +72,8 @@ private:
   DWORD processId_ = 0;
 };
 
-bool HasPixel(const Screenshot& shot, uint32_t rgb, int bottom) {
-  for (int y = 0; y < bottom && y < shot.height; ++y) {
+bool HasPixel(const Screenshot& shot, uint32_t rgb, int bottom, int top = 0) {
+  for (int y = top; y < bottom && y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       if (shot.PixelAt(x, y) == rgb) return true;
     }
@@ -80,11 +81,12 @@ bool HasPixel(const Screenshot& shot, uint32_t rgb, int bottom) {
   return false;
 }
 
-// The fill at the corners, the title in the top band, the picture's two halves either side of
+// The fill at the corners, the title in the top band, the second line in the bottom band (its
+// position 6 is the bottom right, the corner pixel stays clear), the picture's two halves either side of
 // the centre (half the client area, the picture's aspect kept).
 bool LooksPainted(const Screenshot& shot) {
   return shot.PixelAt(0, 0) == kFillRgb && shot.PixelAt(shot.width - 1, shot.height - 1) == kFillRgb &&
-         HasPixel(shot, kTitleRgb, shot.height / 8) &&
+         HasPixel(shot, kTitleRgb, shot.height / 8) && HasPixel(shot, kSecondLineRgb, shot.height, shot.height * 7 / 8) &&
          shot.PixelAt(shot.width / 2 - shot.width / 8, shot.height / 2) == kLeftPictureRgb &&
          shot.PixelAt(shot.width / 2 + shot.width / 8, shot.height / 2) == kRightPictureRgb;
 }
@@ -131,6 +133,7 @@ TEST(BackgroundRun, ShowsTheWindowWhileTheRunHoldsAndKeepsThePictureWithItsFlag)
     for (auto [x, y] : {std::pair{0, 0}, {shot.width - 1, shot.height - 1}, {shot.width / 2, shot.height / 8 + 2}})
       EXPECT_EQ(shot.PixelAt(x, y), kFillRgb) << x << "," << y;
     EXPECT_TRUE(HasPixel(shot, kTitleRgb, shot.height / 8)) << "the title in the top band";
+    EXPECT_TRUE(HasPixel(shot, kSecondLineRgb, shot.height, shot.height * 7 / 8)) << "the second line at the bottom";
     // Half the client area, the picture's aspect kept: its two halves either side of the centre.
     EXPECT_EQ(shot.PixelAt(shot.width / 2 - shot.width / 8, shot.height / 2), kLeftPictureRgb);
     EXPECT_EQ(shot.PixelAt(shot.width / 2 + shot.width / 8, shot.height / 2), kRightPictureRgb);

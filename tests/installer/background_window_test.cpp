@@ -307,6 +307,19 @@ TEST_F(BackgroundWindowTest, TitleIsDrawnOnlyAtAPosition) {
   }
 }
 
+TEST(BackgroundStyleTitle, TheDisplayTitleUnlessBlankElseTheDefaultTitle) {
+  struct Row {
+    const wchar_t* display;
+    const wchar_t* expected;
+  } rows[] = {{L"Shown", L"Shown"}, {L"", L"Default"}, {L" \t\r\n", L"Default"}, {L" x ", L" x "}};
+  for (const Row& row : rows) {
+    Background.displayTitle = String(row.display);
+    Background.defaultTitle = String(L"Default");
+    EXPECT_STREQ(Background.TitleText().TextW(), row.expected) << row.display;
+  }
+  ResetStyle();
+}
+
 // The second line has its own position, text and colour.
 TEST_F(BackgroundWindowTest, SecondLineIsDrawnAtItsPosition) {
   Background.copyrightPos = 6;

@@ -589,6 +589,7 @@ H_MAXIMIZED = 0x100 << 32
 # The background run's look, as tests/installer/background_run_test.cpp reads it back.
 BACKGROUND_COLOR = 0x604020
 BACKGROUND_TITLE_COLOR = 0x10F0F0
+BACKGROUND_SECOND_LINE_COLOR = 0x40E0FF
 BACKGROUND_PICTURE_COLORS = (0x30C010, 0xC01090)
 
 
@@ -615,7 +616,9 @@ def described_background():
     settings = dict(SILENT_SETTINGS, taskbar_text="Vexamo Background Taskbar", display_title="Vexamo Shown Title",
                     title_position=2, title_color=BACKGROUND_TITLE_COLOR, top_color=BACKGROUND_COLOR,
                     bottom_color=BACKGROUND_COLOR, background_picture=BACKGROUND_PICTURE, bitmap_tpi=0xFFFFFFFF,
-                    bitmap_size=50, stretch_mode=1, title_size=1.0)
+                    bitmap_size=50, stretch_mode=1, title_size=1.0, copyright_pos=6,
+                    copyright_color=BACKGROUND_SECOND_LINE_COLOR, copyright_size=1.0,
+                    copyright_text="Vexamo second line", copyright_font="Arial Bold")
     files = [{"name": "a.txt", "data": "alpha"}]
     return [("BackgroundKept", {"product_flags": L_KEEP_PICTURE | H_MAXIMIZED, "files": files, "settings": settings}),
             ("BackgroundNotKept", {"product_flags": H_MAXIMIZED, "files": files,

@@ -737,13 +737,10 @@ def described_background():
 
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
-<<<<<<< HEAD
     if name == "progress":
         return [("recording", n, desc, False, None) for n, desc in described_progress()]
-=======
     if name == "background":
         return [("recording", n, desc, False, None) for n, desc in described_background()]
->>>>>>> background
     if name == "completion":
         return [("installer", n, desc, False, None) for n, desc in described_completion()]
     if name == "boxes":

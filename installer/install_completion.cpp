@@ -2,6 +2,7 @@
 #include "installer/install_completion.h"
 
 #include "core/code_pages.h"
+#include "installer/background_window.h"
 #include "installer/exit.h"
 #include "installer/install_log.h"
 #include "installer/install_restore_point.h"
@@ -95,6 +96,7 @@ void LaunchAfterInstall() {
 }  // namespace
 
 bool CompleteInstallRecord() {
+  KeepBackgroundPicture();
   SaveReadmeAndLicenceTexts();
   if (HasFlagL(kFlagsAddToPath)) EditSystemPath(true, RunSettings().addToPathSubfolder);
   SetProgressPosition(kPathProgress);

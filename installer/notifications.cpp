@@ -33,7 +33,6 @@ constexpr DWORD kStopWaitMs = 60000;
 constexpr DWORD kAfterCloseWaitMs = 5000;
 constexpr int kHttpPort = 80;
 constexpr int kHttpsPort = 443;
-const wchar_t kFirewallEntryName[] = L"Tarrowind Setup Installer";
 const wchar_t kInstallerVersion[] = L"43.0";
 
 int ConnectToFirewall(FirewallProfile& firewall) { return firewall.Connect(); }
@@ -46,24 +45,14 @@ public:
 constinit WebNotifyThread* worker = nullptr;
 constinit bool workerTried = false;
 
-// A program already listed counts as authorised, and is then removed at exit too.
-void AuthorizeInstaller() {
-  FirewallProfile firewall;
-  String program;
-  if (NotificationSeams.connectFirewall(firewall) == kFirewallOk && GetProgramPathW(program) &&
-      firewall.AddApplication(program.TextW(), kFirewallEntryName, 0) == kFirewallOk) {
-    MarkFirewallAuthorization();
-  }
-  firewall.Release();
-}
-
 // The first request prepares everything; a worker that cannot start leaves later requests
-// dropped, and the firewall is asked only once.
+// dropped. The installer is not put on the firewall's list of authorised programs for its
+// requests: they go out, and an inbound exception that a killed or crashed run never took
+// back would stay open.
 WebNotifyThread* Worker() {
   if (workerTried) return worker;
   workerTried = true;
   InitWinInet(AppInfo.productName.Length() > 0 ? AppInfo.productName.TextA() : nullptr);
-  AuthorizeInstaller();
   // The creator's reference is kept until the stop, so that its handle stays open for the wait.
   WebNotifyThread* thread = new WebNotifyThread;
   if (!thread->Start(kThreadPriorityNormal)) {

@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "installer/app_info.h"
 #include "installer/application_closing.h"
+#include "installer/background_window.h"
 #include "installer/command_line_atoms.h"
 #include "installer/destination.h"
 #include "installer/exit.h"
@@ -49,12 +50,10 @@ void InstallCrashFilter() {}
 void EnableTakeOwnershipPrivilege() { EnablePrivilege("SeTakeOwnershipPrivilege", true, GetCurrentProcess()); }
 
 void LoadProgramIcons(HINSTANCE instance) {
-  auto load = [instance](int widthMetric, int heightMetric) {
-    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(widthMetric),
-                                         GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
-  };
-  SmallProgramIcon = load(SM_CXSMICON, SM_CYSMICON);
-  LargeProgramIcon = load(SM_CXICON, SM_CYICON);
+  Background.smallIcon.LoadFromResource(1, instance, GetSmallIconSize());
+  InstallerLargeIcon.LoadFromResource(1, instance, GetIconSize());
+  SmallProgramIcon = Background.smallIcon.Get();
+  LargeProgramIcon = InstallerLargeIcon.Get();
 }
 
 bool Always() { return true; }
@@ -117,7 +116,7 @@ const RunPhase kPhases[] = {
     {1, Always, EmptyUninstallList, nullptr},
     {2, Always, ReadPayloadSection, nullptr},
     {3, Always, ReadAndCheckSettings, nullptr},
-    {4, WithBackgroundWindow, nullptr, L"the background window"},
+    {4, WithBackgroundWindow, ShowRunBackgroundWindow, nullptr},
     {5, Always, StartRun, nullptr},
     {6, Always, CheckOwnFileHead, nullptr},
     {7, NotAutomatic, nullptr, L"the language choice"},

@@ -15,17 +15,10 @@ namespace {
 
 using Input = SettingsCheckInput;
 
-constexpr uint64_t H(uint32_t bits) { return uint64_t{bits} << 32; }
-bool Has(const Input& in, uint64_t bits) { return (in.productFlags & bits) != 0; }
-bool HasF(const Input& in, uint32_t bits) { return (in.productFlags2 & bits) != 0; }
 const InstallerSettings& S(const Input& in) { return *in.settings; }
-bool NotBlankW(const String& text) { return !text.IsBlankW(); }
 
 bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }
-bool BackgroundWindow(const Input& in) { return !Has(in, 0x20000000); }
-
-bool KeptBackgroundPicture(const Input& in) { return Has(in, 0x8000) && S(in).backgroundPicture.Length() > 0; }
 
 struct LackingRow {
   bool (*asks)(const Input&);
@@ -33,10 +26,8 @@ struct LackingRow {
 };
 
 const LackingRow kLackingRows[] = {
-    {BackgroundWindow, L"the background window"},
     {WizardPages, L"the wizard pages"},
     {Password, L"the installation password"},
-    {KeptBackgroundPicture, L"keeping the background picture"},
 };
 
 }  // namespace

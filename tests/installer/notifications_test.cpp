@@ -88,8 +88,9 @@ FakeProfile* fakeProfile = nullptr;
 
 int ConnectToFake(FirewallProfile& firewall) { return firewall.ConnectTo(fakeProfile, &kFakeEntries); }
 
-// Requests to a port nothing listens on fail at once, also their plain retry.
-TEST(WebNotificationWorker, FirstRequestAuthorisesOnceAndTheStopRemovesOnlyWhatItAdded) {
+// Requests to a port nothing listens on fail at once, also their plain retry. The requests
+// never open the firewall, and the stop takes back only an entry this run marked as added.
+TEST(WebNotificationWorker, RequestsAddNoFirewallEntryAndTheStopRemovesNoneItDidNotAdd) {
   FakeState state;
   state.applications = {{L"C:\\other.exe", L"Other"}};
   fakeState = &state;
@@ -98,24 +99,16 @@ TEST(WebNotificationWorker, FirstRequestAuthorisesOnceAndTheStopRemovesOnlyWhatI
 
   QueueWebNotification(String("http://127.0.0.1:9/one"), false);
   ASSERT_TRUE(WebNotificationWorkerStarted());
-  ASSERT_EQ(state.applications.size(), 2u);
-  EXPECT_EQ(state.applications[1].path, OwnPath());
-  EXPECT_EQ(state.applications[1].name, L"Tarrowind Setup Installer");
   QueueWebNotification(String("http://127.0.0.1:9/two"), true);
-  EXPECT_EQ(state.applications.size(), 2u) << "later requests add none";
-
-  StopWebNotifications();
-  EXPECT_FALSE(WebNotificationWorkerStarted());
-  ASSERT_EQ(state.applications.size(), 1u);
-  EXPECT_EQ(state.applications[0].path, L"C:\\other.exe");
-
-  // Not added by this run (the mark is gone): the entry stays.
-  state.applications.push_back({OwnPath(), L"Installer"});
-  StopWebNotifications();
-  EXPECT_EQ(state.applications.size(), 2u);
+  EXPECT_EQ(state.applications.size(), 1u) << "no entry for the requests";
   EXPECT_FALSE(HasFirewallAuthorizationMark());
 
-  EXPECT_EQ(fakeProfile->Release(), 0u) << "released on every path";
+  state.applications.push_back({OwnPath(), L"Installer"});
+  StopWebNotifications();
+  EXPECT_FALSE(WebNotificationWorkerStarted());
+  EXPECT_EQ(state.applications.size(), 2u) << "an entry this run did not add stays";
+
+  fakeProfile->Release();
   fakeState = nullptr;
 }
 

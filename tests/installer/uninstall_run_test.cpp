@@ -786,10 +786,13 @@ std::vector<std::wstring> StepTexts(const DrivenRoad& road) {
 
 // After an /a install that keeps the progress option: the confirmation, then the page (title,
 // caption, Cancel disabled) with each step's text held long enough to be read, in order; the
-// product then goes as the quiet command takes it.
+// product then goes as the quiet command takes it. Each text is held by the wait of the step
+// after it: the association's by the fonts' (a font that is not there), the MSI step's text
+// by its own wait after its (skipped) line.
 TEST_F(UninstallRun, PlainRunShowsItsPage) {
   InstallShown("UninstShownPage", L"ShownPage");
   AppendToData("\r\n\r\n[MSI]\r\n\"C:\\vq-no-package\\p.msi\",0,1\r\n");
+  WriteText(Key(), L"ProductFonts", L"\"Vexamo Absent Font\" \"vqabsentfont.ttf\"");
   DrivenRoad road = RunPlain({}, L"uninstall-shown-page");
   EXPECT_EQ(road.run.exitCode, 0u);
   ASSERT_EQ(road.boxes.size(), 1u);

@@ -29,7 +29,6 @@ constexpr REGSAM kAccess64 = 0x2010F;
 constexpr uint32_t kShowProgressH = 0x80000;
 constexpr uint32_t kRebootAfterUninstallH = 0x2000;
 constexpr uint32_t kCompletionMessageF = 0x40000;
-constexpr uint32_t kStatusHoldMs = 700;
 constexpr int kFailureMessage = 10;
 constexpr int kFailureCaptionMessage = 20;
 constexpr int kRebootQuestionMessage = 74;

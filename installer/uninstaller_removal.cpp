@@ -41,7 +41,6 @@ constexpr int kSharedCaptionMessage = 59;
 constexpr int kFontModeKeep = 0;
 constexpr int kFontModeAsk = 1;
 constexpr uint32_t kAskBeforeSharedDeleteL = 0x20000;
-constexpr uint32_t kStatusHoldMs = 700;
 constexpr int kMaxFolderClimb = 50;
 constexpr int kMaxStartMenuClimb = 20;
 constexpr uint32_t kHideStatusPaths = 0x20000;  // H

@@ -34,6 +34,9 @@ struct UninstallerState {
 
 struct BackgroundStyle;
 
+// The least time each status text of the progress page stays in view.
+constexpr uint32_t kStatusHoldMs = 700;
+
 // A text value of the key as UTF-16, and one the installation wrote as 8-bit text; empty
 // when absent.
 String ReadWideValue(RegistryKey& key, const wchar_t* name);

@@ -4,6 +4,7 @@
 #include <dbghelp.h>
 
 #include "system/dynamic_library.h"
+#include "system/outside_call.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ String FrameText(const DbgHelpCalls& calls, Vector<ProcessModule>& modules, uint
   symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
   symbol->MaxNameLen = kSymbolNameLimit;
   DWORD64 displacement = 0;
-  if (!calls.symFromAddr(GetCurrentProcess(), pc, &displacement, symbol)) return text;
+  BOOL found = FALSE;
+  if (!CallGuarded([&] { found = calls.symFromAddr(GetCurrentProcess(), pc, &displacement, symbol); }) || !found) return text;
   if (IsBadReadPtr(symbol->Name, 1)) return text;
   int length = static_cast<int>(symbol->NameLen < kSymbolNameLimit ? symbol->NameLen : kSymbolNameLimit);
   int ended = static_cast<int>(strnlen(symbol->Name, length));
@@ -91,8 +93,13 @@ void WalkFrames(const DbgHelpCalls& calls, CONTEXT* context, OutputStream* out) 
   PtrVector<ProcessModule> modules;
   GetProcessModules(&modules, 0, nullptr);
   for (int n = 0; n < kCallStackFrameLimit; ++n) {
-    if (!calls.stackWalk(kMachineI386, GetCurrentProcess(), GetCurrentThread(), &frame, context, nullptr,
-                         calls.functionTableAccess, calls.moduleBase, nullptr)) {
+    // A damaged stack can lead the walk astray inside DBGHELP: that ends the list, not the report.
+    BOOL walked = FALSE;
+    if (!CallGuarded([&] {
+          walked = calls.stackWalk(kMachineI386, GetCurrentProcess(), GetCurrentThread(), &frame, context, nullptr,
+                                   calls.functionTableAccess, calls.moduleBase, nullptr);
+        }) ||
+        !walked) {
       break;
     }
     if (frame.AddrPC.Offset == 0 || frame.AddrFrame.Offset == 0) break;

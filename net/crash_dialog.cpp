@@ -35,7 +35,7 @@ String ItemText1252(HWND dialog, int id) {
 
 void SetItemText1252(HWND dialog, int id, const char* text) {
   String wide;
-  MultiByteToUtf16(text, -1, wide, 1252);
+  MultiByteToUtf16(text, kMeasureLength, wide, 1252);
   SetDlgItemTextW(dialog, id, wide.TextW());
 }
 

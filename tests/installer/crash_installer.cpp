@@ -29,7 +29,11 @@ __attribute__((noinline)) int Recurse(int depth) {
   return Recurse(depth + 1) + frame[depth % 512];
 }
 
-__attribute__((noinline)) void CallThroughNull() { null_function(); }
+// A call, not a jump, from a frame of its own: a program built with frame pointers faults so.
+__attribute__((noinline, optimize("no-omit-frame-pointer", "no-optimize-sibling-calls"))) int CallThroughNull() {
+  null_function();
+  return recursion_limit;
+}
 
 void Fault(const char* kind) {
   if (strcmp(kind, "call") == 0) CallThroughNull();

@@ -52,6 +52,7 @@ constexpr SIZE_T kReportThreadStack = 1024 * 1024;
 CrashCallback crash_callback = nullptr;
 volatile uint8_t crash_report_busy = 0;
 int crash_callback_result = 0;
+DWORD crash_thread_id = 0;
 CrashInfo* crash_info = nullptr;
 EXCEPTION_RECORD crash_record;
 CONTEXT crash_context;
@@ -110,15 +111,19 @@ LONG CrashFilter(EXCEPTION_POINTERS* pointers) {
   if (IsCrashExemptThread()) return EXCEPTION_EXECUTE_HANDLER;
   if (crash_callback == nullptr || crash_report_busy != 0) return EXCEPTION_CONTINUE_SEARCH;
   crash_report_busy = 1;
+  crash_thread_id = GetCurrentThreadId();
   crash_record = *pointers->ExceptionRecord;
   crash_context = pointers->ContextRecord != nullptr ? *pointers->ContextRecord : CONTEXT{};
   if (crash_record.ExceptionCode == kStackOverflow) ReportStackOverflowAndEnd();
   RunCrashCallback();
+  crash_thread_id = 0;
   crash_report_busy = 0;
   return crash_callback_result;
 }
 
 int LastCrashCallbackResult() { return crash_callback_result; }
+
+DWORD ReportedThreadId() { return crash_thread_id != 0 ? crash_thread_id : GetCurrentThreadId(); }
 
 const char* GetExceptionDescription(uint32_t code) {
   for (const ExceptionDescription* row = kExceptionDescriptions; row->code != kEndOfDescriptions; ++row) {

@@ -30,6 +30,9 @@ LONG WINAPI TopLevelExceptionFilter(EXCEPTION_POINTERS* pointers);
 LONG CrashFilter(EXCEPTION_POINTERS* pointers);
 // The callback's last result (0 before any).
 int LastCrashCallbackResult();
+// The thread whose exception is being reported; the current thread outside a report. A stack
+// overflow's report runs on another thread than the one that faulted.
+DWORD ReportedThreadId();
 
 // The table's text for the code, or null.
 const char* GetExceptionDescription(uint32_t code);

@@ -143,7 +143,7 @@ void WriteCrashReport(const CrashInfo* info, Vector<ProcessModule>& modules, Str
   WriteCause(*info, *out);
   WriteProduct(*out);
   if (exception) WritePlace(*info, modules, *out);
-  out->PrintfA("Thread ID: %lu  Main Thread: %lu\r\n", static_cast<unsigned long>(GetCurrentThreadId()),
+  out->PrintfA("Thread ID: %lu  Main Thread: %lu\r\n", static_cast<unsigned long>(ReportedThreadId()),
                static_cast<unsigned long>(GetMainThreadId()));
   WriteTimes(*out);
   WriteSystem(*out);

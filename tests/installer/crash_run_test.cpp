@@ -246,6 +246,13 @@ TEST_F(CrashRun, EachFaultOnEitherThreadIsReportedAndPosted) {
     std::string report = Narrow(ControlText(run, 2703));
     EXPECT_EQ(report.substr(0, ReportStart(row.code).size()), ReportStart(row.code)) << name << Contents(report);
     EXPECT_NE(ControlText(run, 2702).find(L"report this problem to Corvenith by clicking"), std::wstring::npos) << name;
+    // The faulting thread is the one reported, also when the report ran on another.
+    size_t threads = report.find("\r\nThread ID: ");
+    ASSERT_NE(threads, std::string::npos) << name << Contents(report);
+    std::string ids = report.substr(threads + 13, report.find("\r\n", threads + 2) - threads - 13);
+    size_t main = ids.find("  Main Thread: ");
+    ASSERT_NE(main, std::string::npos) << name << Contents(report);
+    EXPECT_EQ(ids.substr(0, main) == ids.substr(main + 15), std::wstring(row.thread) == L"main") << name << " " << ids;
     ASSERT_NE(Control(run, 2700), nullptr);
     EXPECT_TRUE(Control(run, 2700)->enabled) << name;
     if (std::wstring(row.kind) == L"call") {

@@ -9,6 +9,8 @@
 #include "net/crash_report.h"
 #include "net/http_client.h"
 #include "net/network_startup.h"
+#include "net/url.h"
+#include "net/wininet_request.h"
 #include "system/program_path.h"
 
 namespace {
@@ -43,22 +45,57 @@ String ProgramFileName() {
   return name;
 }
 
+constexpr int kHttpsPort = 443;
+constexpr uint32_t kSecurePostTimeLimitMs = 30000;
+
+// The plain client speaks no TLS: an https endpoint gets the report through WinInet, with
+// the form's Content-Type line as its header (WinInet counts the body's length itself).
+void PostOverWinInet(const Url& endpoint, const String& form) {
+  int split = form.FindA("\r\n\r\n", 0, 0);
+  if (split < 0) return;
+  String contentType = form.SubstrA(0, form.FindA("\r\n", 0, 0) + 2);
+  String objectPath = String::FromManyA("/", endpoint.GetPathAndQuery().TextA(), nullptr);
+  InitWinInet(AppInfo.productName.TextA());
+  String response;
+  WinInetRequestParams params;
+  params.host = endpoint.host.TextA();
+  params.objectPath = objectPath.TextA();
+  params.output = &response;
+  params.flags = kWinInetSecure | kWinInetReload | kWinInetNoCacheWrite;
+  params.extraHeaders = contentType.TextA();
+  params.data = form.TextA() + split + 4;
+  params.dataLength = form.Length() - split - 4;
+  params.verb = "POST";
+  params.port = endpoint.port != 0 ? endpoint.port : kHttpsPort;
+  params.timeLimitMs = kSecurePostTimeLimitMs;
+  WinInetHttpRequest(params);
+}
+
+void PostOverPlainClient(const String& form) {
+  if (NetworkStartup() != kNetworkStarted) return;
+  String response;
+  IP_Address any;
+  HttpRequestParams params;
+  params.url = AppInfo.crashReportEndpoint;
+  params.output = &response;
+  params.flags = kHttpPost;
+  params.extra = form.TextA();
+  params.bind = &any;
+  RunHttpRequest(params);
+}
+
 // The result is not looked at: a report that does not arrive changes nothing for the user.
-void PostCrashReport(const CrashReportForm& form) {
+void PostCrashReport(const CrashReportForm& fields) {
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  String extra;
-  if (BuildMultipartFormDataV(&extra, "from", AppInfo.supportAddress.TextA(), "body", form.body.TextA(), "subject",
-                              form.subject.TextA(), "headers", form.headers.TextA(), nullptr) &&
-      NetworkStartup() == kNetworkStarted) {
-    String response;
-    IP_Address any;
-    HttpRequestParams params;
-    params.url = AppInfo.crashReportEndpoint;
-    params.output = &response;
-    params.flags = kHttpPost;
-    params.extra = extra.TextA();
-    params.bind = &any;
-    RunHttpRequest(params);
+  String form;
+  Url endpoint;
+  if (BuildMultipartFormDataV(&form, "from", AppInfo.supportAddress.TextA(), "body", fields.body.TextA(), "subject",
+                              fields.subject.TextA(), "headers", fields.headers.TextA(), nullptr)) {
+    if (endpoint.Parse(AppInfo.crashReportEndpoint, kUrlKeepRawQuery | kUrlNoDecode) && endpoint.scheme.EqualsA("https")) {
+      PostOverWinInet(endpoint, form);
+    } else {
+      PostOverPlainClient(form);
+    }
   }
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }

@@ -335,6 +335,27 @@ TEST_F(CrashRun, SilentRunOnlyLogs) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+// An https endpoint is spoken to in TLS: the plain server sees a handshake, never the form.
+TEST_F(CrashRun, AnHttpsEndpointGetsNothingInClear) {
+  RecordingServer server;
+  ASSERT_NE(server.Port(), 0);
+  Ask(L"write", L"main", L"support@corvenith.example",
+      L"https://localhost:" + std::to_wstring(server.Port()) + L"/cgi/formmail.php");
+  CrashRunResult run = Run(L"/a", true, Answer::kInformUs, L"crash-https", L"user@example.org");
+  ASSERT_TRUE(run.dialogShown);
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, kAccessViolation);
+  std::vector<std::string> requests = server.Requests();
+  ASSERT_FALSE(requests.empty()) << "the endpoint was not reached";
+  for (const std::string& request : requests) {
+    ASSERT_FALSE(request.empty());
+    EXPECT_EQ(request[0], '\x16') << "a TLS handshake record" << Contents(request);
+    for (const char* clear : {"POST", "formmail", "Illegal memory access", "user@example.org"}) {
+      EXPECT_EQ(request.find(clear), std::string::npos) << clear << Contents(request);
+    }
+  }
+}
+
 // The typed address loses its control characters: it cannot add header lines of its own.
 TEST(CrashReportForm, HeadersBodyAndSubjectFromWhatTheUserTyped) {
   const struct {

@@ -68,6 +68,7 @@ void PostOverWinInet(const Url& endpoint, const String& form) {
   params.verb = "POST";
   params.port = endpoint.port != 0 ? endpoint.port : kHttpsPort;
   params.timeLimitMs = kSecurePostTimeLimitMs;
+  params.exchangeTimeoutMs = kSecurePostTimeLimitMs;
   WinInetHttpRequest(params);
 }
 

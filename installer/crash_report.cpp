@@ -4,6 +4,7 @@
 #include "core/code_pages.h"
 #include "installer/app_info.h"
 #include "installer/install_log.h"
+#include "installer/notifications.h"
 #include "installer/run_state.h"
 #include "net/crash_dialog.h"
 #include "net/crash_report.h"
@@ -120,7 +121,9 @@ CrashReportForm MakeCrashReportForm(const String& report, const String& programN
   return form;
 }
 
-int ReportInstallerCrash(const CrashInfo* info) {
+namespace {
+
+int ReportAndOffer(const CrashInfo* info) {
   TakeProductFromAppInfo();
   Streng report;
   BuildCrashReport(info, &report);
@@ -133,4 +136,15 @@ int ReportInstallerCrash(const CrashInfo* info) {
       MakeCrashReportForm(report.Data(), ProgramFileName(), CrashDialogEmail, CrashDialogComments, AppInfo.internalHeaderLine);
   PostCrashReport(form);
   return 1;
+}
+
+}  // namespace
+
+// The process ends once the filter returns, so the problem report that the log's finish
+// queued goes out first (within the worker's time-outs). A crash on the worker itself
+// cannot wait for it.
+int ReportInstallerCrash(const CrashInfo* info) {
+  int result = ReportAndOffer(info);
+  if (!OnWebNotificationWorker()) StopWebNotifications();
+  return result;
 }

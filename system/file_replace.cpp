@@ -230,13 +230,13 @@ int ProbeTarget(const ExpectedPlace& place, TargetState& state) {
     }
     return FileErrorFromOpenError(error, place.target, true);
   }
-  state = TargetState::kPresent;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(probe.Get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
       !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return kFileIsFolder;
   }
+  state = TargetState::kPresent;
   return IsExpectedFile(probe.Get(), place.resolvedFile) ? kFileOk : Refuse();
 }
 
@@ -482,17 +482,21 @@ int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileO
   }
   ExpectedPlace place;
   int code = LocateTarget(path, write.baseW, place);
+  // Without its folder there is no file either.
+  out.presenceKnown = code == kFileNoDirectory;
   if (code != kFileOk) return code;
   SetLastError(0);
   // Most targets are new: creating one is the check that it was not there, and only a name
   // that could not be created is probed for what holds it.
   FileStream file;
   int created = CreateNewFile(file, place.target, CreatedAttributes(write));
+  out.presenceKnown = created == kFileOk;
   if (created == kFileOk) return FillCreated(file, place, write, out);
   DWORD createError = GetLastError();
   TargetState state = TargetState::kMissing;
   code = ProbeTarget(place, state);
   out.targetExisted = state == TargetState::kPresent;
+  out.presenceKnown = code == kFileOk || code == kFileIsFolder;
   if (code != kFileOk) return code;
   if (state == TargetState::kPresent) {
     SetLastError(0);

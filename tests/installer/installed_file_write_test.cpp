@@ -537,3 +537,77 @@ TEST(WriteLinks, NothingBehindALinkChanges) {
 }
 
 }  // namespace
+
+// A write left to find out whether its target was there creates a new file without a look
+// first; a name it cannot create new (the same name in another case included) is looked at,
+// and an existing file gets the caller's line in the log before anything the write logs
+// itself (here the replacement at the next reboot of a file in use).
+TEST_F(InstalledFileWrite, AWriteFindsOutWhetherItsTargetWasThere) {
+  enum Before { kNothing, kFile, kOtherCase, kFolder, kFileInUse };
+  const struct {
+    Before before;
+    bool written;
+    bool existed;
+    const char* content;
+  } rows[] = {{kNothing, true, false, "new"},
+              {kFile, true, true, "new"},
+              {kOtherCase, true, true, "new"},
+              {kFolder, false, false, "<missing>"},
+              {kFileInUse, false, true, "old"}};
+  const std::string line = "the caller's line\r\n";
+  int i = 0;
+  for (const auto& row : rows) {
+    ProductFlags = kFlagsReplaceInUseAtReboot;
+    std::wstring name = L"found" + std::to_wstring(i) + L".txt";
+    std::wstring path = folder_ / name;
+    if (row.before == kFile || row.before == kFileInUse) {
+      ASSERT_TRUE(TestFolder::Write(path, "old"));
+    }
+    if (row.before == kOtherCase) {
+      ASSERT_TRUE(TestFolder::Write(folder_ / (L"FOUND" + std::to_wstring(i) + L".TXT"), "old"));
+    }
+    if (row.before == kFolder) {
+      ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    }
+    Lock lock(path);
+    if (row.before != kFileInUse) lock.Release();
+    ASSERT_TRUE(InstallLog::Open());
+    TargetPresence target;
+    target.known = false;
+    target.lineIfExisted.SetWidenedA(String(line.c_str()));
+    String data;
+    data.AssignBytes("new", 3);
+    bool replaced = false;
+    failure_.SetEmpty();
+    EXPECT_EQ(WriteInstalledFile(Narrow(path), data, 3, kRecordTime, failure_, 0xFFFFFFFF, target, replaced),
+              row.written)
+        << "row " << i;
+    lock.Release();
+    String log;
+    InstallLog::Stream().ReadAll(log);
+    DeleteTempLog();
+    std::string logged(log.TextA(), log.Length());
+    EXPECT_TRUE(target.known) << "row " << i;
+    EXPECT_EQ(target.existed, row.existed) << "row " << i;
+    EXPECT_EQ(logged.rfind(line, 0) == 0, row.existed) << "row " << i << ": " << logged;
+    EXPECT_EQ(replaced, row.before == kFileInUse) << "row " << i;
+    if (row.before == kFileInUse) {
+      EXPECT_NE(logged.find("was successfully registered for replacement"), std::string::npos) << logged;
+    }
+    if (row.before != kFolder) {
+      EXPECT_EQ(TestFolder::Read(path), row.content) << "row " << i;
+    }
+    EXPECT_EQ(TestFolder::CountMatching(folder_.Path(), (L"found" + std::to_wstring(i) + L".*").c_str()), 1)
+        << "row " << i;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder_ / L"VQT*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+      std::wstring temp = folder_ / found.cFileName;
+      DropPendingRename(found.cFileName);
+      DropPendingRename(Std(GetFileNameW(GetShortPathW(temp.c_str()).TextW())));
+      DeleteFileW(temp.c_str());
+    }
+    ++i;
+  }
+}

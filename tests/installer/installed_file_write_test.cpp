@@ -20,6 +20,7 @@
 #include "system/error_text.h"
 #include "system/file_ops.h"
 #include "system/file_replace.h"
+#include "system/kernel32_functions.h"
 #include "system/paths.h"
 #include "system/registry_key.h"
 #include "tests/system/test_folder.h"
@@ -514,7 +515,19 @@ TEST(WriteLinks, NothingBehindALinkChanges) {
     EXPECT_FALSE(replaced);
     EXPECT_NE(Std(failure).find(L"is a link to another place"), std::wstring::npos) << Std8(failure);
   }
+  // The file loop's records that their write finds out about: the link at a file, the link
+  // to no file.
+  for (const char* name : {"file.txt", "dangling.txt"}) {
+    FileRecord linked;
+    linked.name.SetBytesA(name);
+    linked.attributes = 0xFFFFFFFF;
+    linked.data.SetBytesA("new bytes");
+    FailureText.SetEmpty();
+    InstallFileRecord(linked);
+    EXPECT_NE(Std(FailureText).find(L"is a link to another place"), std::wstring::npos) << name << Std8(FailureText);
+  }
   // The file loop refuses the folder link before it writes or makes anything there.
+  FailureText.SetEmpty();
   FileRecord record;
   record.name.SetBytesA("sub\\b.txt");
   record.attributes = 0xFFFFFFFF;
@@ -556,7 +569,10 @@ TEST_F(InstalledFileWrite, AWriteFindsOutWhetherItsTargetWasThere) {
               {kFileInUse, false, true, "old"}};
   const std::string line = "the caller's line\r\n";
   int i = 0;
+  // Each row also without GetFileInformationByHandleEx, as on Windows XP.
+  for (int pass = 0; pass < 2; ++pass)
   for (const auto& row : rows) {
+    HoldKernel32FunctionEmpty(Kernel32Function::GetFileInformationByHandleEx, pass == 1);
     ProductFlags = kFlagsReplaceInUseAtReboot;
     std::wstring name = L"found" + std::to_wstring(i) + L".txt";
     std::wstring path = folder_ / name;
@@ -610,4 +626,5 @@ TEST_F(InstalledFileWrite, AWriteFindsOutWhetherItsTargetWasThere) {
     }
     ++i;
   }
+  HoldKernel32FunctionEmpty(Kernel32Function::GetFileInformationByHandleEx, false);
 }

@@ -1,7 +1,9 @@
 // Closing the product's running windows before its files are replaced or removed.
 #include "installer/application_closing.h"
 
-#include "installer/fatal_errors.h"
+#include "installer/exit.h"
+#include "installer/message_boxes.h"
+#include "installer/message_texts.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/window_matcher.h"
@@ -9,6 +11,11 @@
 #include "ui/windows.h"
 
 namespace {
+
+constexpr int kAskInstallMessage = 99;
+constexpr int kAskInstallCaption = 65;
+constexpr int kAskUninstallMessage = 107;
+constexpr int kAskUninstallCaption = 55;
 
 bool IsOwnWindow(HWND window) {
   DWORD processId = 0;
@@ -28,6 +35,18 @@ void TerminateWindowProcess(HWND window) {
   CloseHandle(process);
 }
 
+// Retry asks again for as long as the window is there; Cancel ends the whole run.
+void AskUntilClosed(HWND window, const AutoCloseRecord& record) {
+  const bool uninstalling = UninstallMode;
+  String text = GetFormattedMessage(uninstalling ? kAskUninstallMessage : kAskInstallMessage, {record.application});
+  String caption = GetMessageText(uninstalling ? kAskUninstallCaption : kAskInstallCaption);
+  while (IsWindow(window)) {
+    // Only Retry asks again: a box that could not be shown answers otherwise, and must not
+    // be asked for without end.
+    if (ShowMessage(text, caption, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) AbortSetup();
+  }
+}
+
 void ActOnWindow(HWND window, const AutoCloseRecord& record) {
   switch (record.action) {
     case kAutoClosePostClose:
@@ -36,9 +55,7 @@ void ActOnWindow(HWND window, const AutoCloseRecord& record) {
       PostMessageW(window, record.action == kAutoClosePostClose ? WM_CLOSE : WM_QUIT, 0, 0);
       break;
     case kAutoCloseAsk:
-      // The question comes with the styled message display; the settings check keeps such
-      // a record out of every run that would ask.
-      if (!SilentMode) EndForMissingPart(L"the closing of running applications");
+      if (!SilentMode) AskUntilClosed(window, record);
       break;
     case kAutoCloseTerminate:
       TerminateWindowProcess(window);

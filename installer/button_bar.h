@@ -18,6 +18,8 @@ struct MB_Button {
   Rect rect;  // in the parent's client coordinates, inclusive
 };
 
+VQ_ELEMENT_TYPE_NAME(MB_Button, "struct MB_Button")
+
 // The process-wide holder of the image resource (4 to 7).
 GdiObjectHolder& ButtonImageHolder(int imageResource);
 
@@ -33,5 +35,10 @@ public:
   static constexpr int kCentreRow = 1;
 
 private:
+  // Each button widened to the left to its caption, the next one a base unit to its left.
+  void PackFromRight(HDC dc, int unit, int imageSide, bool images);
+  // The row ends a base unit from the right edge; an overflow comes off the widths.
+  void FitIntoRow(HWND dialog, int unit, int flags);
+
   PtrVector<MB_Button> buttons_;
 };

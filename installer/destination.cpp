@@ -9,7 +9,9 @@
 #include "installer/fatal_errors.h"
 #include "installer/folder_checks.h"
 #include "installer/install_log.h"
+#include "installer/message_boxes.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/payload_phases.h"
 #include "installer/required_space.h"
 #include "installer/run_folders.h"
@@ -34,7 +36,6 @@ constexpr uint32_t kUninstallSupportL = 0x4;
 constexpr uint32_t kFolderPageL = 0x80;
 constexpr uint32_t kNoExistingQuestionL = 0x10000000;
 constexpr uint32_t kStartMenuPageH = 0x4;
-constexpr uint32_t kErrorBoxesH = 0x8;
 constexpr uint32_t kCompareVersionsH = 0x10;
 constexpr uint32_t kOldVersionQuestionH = 0x1000;
 constexpr uint32_t kGrantRightsH = 0x40000;
@@ -61,11 +62,9 @@ ElevationQuery Elevation = ProcessIsElevated;
 
 String UninstallKeyPath() { return JoinPathW(String(GetUninstallKeyPathW()), Settings.uninstallKeyName); }
 
-// The styled boxes of the wizard take these boxes' place once they exist.
 bool AskWithBox(const String& text, int captionId, QuestionButtons buttons) {
-  const UINT style = (buttons == QuestionButtons::kYesNo ? MB_YESNO : MB_OKCANCEL) | MB_ICONQUESTION;
-  int answer = MessageBoxW(GetDialogParent(), text.TextW(), GetMessageText(captionId).TextW(), style);
-  return answer == IDYES || answer == IDOK;
+  String caption = GetMessageText(captionId);
+  return buttons == QuestionButtons::kYesNo ? AskYesNo(text, caption) : AskOkCancel(text, caption);
 }
 DestinationQuestion Ask = AskWithBox;
 
@@ -146,9 +145,10 @@ StepEnd ExistingDestination() {
   }
   if (HasFlagH(kOldVersionQuestionH) && !OldVersionA.IsBlankA() &&
       (Settings.oldVersionThreshold.IsBlankA() || IsOlderThan(OldVersionA, Settings.oldVersionThreshold))) {
-    // No notification address can be set in this build, so the cancellation has nothing to send.
-    if (!Ask(GetMessageText(kOldVersionMessage), kQuestionCaptionMessage, QuestionButtons::kOkCancel))
+    if (!Ask(GetMessageText(kOldVersionMessage), kQuestionCaptionMessage, QuestionButtons::kOkCancel)) {
+      QueueCancelNotification();
       return StepEnd::Of(StepEnd::kQuit);
+    }
   }
   return StepEnd::GoOn();
 }
@@ -269,9 +269,7 @@ void CreateSharedFolder() {
 bool EndStep(const StepEnd& end) {
   switch (end.kind) {
     case StepEnd::kGoOn: return true;
-    case StepEnd::kRefuse:
-      if (!AutomaticMode || HasFlagH(kErrorBoxesH)) FatalErrorExitW(end.text.TextW());
-      ExitInstaller(1);
+    case StepEnd::kRefuse: EndWithRefusal(end.text);
     case StepEnd::kLacks: EndForMissingPart(end.lacking);
     case StepEnd::kAbort: AbortSetup();
     case StepEnd::kQuit: ExitInstaller(1);

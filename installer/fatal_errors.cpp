@@ -5,6 +5,7 @@
 #include "core/fatal.h"
 #include "installer/exit.h"
 #include "installer/install_log.h"
+#include "installer/message_boxes.h"
 #include "installer/message_texts.h"
 #include "installer/run_state.h"
 #include "system/error_text.h"
@@ -28,10 +29,11 @@ namespace {
 constexpr int kCorruptTextMessage = 13;
 constexpr int kErrorCaptionMessage = 21;
 
+// Unlike ShowErrorBox, shown in automatic runs too: the run ends here.
 void ShowFatalBox(const wchar_t* text) {
   String caption = GetMessageText(kErrorCaptionMessage);
   if (caption.LengthW() == 0) caption = L"Error";
-  MessageBoxW(GetDialogParent(), text, caption.TextW(), MB_OK | MB_ICONERROR);
+  ShowMessage(String(text), caption, MB_OK | MB_ICONERROR);
 }
 
 // Every end through the fatal path after the install phase began (a part this build lacks,
@@ -87,6 +89,6 @@ String MissingPartText(const wchar_t* what) {
 void EndForMissingPart(const wchar_t* what) { FatalErrorW(MissingPartText(what).TextW()); }
 
 void EndWithRefusal(const String& textW) {
-  if (!SilentMode && (!AutomaticMode || HasFlagH(0x8))) ShowFatalBox(textW.TextW());
+  ShowErrorBox(textW);
   ExitInstaller(1);
 }

@@ -6,6 +6,7 @@
 #include "installer/install_log.h"
 #include "installer/install_restore_point.h"
 #include "installer/installer_batch.h"
+#include "installer/message_boxes.h"
 #include "installer/message_texts.h"
 #include "installer/page_wait.h"
 #include "installer/payload_phases.h"
@@ -52,14 +53,12 @@ void WriteUninstallDataFile() {
   if (!WriteUninstallData()) AppendErrorWithLastError(FailureText, GetUninstallDataPath());
 }
 
-// Automatic runs restart without asking unless H 0x200 asks them to. The styled question
-// box comes with the wizard; until then a plain one asks.
+// Automatic runs restart without asking unless H 0x200 asks them to; a silent run (which
+// clears H 0x200) restarts.
 bool RestartChosen() {
   if (!HasFlagL(kFlagsRebootNeeded)) return false;
   if (AutomaticMode && !HasFlagH(kFlagsHAskBeforeAutomaticReboot)) return true;
-  String text = GetMessageText(kRebootQuestionMessage);
-  String caption = GetMessageText(kRebootCaptionMessage);
-  return MessageBoxW(GetDialogParent(), text.TextW(), caption.TextW(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return AskYesNo(GetMessageText(kRebootQuestionMessage), GetMessageText(kRebootCaptionMessage));
 }
 
 void RemoveIfEmpty(const String& folder) {

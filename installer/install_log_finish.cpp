@@ -10,6 +10,7 @@
 #include "core/date_time.h"
 #include "installer/exit.h"
 #include "installer/installed_file_write.h"
+#include "installer/message_boxes.h"
 #include "installer/message_texts.h"
 #include "installer/payload_section.h"
 #include "installer/run_settings.h"
@@ -47,14 +48,14 @@ const char kFailureSummaryHeading[] = "*** FAILURE SUMMARY ***\r\n";
 // Until notifications exist there is no queue to hand the report to.
 void QueueNoProblemReport(const String&) {}
 
-// Plain boxes until the styled boxes and the summary page exist; a run that would need the
-// page ends earlier, at the settings check, so the page is never asked for here.
+// A run that would need the summary page ends earlier, at the settings check, so the page is
+// never asked for here.
 bool ShowPlainClosingDialog(ClosingDialog dialog, const String& text, const String& caption) {
   switch (dialog) {
     case ClosingDialog::kViewLogQuestion:
-      return MessageBoxW(GetDialogParent(), text.TextW(), caption.TextW(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+      return AskYesNo(text, caption);
     case ClosingDialog::kCompletionBox:
-      MessageBoxW(GetDialogParent(), text.TextW(), caption.TextW(), MB_OK | MB_ICONINFORMATION);
+      ShowMessage(text, caption, MB_OK | MB_ICONINFORMATION);
       return false;
     case ClosingDialog::kSummaryPage:
       return false;

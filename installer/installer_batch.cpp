@@ -5,6 +5,7 @@
 #include "core/cstring.h"
 #include "installer/exit.h"
 #include "installer/install_log.h"
+#include "installer/message_boxes.h"
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
 #include "installer/variables.h"
@@ -96,7 +97,7 @@ BatchPlace ChooseBatchPlace() {
 // Unless automatic, in an error box; always in the log, with CR LF.
 void ReportBatchFailure(const String& text) {
   if (!AutomaticMode) {
-    MessageBoxW(GetDialogParent(), text.TextW(), L"Error", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    ShowMessage(text, String(L"Error"), MB_OK | MB_ICONERROR | MB_TOPMOST);
   }
   InstallLog::WriteManyW(text.TextW(), L"\r\n", nullptr);
 }

@@ -3,7 +3,6 @@
 
 #include <iterator>
 
-#include "installer/application_closing.h"
 #include "installer/conditional_deletes.h"
 #include "installer/fatal_errors.h"
 #include "installer/message_texts.h"
@@ -32,22 +31,10 @@ bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }
 bool BackgroundWindow(const Input& in) { return !Has(in, 0x20000000); }
 bool ProgressDialog(const Input& in) { return Has(in, H(0x80000)); }
-bool AutomaticQuestions(const Input& in) { return Has(in, H(0x1000)) || (Has(in, H(0x200)) && !in.silent); }
 
 bool Notifications(const Input& in) {
   for (int i = kFirstStartUrl; i < kUrlSlots; ++i) {
     if (i != kGreetingLinkSlot && NotBlank(S(in).summaryAndUrls[i])) return true;
-  }
-  return false;
-}
-
-// A record that asks the user to close a window needs the styled message display; a silent
-// run asks nothing.
-bool AskToCloseAtInstall(const Input& in) {
-  const PtrVector<AutoCloseRecord>& records = S(in).autoClose;
-  for (int i = 0; i < records.count && !in.silent; ++i) {
-    const AutoCloseRecord& record = const_cast<PtrVector<AutoCloseRecord>&>(records).At(i);
-    if ((record.phases & kCloseAtInstall) && record.action == kAutoCloseAsk) return true;
   }
   return false;
 }
@@ -64,9 +51,7 @@ const LackingRow kLackingRows[] = {
     {WizardPages, L"the wizard pages"},
     {Password, L"the installation password"},
     {ProgressDialog, L"the progress dialog"},
-    {AutomaticQuestions, L"questions in automatic mode"},
     {Notifications, L"notifications"},
-    {AskToCloseAtInstall, L"the closing of running applications"},
     {KeptBackgroundPicture, L"keeping the background picture"},
 };
 

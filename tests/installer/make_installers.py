@@ -10,7 +10,8 @@ of the start-up checks, some of them signed with a key and certificate made for 
 what a run loads, starts and reads (the second program is again the recording build), "registration"
 the silent installations of COM servers and type libraries, "shortcuts" those of shortcuts and pins,
 "completion" those of the run's ends (restore point, the uninstaller's icon), "pair" the uninstall
-pair's product and the uninstaller's AutoClose run. Further arguments
+pair's product and the uninstaller's AutoClose run, "boxes" automatic runs that show boxes. Further
+arguments
 NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
@@ -114,7 +115,6 @@ def described_checks():
             ("LacksPassword", checked(installation_password="secret"), None),
             ("LacksProgressDialog", checked(0x80000 << 32), None),
             ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
-            ("LacksAskToClose", checked(autoclose=[{"window_class": "VqNoSuchClass", "action": 2, "phase": 1}]), None),
             ("FaultFirewallLine", checked(firewall_entries="app.exe;Name;1\r\n"), None),
             ("FaultUninstallValueType", checked(uninstall_values=[{"name": "Kind", "type": 3, "value": "x"}]), None),
             ("FaultProductRegistry", checked(product_registry="\\"), None),
@@ -484,6 +484,32 @@ def described_batches():
             ("BatchNoInterpreter", product("NoInterpreter", 0x40)), ("BatchBadDate", bad_date)]
 
 
+BOXES_TARGET_CLASS = "VqBoxesTarget"
+BOXES_TARGET_TITLE = "Vexamo Boxes Target"
+H_OLD_VERSION_QUESTION = 0x1000 << 32
+H_ASK_AUTOMATIC_REBOOT = 0x200 << 32
+L_REBOOT_NEEDED = 0x4000
+
+
+def described_boxes():
+    """(name, description): automatic runs that show boxes (tests/installer/boxes_run_test.cpp).
+    Every message is "M<id>", the formats with their placeholders."""
+    texts = {i: "M%d" % i for i in range(TEXT_COUNT)}
+    texts.update({13: "M13 %d", 99: "M99 %s"})
+
+    def product(key, flags=0, **more):
+        settings = dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Boxes " + key, texts=texts, **more)
+        return {"product_flags": NO_BACKGROUND_WINDOW | payload.L_XZ_CHUNKS | flags,
+                "files": [{"name": "a.txt", "data": "alpha"}], "settings": settings}
+    ask = [{"window_class": BOXES_TARGET_CLASS, "title": BOXES_TARGET_TITLE, "application": "Boxes Target App",
+            "action": 2, "phase": 1}]
+    return [("BoxesRefusal", product("Refusal", H_ERROR_BOXES)),
+            ("BoxesChunkFault", dict(product("ChunkFault"), chunks=[{"crc": payload.WRONG_CRC}])),
+            ("BoxesOldVersion", product("OldVersion", payload.L_UNINSTALL | H_OLD_VERSION_QUESTION, version="3.0")),
+            ("BoxesReboot", product("Reboot", L_REBOOT_NEEDED | H_ASK_AUTOMATIC_REBOOT)),
+            ("BoxesAskToClose", product("AskToClose", autoclose=ask))]
+
+
 ENTRIES_KEY = "\\HKCU\\Software\\VexamoEntriesE2E"
 # The [Registry2] table of the entries run, in the order of tests/installer/registry_run_test.cpp.
 ENTRIES_RECORDS = [ENTRIES_KEY + "\\Made",
@@ -648,6 +674,8 @@ def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "completion":
         return [("installer", n, desc, False, None) for n, desc in described_completion()]
+    if name == "boxes":
+        return [("recording", n, desc, False, None) for n, desc in described_boxes()]
     if name == "batches":
         return [("installer", n, desc, False, None) for n, desc in described_batches()]
     if name == "entries":

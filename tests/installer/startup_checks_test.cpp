@@ -45,8 +45,8 @@ TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
       {"background", [](SettingsCheckInput& in, InstallerSettings&) { in.productFlags &= ~kNoBackground; },
        L"the background window"},
       {"progress", flags(H(0x80000)), L"the progress dialog"},
-      {"old-version question", flags(H(0x1000)), L"questions in automatic mode"},
-      {"reboot question", flags(H(0x200)), L"questions in automatic mode"},
+      {"old-version question", flags(H(0x1000)), nullptr},
+      {"reboot question", flags(H(0x200)), nullptr},
       {"reboot question, silent", [](SettingsCheckInput& in, InstallerSettings&) { in.silent = true; in.productFlags |= H(0x200); },
        nullptr},
       {"start URL", [](SettingsCheckInput&, InstallerSettings& s) { s.summaryAndUrls[3] = "http://x/"; }, L"notifications"},
@@ -61,7 +61,7 @@ TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
          r->phases = 1;
          r->action = 2;
        },
-       L"the closing of running applications"},
+       nullptr},
       {"AutoClose asking at install, silent",
        [](SettingsCheckInput& in, InstallerSettings& s) {
          in.silent = true;

@@ -97,8 +97,7 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
   } cases[] = {{"Checked", L"", L"the wizard pages"},
                {"LacksPassword", L"/a", L"the installation password"},
                {"LacksProgressDialog", L"/a", L"the progress dialog"},
-               {"LacksNotifications", L"/a", L"notifications"},
-               {"LacksAskToClose", L"/a", L"the closing of running applications"}};
+               {"LacksNotifications", L"/a", L"notifications"}};
   // A folder that an older build of these fixtures left would hide what these runs leave.
   DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {

@@ -179,7 +179,9 @@ HWND LicenseScrollWindow(HWND page) {
 
 void CheckLicenseScroll(HWND page) {
   HWND text = LicenseScrollWindow(page);
-  SCROLLINFO info = {sizeof info, SIF_ALL};
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
   const bool hasBar = (GetWindowLongW(text, GWL_STYLE) & WS_VSCROLL) != 0 && GetScrollInfo(text, SB_VERT, &info);
   if (IsScrolledToEnd(hasBar, info.nMin, info.nMax, info.nPos, static_cast<int>(info.nPage))) {
     EnableDialogItem(page, 1001, true);

@@ -195,6 +195,16 @@ void StartScrollRule(HWND page) {
   SetTimer(page, kScrollCheckTimer, 200, nullptr);
 }
 
+// The dialog manager selects all of an edit that takes the first focus, which puts the caret
+// and the view at the text's end: the scroll rule would count the licence as read unseen.
+void ShowTextFromItsStart(HWND page) {
+  HWND edit = GetDialogItem(page, kTextControl);
+  if (LicenseTextViewer != nullptr || edit == nullptr) return;
+  SetFocusTo(edit);
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+}
+
 void StartTextPage(HWND page, const String& text, PageLayoutSlot slot, const PageTexts& texts, bool scrollRule) {
   ShowLicenseText(page, text);
   SetTextControlMargins(page);
@@ -208,7 +218,8 @@ INT_PTR TextPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, Page
   switch (message) {
     case WM_INITDIALOG:
       StartTextPage(page, *reinterpret_cast<const String*>(lParam), slot, texts, scrollRule);
-      return TRUE;
+      ShowTextFromItsStart(page);
+      return FALSE;
     case WM_TIMER:
       if (wParam == kScrollCheckTimer) {
         CheckLicenseScroll(page);

@@ -240,15 +240,21 @@ TEST_F(WizardPages, TheGreetingTitlesFollowTheLayout) {
       {3, kPanelLayout, L"M65", nullptr, nullptr},
   };
   Settings.greetingLinkCaption = L"http://127.0.0.1/product";
+  *Settings.texts.At(105, 0) = L"See <a>our site</a>.";
   for (const Row& row : rows) {
     Settings.pageLayouts[kGreetingLayoutSlot] = row.layout;
     ControlState window, banner, bannerText, text, link;
+    std::wstring url;
     bool answered = ShowInstallerMessageDriven(row.style, [&](HWND page) {
       window = ReadControl(page);
       banner = ReadControl(Item(page, 1034));
       bannerText = ReadControl(Item(page, 1035));
       text = ReadControl(Item(page, 1009));
       link = ReadControl(Item(page, 1040));
+      LITEM item = {};
+      item.mask = LIF_ITEMINDEX | LIF_URL;
+      SendMessageW(Item(page, 1040), LM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+      url = item.szUrl;
       SaveShot(page, L"greeting-" + std::to_wstring(row.layout));
       ClickButton(Item(page, 1001));
     });
@@ -263,7 +269,7 @@ TEST_F(WizardPages, TheGreetingTitlesFollowTheLayout) {
     }
     EXPECT_EQ(text.text, row.style == 2 ? L"\r\n\r\nWelcome" : L"Welcome") << at;
     EXPECT_EQ(link.className, L"SysLink") << at;
-    EXPECT_NE(link.text.find(L"http://127.0.0.1/product"), std::wstring::npos) << at << ": " << Narrow(link.text);
+    EXPECT_EQ(url, L"http://127.0.0.1/product") << at;
   }
 }
 

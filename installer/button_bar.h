@@ -17,8 +17,8 @@ struct MB_Button {
   int32_t imageResource = 0;
   Rect rect;  // in the parent's client coordinates, inclusive
 };
-
 VQ_ELEMENT_TYPE_NAME(MB_Button, "struct MB_Button")
+
 
 // The process-wide holder of the image resource (4 to 7).
 GdiObjectHolder& ButtonImageHolder(int imageResource);

@@ -322,8 +322,7 @@ StepEnd DecideStartMenuFolder() {
 
 StepEnd PrepareInstallStart() {
   CreateProgressDialog();
-  // The "installing" notification: this build refuses every notification address, so there
-  // is none to queue.
+  QueueSettingsNotification(NotificationUrl::kInstalling);
   InstallLog::Open();
   GrantStartMenuFolder();
   if (!Elevation()) InstallLog::WriteW(String(L"Warning: the installer does not have admin rights.\r\n\r\n"));

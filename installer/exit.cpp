@@ -7,7 +7,9 @@
 #include "installer/chunk_decoder.h"
 #include "installer/install_log.h"
 #include "installer/install_restore_point.h"
+#include "installer/message_boxes.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/run_state.h"
 #include "system/outside_call.h"
 
@@ -16,6 +18,7 @@ namespace {
 constexpr int kInstallCancelledMessage = 98;
 constexpr int kUninstallCancelledMessage = 101;
 constexpr int kCancelCaptionMessage = 111;
+const wchar_t kInstallCancelledText[] = L"Installation cancelled by the user.";
 // Enough for what destroying two windows leaves behind; a window that keeps posting to
 // itself must not hold the exit up.
 constexpr int kMaxPendingMessages = 10000;
@@ -53,18 +56,43 @@ void ExitInstaller(int code) {
   EndBegunRestorePoint();
   StopChunkDecoding();
   DeleteTempLog();
+  StopWebNotifications();
   if (!RunGuarded([](void*) { TearDown(); }, nullptr)) TerminateProcess(GetCurrentProcess(), UINT(code));
   ExitProcess(UINT(code));
 }
 
-// With no text table yet the box would be empty, so it is left out then.
+namespace {
+
+String CancelledText() {
+  String text = GetMessageText(UninstallMode ? kUninstallCancelledMessage : kInstallCancelledMessage);
+  if (text.LengthW() == 0 && !UninstallMode) text = kInstallCancelledText;
+  return text;
+}
+
+void NoProblemReport(const String&) {}
+
+// Files written before the cancel stay, so Install.log keeps the run's lines and names the
+// end. The cancel notification already tells of it: no problem report goes out beside it,
+// and no closing dialog stands between the user's answer and the end.
+void FinishLogOfCancelledRun(const String& text) {
+  if (!InstallLog::IsOpen()) return;
+  if (FailureText.LengthW() > 0) FailureText.AppendW(L"\r\n");
+  FailureText.Append(text);
+  void (*queueProblemReport)(const String&) = InstallLogSeams.queueProblemReport;
+  InstallLogSeams.queueProblemReport = NoProblemReport;
+  FinishInstallLog(FailureText, ExistingInstallation, false);
+  InstallLogSeams.queueProblemReport = queueProblemReport;
+}
+
+}  // namespace
+
+// With no text table yet the uninstaller's box would be empty, so it is left out then.
 void AbortSetup() {
-  if (!AutomaticMode) {
-    String text = GetMessageText(UninstallMode ? kUninstallCancelledMessage : kInstallCancelledMessage);
-    if (text.LengthW() > 0) {
-      MessageBoxW(GetDialogParent(), text.TextW(), GetMessageText(kCancelCaptionMessage).TextW(),
-                  MB_OK | MB_ICONWARNING);
-    }
+  QueueCancelNotification();
+  String text = CancelledText();
+  FinishLogOfCancelledRun(text);
+  if (!AutomaticMode && text.LengthW() > 0) {
+    ShowMessage(text, GetMessageText(kCancelCaptionMessage), MB_OK | MB_ICONWARNING);
   }
   ExitInstaller(1);
 }

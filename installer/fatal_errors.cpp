@@ -7,6 +7,7 @@
 #include "installer/install_log.h"
 #include "installer/message_boxes.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/run_state.h"
 #include "system/error_text.h"
 
@@ -67,6 +68,7 @@ void FatalInstallerError(int code, bool withSystemError) {
   // Once the install phase has begun, files may already be written: Install.log keeps the
   // run's lines and a summary that names the code, and the problem report goes out once.
   if (InstallLog::IsOpen()) FinishInstallLog(FailureText, ExistingInstallation, false);
+  else QueueSettingsNotification(NotificationUrl::kProblem);
   FatalErrorW(text.TextW());
 }
 

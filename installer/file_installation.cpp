@@ -483,6 +483,8 @@ void InstallNextRecord(DataChunks& data, uint32_t size, int progress) {
 
 }  // namespace
 
+void (*AfterDataFile)(int recordsDone) = nullptr;
+
 void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
   ShowStatusMessage(kProcessingFilesMessage);
   SetProgressPosition(26);
@@ -496,6 +498,7 @@ void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes) {
     FileLoopPace.NextFile();
     if (FileLoopPace.due && data.NeedsChunk()) ShowStatusMessage(kReadingChunkMessage);
     InstallNextRecord(data, fileSizes.At(i), 28 + int(62LL * i / count));
+    if (AfterDataFile != nullptr) AfterDataFile(i + 1);
   }
   FileLoopPace.Stop();
   LastPreparedFolder.Stop();

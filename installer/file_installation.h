@@ -35,6 +35,9 @@ constexpr uint32_t kFlagsHidePathsInStatus = 0x20000;
 // counts. Every payload fault ends the run through the fatal path, with the files before
 // it complete and nothing of the faulty record written.
 void InstallFiles(DataChunks& data, PodVector<uint32_t>& fileSizes);
+// Called with the count of records done after each one: nothing unless a test build puts a
+// hook here, to hold a run between two files.
+extern void (*AfterDataFile)(int recordsDone);
 
 // The lists emptied, the installed set sized for count files.
 void ResetFileLists(int count);

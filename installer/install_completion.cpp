@@ -2,12 +2,14 @@
 #include "installer/install_completion.h"
 
 #include "core/code_pages.h"
+#include "installer/background_window.h"
 #include "installer/exit.h"
 #include "installer/install_log.h"
 #include "installer/install_restore_point.h"
 #include "installer/installer_batch.h"
 #include "installer/message_boxes.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/page_wait.h"
 #include "installer/payload_phases.h"
 #include "installer/restart_request.h"
@@ -94,6 +96,7 @@ void LaunchAfterInstall() {
 }  // namespace
 
 bool CompleteInstallRecord() {
+  KeepBackgroundPicture();
   SaveReadmeAndLicenceTexts();
   if (HasFlagL(kFlagsAddToPath)) EditSystemPath(true, RunSettings().addToPathSubfolder);
   SetProgressPosition(kPathProgress);
@@ -115,6 +118,7 @@ bool CompleteInstallRun() {
   SetProgressPosition(kDoneProgress);
   WriteUninstallDataFile();
   RunPostInstallationBatch();
+  QueueCompletionNotification();
   NotifyDesktopChanged(RunSettings().shortcutMode == 1);
   CommitInstallRestorePoint();
   WaitSincePageChange(RunSettings().pageWait);

@@ -12,6 +12,7 @@
 #include "installer/installed_file_write.h"
 #include "installer/message_boxes.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/payload_section.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
@@ -45,8 +46,7 @@ const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kSectionSeparator[] = "\r\n\r\n**********************************************\r\n";
 const char kFailureSummaryHeading[] = "*** FAILURE SUMMARY ***\r\n";
 
-// Until notifications exist there is no queue to hand the report to.
-void QueueNoProblemReport(const String&) {}
+void QueueProblemReport(const String& url) { QueueWebNotification(url, true); }
 
 // A run that would need the summary page ends earlier, at the settings check, so the page is
 // never asked for here.
@@ -214,7 +214,7 @@ void FinishLogging(const String& failure, bool earlierInstallation, bool interac
 
 }  // namespace
 
-InstallLogHooks InstallLogSeams = {QueueNoProblemReport, ShowPlainClosingDialog, ViewInstallLog};
+InstallLogHooks InstallLogSeams = {QueueProblemReport, ShowPlainClosingDialog, ViewInstallLog};
 
 // Our own code raises only std::bad_alloc (an allocation that keeps failing); the closing work
 // is then abandoned, but the temporary file must not outlive the run.

@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "installer/app_info.h"
 #include "installer/application_closing.h"
+#include "installer/background_window.h"
 #include "installer/command_line_atoms.h"
 #include "installer/destination.h"
 #include "installer/exit.h"
@@ -17,6 +18,7 @@
 #include "installer/install_restore_point.h"
 #include "installer/installer_batch.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/payload_phases.h"
 #include "installer/registration.h"
 #include "installer/registry_steps.h"
@@ -26,9 +28,11 @@
 #include "installer/settings_check.h"
 #include "installer/shortcut_steps.h"
 #include "installer/startup_checks.h"
+#include "installer/status_line.h"
 #include "installer/uninstall_list.h"
 #include "installer/uninstaller.h"
 #include "installer/uninstaller_shortcuts.h"
+#include "net/network_startup.h"
 #include "system/command_line.h"
 #include "system/directories.h"
 #include "system/dynamic_library.h"
@@ -46,12 +50,10 @@ void InstallCrashFilter() {}
 void EnableTakeOwnershipPrivilege() { EnablePrivilege("SeTakeOwnershipPrivilege", true, GetCurrentProcess()); }
 
 void LoadProgramIcons(HINSTANCE instance) {
-  auto load = [instance](int widthMetric, int heightMetric) {
-    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(widthMetric),
-                                         GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
-  };
-  SmallProgramIcon = load(SM_CXSMICON, SM_CYSMICON);
-  LargeProgramIcon = load(SM_CXICON, SM_CYICON);
+  Background.smallIcon.LoadFromResource(1, instance, GetSmallIconSize());
+  InstallerLargeIcon.LoadFromResource(1, instance, GetIconSize());
+  SmallProgramIcon = Background.smallIcon.Get();
+  LargeProgramIcon = InstallerLargeIcon.Get();
 }
 
 bool Always() { return true; }
@@ -65,6 +67,13 @@ bool WithGreeting() { return !AutomaticMode && !HasFlagH(0x800); }
 // Each step of the shortcut phase keeps its own conditions; the phase runs when one has work.
 bool WithShortcuts() { return ShortcutPhaseHasWork(); }
 bool WithRestorePoint() { return HasFlagF(0x2); }
+// A cancel between the Uninstall key and Uninstall.DAT would leave a product whose
+// uninstaller cannot load its data: the page's Cancel closes as the record's phase is
+// reached, before anything of it is written.
+bool ClosingCancel() {
+  CloseProgressCancel();
+  return true;
+}
 
 // The phases after the data phase run only when the settings or the data phase gave them
 // something to do.
@@ -93,10 +102,10 @@ bool EmptyUninstallList() {
 
 bool FinishRun() { ExitInstaller(1); }
 
-// The settings check refused every notification address, so the start has nothing to send
-// and the network library is not needed yet.
 bool StartRun() {
   ReplaceTitleTags();
+  NetworkStartup();
+  QueueSettingsNotification(NotificationUrl::kStart);
   return true;
 }
 
@@ -107,7 +116,7 @@ const RunPhase kPhases[] = {
     {1, Always, EmptyUninstallList, nullptr},
     {2, Always, ReadPayloadSection, nullptr},
     {3, Always, ReadAndCheckSettings, nullptr},
-    {4, WithBackgroundWindow, nullptr, L"the background window"},
+    {4, WithBackgroundWindow, ShowRunBackgroundWindow, nullptr},
     {5, Always, StartRun, nullptr},
     {6, Always, CheckOwnFileHead, nullptr},
     {7, NotAutomatic, nullptr, L"the language choice"},
@@ -134,7 +143,7 @@ const RunPhase kPhases[] = {
     {27, WithUninstallerShortcuts, AddUninstallerShortcuts, nullptr},
     {28, WithShortcuts, MakeShortcutsAndPins, nullptr},
     {29, WithRegistryEntries, AddRegistryEntriesAndExceptions, nullptr},
-    {30, Always, CompleteInstallRecord, nullptr},
+    {30, ClosingCancel, CompleteInstallRecord, nullptr},
     {31, Always, CompleteInstallRun, nullptr},
     {32, Always, FinishRun, nullptr},
 };
@@ -168,7 +177,10 @@ void PrepareProcess(HINSTANCE instance) {
 // its folders go once this process has ended.
 void RunUninstall() {
   if (UninstallKeyName.LengthW() == 0) ShowUsage(String(L"Product name required"));
-  if (RunUninstaller(UninstallKeyName)) WriteSelfDeleteBatch(UninstallerOfRun());
+  if (RunUninstaller(UninstallKeyName)) {
+    QueueSettingsNotification(NotificationUrl::kUninstalled);
+    WriteSelfDeleteBatch(UninstallerOfRun());
+  }
   ExitInstaller(0);
 }
 

@@ -15,31 +15,10 @@ namespace {
 
 using Input = SettingsCheckInput;
 
-constexpr uint64_t H(uint32_t bits) { return uint64_t{bits} << 32; }
-bool Has(const Input& in, uint64_t bits) { return (in.productFlags & bits) != 0; }
-bool HasF(const Input& in, uint32_t bits) { return (in.productFlags2 & bits) != 0; }
 const InstallerSettings& S(const Input& in) { return *in.settings; }
-bool NotBlank(const String& text) { return !text.IsBlankA(); }
-bool NotBlankW(const String& text) { return !text.IsBlankW(); }
-
-// The summary and link slots that are not notification addresses.
-constexpr int kFirstStartUrl = 3;
-constexpr int kGreetingLinkSlot = 10;
-constexpr int kUrlSlots = 13;
 
 bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }
-bool BackgroundWindow(const Input& in) { return !Has(in, 0x20000000); }
-bool ProgressDialog(const Input& in) { return Has(in, H(0x80000)); }
-
-bool Notifications(const Input& in) {
-  for (int i = kFirstStartUrl; i < kUrlSlots; ++i) {
-    if (i != kGreetingLinkSlot && NotBlank(S(in).summaryAndUrls[i])) return true;
-  }
-  return false;
-}
-
-bool KeptBackgroundPicture(const Input& in) { return Has(in, 0x8000) && S(in).backgroundPicture.Length() > 0; }
 
 struct LackingRow {
   bool (*asks)(const Input&);
@@ -47,12 +26,8 @@ struct LackingRow {
 };
 
 const LackingRow kLackingRows[] = {
-    {BackgroundWindow, L"the background window"},
     {WizardPages, L"the wizard pages"},
     {Password, L"the installation password"},
-    {ProgressDialog, L"the progress dialog"},
-    {Notifications, L"notifications"},
-    {KeptBackgroundPicture, L"keeping the background picture"},
 };
 
 }  // namespace

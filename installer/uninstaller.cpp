@@ -7,6 +7,7 @@
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
 #include "installer/message_texts.h"
+#include "installer/notifications.h"
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/session_number.h"
@@ -112,7 +113,8 @@ void ReadOptions(UninstallerState& state) {
   state.fonts = ReadAnsi(key, "ProductFonts");
   state.fontMode = key.ReadIntW(L"UninstallFonts", 2, 0);
   Settings.shortcutMode = uint8_t(key.ReadIntW(L"ShortcutMode", 0, 0));
-  state.notifyUrl = ReadAnsi(key, "NotifyURL");
+  // The dispatch queues the uninstall notification from the settings once the run succeeded.
+  state.notifyUrl = Settings.summaryAndUrls[int(NotificationUrl::kUninstalled)] = ReadAnsi(key, "NotifyURL");
   state.supportOffer = ReadWide(key, L"SupportOffer");
   String taskbar;
   key.ReadStringW(taskbar, L"TaskbarText", String(L"Setup"), kRegWide);
@@ -167,7 +169,6 @@ const wchar_t* LackingPart(const UninstallerState& state) {
   if (!SilentMode && !HasFlagL(0x20000000)) return L"the background window";
   if (!SilentMode && HasFlagH(0x80000)) return L"the uninstall progress page";
   if (!SilentMode && HasAskToCloseRecord()) return L"the question to close a running application";
-  if (!state.notifyUrl.IsBlankA()) return L"notifications";
   return nullptr;
 }
 

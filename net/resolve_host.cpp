@@ -10,7 +10,15 @@
 #include "net/host_to_ascii.h"
 #include "net/url.h"
 
-HostLookupFunction system_host_lookup = gethostbyname;
+namespace {
+
+// The address of gethostbyname would name WS2_32's own entry, not its import slot, and so
+// bring the library back into the import table (see winsock_binding.cpp).
+hostent* __stdcall LookUpWithWinsock(const char* name) { return gethostbyname(name); }
+
+}  // namespace
+
+HostLookupFunction system_host_lookup = LookUpWithWinsock;
 
 namespace {
 

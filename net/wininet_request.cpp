@@ -25,6 +25,7 @@ using HttpSendRequestAFn = BOOL(WINAPI*)(HINTERNET, LPCSTR, DWORD, LPVOID, DWORD
 using HttpQueryInfoAFn = BOOL(WINAPI*)(HINTERNET, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetReadFileFn = BOOL(WINAPI*)(HINTERNET, LPVOID, DWORD, LPDWORD);
 using InternetCloseHandleFn = BOOL(WINAPI*)(HINTERNET);
+using InternetSetOptionAFn = BOOL(WINAPI*)(HINTERNET, DWORD, LPVOID, DWORD);
 
 // The bound entry points; every one is tested before use.
 struct WinInetFunctions {
@@ -42,6 +43,7 @@ struct WinInetFunctions {
   void* internetOpenUrlA = nullptr;
   void* internetOpenUrlW = nullptr;
   void* internetReadFile = nullptr;
+  void* internetSetOption = nullptr;
   void* internetDial = nullptr;
   void* internetHangUp = nullptr;
 };
@@ -72,6 +74,7 @@ bool BindWinInet() {
       {"InternetOpenUrlA", &functions.internetOpenUrlA, true},
       {"InternetOpenUrlW", &functions.internetOpenUrlW, true},
       {"InternetReadFile", &functions.internetReadFile, true},
+      {"InternetSetOptionA", &functions.internetSetOption, true},
       {"InternetDialA", &functions.internetDial, true},
       {"InternetHangUp", &functions.internetHangUp, true},
       {nullptr, nullptr, false},
@@ -84,6 +87,18 @@ void CloseInternetHandle(HINTERNET handle) {
   if (handle == nullptr || functions.internetCloseHandle == nullptr) return;
   const DWORD error = GetLastError();
   CallGuarded([&] { Bound<InternetCloseHandleFn>(functions.internetCloseHandle)(handle); });
+  SetLastError(error);
+}
+
+// Each handle keeps its own time-outs; a failure leaves WinInet's, which is no reason to
+// give the request up.
+void SetExchangeTimeouts(HINTERNET handle, uint32_t milliseconds) {
+  if (handle == nullptr || milliseconds == 0 || functions.internetSetOption == nullptr) return;
+  const DWORD error = GetLastError();
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+    DWORD value = milliseconds;
+    CallGuarded([&] { Bound<InternetSetOptionAFn>(functions.internetSetOption)(handle, option, &value, sizeof value); });
+  }
   SetLastError(error);
 }
 
@@ -190,6 +205,7 @@ int WinInetHttpRequest(const WinInetRequestParams& params) {
         INTERNET_SERVICE_HTTP, 0, 0);
   });
   if (connection == nullptr) return kWinInetRequestFailed;
+  SetExchangeTimeouts(connection, params.exchangeTimeoutMs);
   const char* verb = params.verb && *params.verb ? params.verb : "GET";
   LPCSTR acceptTypes[] = {"*/*", nullptr};
   HINTERNET request = nullptr;
@@ -197,6 +213,7 @@ int WinInetHttpRequest(const WinInetRequestParams& params) {
     request = Bound<HttpOpenRequestAFn>(functions.httpOpenRequest)(connection, verb, params.objectPath, "HTTP/1.0",
                                                                   nullptr, acceptTypes, OpenRequestFlags(params.flags), 0);
   });
+  SetExchangeTimeouts(request, params.exchangeTimeoutMs);
   int status = request ? SendAndQueryStatus(request, params) : kWinInetRequestFailed;
   if (status == 200 && (params.flags & kWinInetNoBody) == 0) {
     status = functions.internetReadFile ? ReadBody(request, params, status) : kWinInetReadFailed;

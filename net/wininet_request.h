@@ -31,6 +31,9 @@ struct WinInetRequestParams {
   const char* verb = nullptr;  // "GET" when null or empty
   int32_t port = 80;  // 0 to 65535 (0: the service's default); others fail with ERROR_INVALID_PARAMETER
   uint32_t timeLimitMs = 0;  // for reading the body
+  // Connect, send and receive time-outs of the request's handles; 0 keeps WinInet's own,
+  // under which Wine waits for an answer that never comes as long as the peer stays.
+  uint32_t exchangeTimeoutMs = 0;
 };
 
 // The agent InitWinInet names when it is given none; the installer sets its product's name.

@@ -145,8 +145,9 @@ TEST_F(CompletionRun, TheImageUninstallerCarriesTheSettingsIcon) {
       << Narrow(run.boxes[0].text);
 }
 
-// An icon that can't be read leaves the uninstaller as it was written, and says so.
-TEST_F(CompletionRun, ADamagedIconLeavesTheUninstallerWithoutOne) {
+// An icon that can't be read leaves the uninstaller as it was written (with the installer's
+// own icon), and says so.
+TEST_F(CompletionRun, ADamagedIconLeavesTheUninstallerWithTheInstallersIcon) {
   UseProduct(L"DamagedIcon");
   std::wstring dir = folder_ / L"product";
   std::string log = Install("CompletionDamagedIcon", dir);
@@ -155,8 +156,14 @@ TEST_F(CompletionRun, ADamagedIconLeavesTheUninstallerWithoutOne) {
   std::wstring uninstaller = dir + L"\\Uninstall\\uninstall.exe";
   HMODULE module = LoadLibraryExW(uninstaller.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(ResourceOf(module, 14, 1), "<none>");
-  EXPECT_EQ(ResourceOf(module, 3, 1), "<none>");
+  std::wstring installer = WriteAttachedInstaller(folder_.Path(), "CompletionDamagedIcon");
+  HMODULE own = LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(ResourceOf(own, 14, 1), "<none>");
+  EXPECT_EQ(ResourceOf(module, 14, 1), ResourceOf(own, 14, 1));
+  EXPECT_EQ(ResourceOf(module, 3, 1), ResourceOf(own, 3, 1));
+  FreeLibrary(own);
+  DeleteFileW(installer.c_str());
   FreeLibrary(module);
   InstallerRun run = RunInstallerWith(uninstaller, L"/x");
   ExpectAnInstallationRun(run, uninstaller);

@@ -7,8 +7,11 @@
 #include "core/fatal.h"
 #include "installer/app_info.h"
 #include "installer/fatal_errors.h"
+#include "installer/install_log.h"
+#include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "tests/support/child_process.h"
+#include "tests/system/test_folder.h"
 
 namespace {
 
@@ -41,6 +44,41 @@ TEST(AbortSetup, EndsWithOneWithoutABoxWhenAutomatic) {
   ChildOutcome r = RunCaseInChild();
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 1u);
+}
+
+// A cancel once files may have been written: Install.log keeps the run's lines and names the
+// cancel (the built-in text when message 98 is empty), and no problem report goes out beside
+// the cancel notification, although the run counts as failed and has an address for one.
+TEST(AbortSetup, FinishesTheLogWithoutAProblemReport) {
+  const wchar_t* const texts[] = {L"Cancelled here.", L""};
+  const char* const ends[] = {"Cancelled here.", "Installation cancelled by the user."};
+  if (InChildCase()) {
+    wchar_t folder[MAX_PATH] = {}, row[8] = {};
+    GetEnvironmentVariableW(L"VQ_ABORT_FOLDER", folder, MAX_PATH);
+    GetEnvironmentVariableW(L"VQ_ABORT_ROW", row, 8);
+    InstallDirW = folder;
+    AutomaticMode = true;
+    Settings.texts.Reset(1, 120);
+    *Settings.texts.At(98, 0) = texts[row[0] == L'1'];
+    Settings.summaryAndUrls[12] = "http://127.0.0.1/problem";
+    InstallLogSeams.queueProblemReport = [](const String&) { RecordFatalText("problem report queued"); };
+    if (InstallLog::Open()) InstallLog::WriteCStringA("C:\\app\\one.txt\r\n");
+    AbortSetup();
+  }
+  for (int i = 0; i < 2; ++i) {
+    TestFolder folder(L"abort-setup-log");
+    SetEnvironmentVariableW(L"VQ_ABORT_FOLDER", folder.Path().c_str());
+    SetEnvironmentVariableW(L"VQ_ABORT_ROW", std::to_wstring(i).c_str());
+    ChildOutcome r = RunCaseInChild();
+    SetEnvironmentVariableW(L"VQ_ABORT_FOLDER", nullptr);
+    SetEnvironmentVariableW(L"VQ_ABORT_ROW", nullptr);
+    EXPECT_EQ(r.exitCode, 1u) << i;
+    EXPECT_EQ(r.fatalText, "") << i;
+    std::string log = TestFolder::Read(folder / L"Install.log");
+    const std::string end = std::string("C:\\app\\one.txt\r\n\r\n*** FAILURE SUMMARY ***\r\n") + ends[i];
+    ASSERT_GE(log.size(), end.size()) << i << log;
+    EXPECT_EQ(log.substr(log.size() - end.size()), end) << i << log;
+  }
 }
 
 void SilentFatalInChild(bool wide) {

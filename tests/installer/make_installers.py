@@ -10,12 +10,15 @@ of the start-up checks, some of them signed with a key and certificate made for 
 what a run loads, starts and reads (the second program is again the recording build), "registration"
 the silent installations of COM servers and type libraries, "shortcuts" those of shortcuts and pins,
 "completion" those of the run's ends (restore point, the uninstaller's icon), "pair" the uninstall
-pair's product and the uninstaller's AutoClose run, "boxes" automatic runs that show boxes. Further
-arguments
+pair's product and the uninstaller's AutoClose run, "boxes" automatic runs that show boxes,
+"progress" the automatic runs that show the progress page (on the recording build, which holds
+them for the test), "background" automatic runs of the recording build that show the background
+window. Further arguments
 NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
 import os
+import struct
 import subprocess
 import sys
 
@@ -114,7 +117,6 @@ def described_checks():
             ("SingleInstance", checked(L_SINGLE_INSTANCE), None),
             ("LacksPassword", checked(installation_password="secret"), None),
             ("LacksProgressDialog", checked(0x80000 << 32), None),
-            ("LacksNotifications", checked(notify_start="http://127.0.0.1/start"), None),
             ("FaultFirewallLine", checked(firewall_entries="app.exe;Name;1\r\n"), None),
             ("FaultUninstallValueType", checked(uninstall_values=[{"name": "Kind", "type": 3, "value": "x"}]), None),
             ("FaultProductRegistry", checked(product_registry="\\"), None),
@@ -668,10 +670,77 @@ def described_pair():
                             "product_flags2": F_PRE_AND_POST_TITLED, "files": files, "settings": pair}),
             ("UninstAutoClose", {"product_flags": flags, "files": [{"name": "a.txt", "data": "alpha"}],
                                  "settings": closing})]
+H_SHOW_PROGRESS = 0x80000 << 32
+L_NO_CANCEL = 0x200000
+# The progress page's runs, in the order of tests/installer/progress_run_test.cpp.
+PROGRESS_FILES = [{"name": "one.txt", "data": "one " * 40}, {"name": "two.txt", "data": "two " * 400},
+                  {"name": "three.txt", "data": "three"}]
+
+
+def progress_product(word, layout, extra_flags=0):
+    """An automatic run with the progress page in the layout: every text "M<id>", the page
+    centred, no background window (a window of its own), three files."""
+    layouts = [0] * 8
+    layouts[6] = layout
+    flags = (payload.L_UNINSTALL | L_LOG_ALWAYS | L_LOG_EVERY_FILE | payload.L_XZ_CHUNKS | NO_BACKGROUND_WINDOW |
+             H_SHOW_PROGRESS | extra_flags)
+    texts = ["M%d" % i for i in range(TEXT_COUNT)]
+    settings = dict(silent_settings("Progress" + word), texts=texts, page_layouts=layouts, progress_position=27)
+    return {"product_flags": flags, "settings": settings, "files": PROGRESS_FILES}
+
+
+def described_progress():
+    rows = [("ProgressLayout%d" % layout, progress_product("Layout%d" % layout, layout)) for layout in range(4)]
+    rows.append(("ProgressNoCancel", progress_product("NoCancel", 0, L_NO_CANCEL)))
+    rows += [("ProgressCancel" + answer, progress_product("Cancel" + answer, 1)) for answer in ("No", "Yes")]
+    return rows
+L_KEEP_PICTURE = 0x8000
+H_MAXIMIZED = 0x100 << 32
+# The background run's look, as tests/installer/background_run_test.cpp reads it back.
+BACKGROUND_COLOR = 0x604020
+BACKGROUND_TITLE_COLOR = 0x10F0F0
+BACKGROUND_SECOND_LINE_COLOR = 0x40E0FF
+BACKGROUND_PICTURE_COLORS = (0x30C010, 0xC01090)
+
+
+def bmp_file(width, height, left, right):
+    """A 24-bit .bmp file: the left half of each row one colour (red in the low byte), the right half the other."""
+    stride = (width * 3 + 3) // 4 * 4
+
+    def row():
+        line = b"".join(bytes([c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF]) for c in
+                        [left] * (width // 2) + [right] * (width - width // 2))
+        return line.ljust(stride, b"\0")
+    pixels = row() * height
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    head = b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    return head + info + pixels
+
+
+BACKGROUND_PICTURE = bmp_file(40, 20, *BACKGROUND_PICTURE_COLORS)
+
+
+def described_background():
+    """(name, description): automatic runs that show the background window, held at phase 30
+    by the recording build while the test reads the window."""
+    settings = dict(SILENT_SETTINGS, taskbar_text="Vexamo Background Taskbar", display_title="Vexamo Shown Title",
+                    title_position=2, title_color=BACKGROUND_TITLE_COLOR, top_color=BACKGROUND_COLOR,
+                    bottom_color=BACKGROUND_COLOR, background_picture=BACKGROUND_PICTURE, bitmap_tpi=0xFFFFFFFF,
+                    bitmap_size=50, stretch_mode=1, title_size=1.0, copyright_pos=6,
+                    copyright_color=BACKGROUND_SECOND_LINE_COLOR, copyright_size=1.0,
+                    copyright_text="Vexamo second line", copyright_font="Arial Bold")
+    files = [{"name": "a.txt", "data": "alpha"}]
+    return [("BackgroundKept", {"product_flags": L_KEEP_PICTURE | H_MAXIMIZED, "files": files, "settings": settings}),
+            ("BackgroundNotKept", {"product_flags": H_MAXIMIZED, "files": files,
+                                   "settings": dict(settings, title_size=float("nan"))})]
 
 
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "progress":
+        return [("recording", n, desc, False, None) for n, desc in described_progress()]
+    if name == "background":
+        return [("recording", n, desc, False, None) for n, desc in described_background()]
     if name == "completion":
         return [("installer", n, desc, False, None) for n, desc in described_completion()]
     if name == "boxes":

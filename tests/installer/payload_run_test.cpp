@@ -55,9 +55,9 @@ TEST_F(PayloadRuns, AnotherPayloadVersionIsNamed) {
 }
 
 // Phases 1 to 3 pass; the settings check then names what the payload's flags ask for that
-// this build lacks: the background window, or without it the wizard pages.
+// this build lacks: the wizard pages, with the background window or without it.
 TEST_F(PayloadRuns, AWellFormedPayloadRunsUntilThisBuildEnds) {
-  EXPECT_EQ(OneErrorBox("WellFormed"), Wide(MissingPartText(L"the background window")));
+  EXPECT_EQ(OneErrorBox("WellFormed"), Wide(MissingPartText(L"the wizard pages")));
   EXPECT_EQ(OneErrorBox("WithoutBackgroundWindow"), Wide(MissingPartText(L"the wizard pages")));
 }
 

@@ -4,6 +4,11 @@
 // With the environment variable VQ_HOLD_AT set to a phase number, the run holds before that
 // phase's step: it writes "held.txt" beside the program and goes on once "go.txt" appears
 // there, or after kHoldLimitMs, so that a test can change the world around a running run.
+// With VQ_HOLD_AFTER_FILE set to n, it holds in the same way after the data phase's n-th file,
+// with "file-held.txt" and "file-go.txt". While held it keeps dispatching its window messages,
+// so that a test can drive the progress page meanwhile (and cancel the run there). With
+// VQ_HOLD_AT_PAGE_CLOSE set to 1, it holds likewise just before the progress page closes, with
+// "page-held.txt" and "page-go.txt".
 // With a file "stop-mid-write" beside it, the run ends itself half-way through its first file
 // (exit 77); with "spoil-read-back", every file it reads back differs from what it wrote.
 #include <cstdio>
@@ -11,9 +16,12 @@
 #include <string>
 
 #include "core/platform.h"
+#include "installer/file_installation.h"
 #include "installer/restart_request.h"
 #include "installer/run_phases.h"
+#include "installer/status_line.h"
 #include "system/file_replace.h"
+#include "ui/message_pump.h"
 
 namespace {
 
@@ -29,21 +37,34 @@ std::wstring BesideProgram(const wchar_t* name) {
   return text.substr(0, text.rfind(L'\\') + 1) + name;
 }
 
-int HoldPhase() {
+int NumberFromEnvironment(const wchar_t* name) {
   wchar_t value[16] = {};
-  DWORD n = GetEnvironmentVariableW(L"VQ_HOLD_AT", value, 16);
+  DWORD n = GetEnvironmentVariableW(name, value, 16);
   return n > 0 && n < 16 ? _wtoi(value) : 0;
 }
 
-void HoldBeforePhase(int phase) {
-  if (phase != HoldPhase()) return;
-  HANDLE held = CreateFileW(BesideProgram(L"held.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+// Marks the hold with its file, then pumps until the go file appears or the limit passes.
+void HoldUntilGo(const wchar_t* heldName, const wchar_t* goName) {
+  HANDLE held = CreateFileW(BesideProgram(heldName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-  std::wstring go = BesideProgram(L"go.txt");
+  std::wstring go = BesideProgram(goName);
   for (DWORD waited = 0; waited < kHoldLimitMs; waited += kHoldPollMs) {
+    PumpPendingMessages();
     if (GetFileAttributesW(go.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    Sleep(kHoldPollMs);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kHoldPollMs, QS_ALLINPUT);
   }
+}
+
+void HoldBeforePhase(int phase) {
+  if (phase == NumberFromEnvironment(L"VQ_HOLD_AT")) HoldUntilGo(L"held.txt", L"go.txt");
+}
+
+void HoldBeforePageCloses() {
+  if (NumberFromEnvironment(L"VQ_HOLD_AT_PAGE_CLOSE") == 1) HoldUntilGo(L"page-held.txt", L"page-go.txt");
+}
+
+void HoldAfterFile(int recordsDone) {
+  if (recordsDone == NumberFromEnvironment(L"VQ_HOLD_AFTER_FILE")) HoldUntilGo(L"file-held.txt", L"file-go.txt");
 }
 
 bool RecordRestart(int kind, int options, DWORD reason) {
@@ -100,6 +121,8 @@ bool AskedFor(const wchar_t* request) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestartWindowsCall = RecordRestart;
   BeforePhaseStep = HoldBeforePhase;
+  AfterDataFile = HoldAfterFile;
+  BeforeProgressPageCloses = HoldBeforePageCloses;
   if (AskedFor(L"stop-mid-write")) WholeFileWriteBytes = StopMidWrite;
   if (AskedFor(L"spoil-read-back")) BeforeWholeFileReadBack = SpoilBeforeReadBack;
   RunInstaller(instance);

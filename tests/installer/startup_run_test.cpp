@@ -95,9 +95,7 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
     const wchar_t* arguments;
     const wchar_t* words;
   } cases[] = {{"Checked", L"", L"the wizard pages"},
-               {"LacksPassword", L"/a", L"the installation password"},
-               {"LacksProgressDialog", L"/a", L"the progress dialog"},
-               {"LacksNotifications", L"/a", L"notifications"}};
+               {"LacksPassword", L"/a", L"the installation password"}};
   // A folder that an older build of these fixtures left would hide what these runs leave.
   DeleteDirectoryTreeW(kLacksFolder, 0);
   for (const auto& c : cases) {

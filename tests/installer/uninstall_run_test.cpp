@@ -433,8 +433,6 @@ TEST_F(UninstallRun, RunsNeedingMissingPartsChangeNothing) {
        true, L"the uninstall progress page"},
       {"ask record", [](UninstallRun& t) { t.AppendToData("\r\n\r\n[AutoClose]\r\nVexamoClass,,app.exe,2\r\n"); }, true,
        L"the question to close a running application"},
-      {"notification", [](UninstallRun& t) { WriteText(t.Key(), L"NotifyURL", L"http://127.0.0.1:9/u"); }, true,
-       L"notifications"},
   };
   for (const auto& row : rows) {
     Install("UninstPlain", L"Plain");

@@ -175,7 +175,15 @@ def bulk(conn):
         conn.sendall(b"0\r\n\r\n")
 
 
+def silent(conn):
+    """Reads the request and answers nothing while the client stays, for two minutes at most."""
+    read_request(conn)
+    conn.settimeout(120)
+    conn.recv(1)
+
+
 scenarios = {name: answer(name) for name in ANSWERS}
+scenarios["SILENT"] = silent
 scenarios["BULK"] = bulk
 scenarios["RESET_UNTIL_CLOSE"] = reset_until_close
 scenarios["TRICKLE"] = trickle

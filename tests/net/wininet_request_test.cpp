@@ -118,6 +118,22 @@ TEST_F(WinInetTest, SecureFlagSpeaksTlsToThePort) {
   EXPECT_EQ(400, WinInetHttpRequest(params)) << "clear text to the TLS port";
 }
 
+// Under Wine 8 WinInet's own receive time-out never ends a wait for an answer: a peer that
+// reads the request and keeps silent holds the request as long as it stays.
+TEST_F(WinInetTest, ExchangeTimeoutEndsTheWaitForAnAnswerThatNeverComes) {
+  String body("stale");
+  WinInetRequestParams params = Params("/", &body);
+  params.port = PortOf("VQ_HTTP_SILENT");
+  ASSERT_NE(0, params.port);
+  params.exchangeTimeoutMs = 1000;
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(kWinInetRequestFailed, WinInetHttpRequest(params));
+  // Windows reports the time-out; Wine 8 reports the connection it gave up as aborted.
+  const DWORD error = GetLastError();
+  EXPECT_TRUE(error == ERROR_INTERNET_TIMEOUT || error == ERROR_INTERNET_CONNECTION_ABORTED) << error;
+  EXPECT_EQ("", Bytes(body));
+}
+
 TEST_F(WinInetTest, BodyBeyondTheTimeLimitIsMinusTwo) {
   // WinInet hands over the first 8192 bytes at once and waits for the next piece, which
   // only comes after the server's pause.

@@ -73,6 +73,9 @@ http {
   # The HTTP client's exchanges: connection serial, peer, exact request size and the headers it wrote.
   log_format exchange '\$connection \$remote_addr \$request_length "\$request" "\$http_host" '
                       '"\$http_user_agent" "\$http_accept_encoding" "\$http_x_probe"';
+  # Each notification request whole: method, URI, host, agent, content type and length, body.
+  log_format notify escape=json '\$request_method \$request_uri "\$http_host" "\$http_user_agent" '
+                                '"\$content_type" "\$content_length" "\$request_body"';
   server {
     listen 127.0.0.1:$1;
     listen 127.0.0.2:$1;
@@ -84,6 +87,13 @@ http {
     location = /log { alias $work/nginx/access.log; }
     access_log $work/nginx/exchange.log exchange;
     location = /exchange-log { alias $work/nginx/exchange.log; }
+    location /notify/ {
+      access_log $work/nginx/notify.log notify;
+      client_body_buffer_size 64k;
+      echo_read_request_body;
+      echo -n "ok";
+    }
+    location = /notify-log { alias $work/nginx/notify.log; }
     location = /length { return 200 "0123456789"; }
     location = /chunked { echo -n "first,"; echo_flush; echo_sleep 0.3; echo -n "second"; }
     location = /until-close { chunked_transfer_encoding off; echo -n "all of it,"; echo_flush; echo_sleep 0.3; echo -n "till the end"; }

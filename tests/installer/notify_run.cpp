@@ -1,0 +1,254 @@
+// Notifications end to end (the cases of notify_run_test): silent installs and an uninstall whose settings name the nginx of tests/net/with_servers.sh, checked in nginx's log of every request.
+// The installers come from tests/installer/notify_runs.sh (make_notify_installers.py), in the
+// folder VQ_NOTIFY_INSTALLERS names.
+#include <gtest/gtest.h>
+
+#include "core/platform.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/text_codecs.h"
+#include "installer_launch.h"
+#include "net/http_client.h"
+#include "net/ip_address.h"
+#include "net/network_startup.h"
+#include "system/os_version.h"
+#include "tests/system/test_folder.h"
+
+namespace {
+
+const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr DWORD kPollMs = 100;
+constexpr DWORD kBatchLimitMs = 60000;
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+std::string Text(const String& s) { return std::string(s.TextA(), s.Length()); }
+
+// One request of nginx's notification log (the JSON escapes undone).
+struct LoggedRequest {
+  std::string method, uri, host, agent, contentType, contentLength, body;
+};
+
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char next = text[++i];
+    if (next == 'r') out += '\r';
+    else if (next == 'n') out += '\n';
+    else if (next == 't') out += '\t';
+    else if (next == 'u' && i + 4 < text.size()) {
+      out += char(strtol(text.substr(i + 1, 4).c_str(), nullptr, 16));
+      i += 4;
+    } else {
+      out += next;
+    }
+  }
+  return out;
+}
+
+// "METHOD URI "host" "agent" "type" "length" "body"": quoted fields end at a quote no
+// backslash escapes.
+LoggedRequest ParseLine(const std::string& line) {
+  LoggedRequest r;
+  size_t space = line.find(' ');
+  size_t second = line.find(' ', space + 1);
+  r.method = line.substr(0, space);
+  r.uri = line.substr(space + 1, second - space - 1);
+  std::string* fields[] = {&r.host, &r.agent, &r.contentType, &r.contentLength, &r.body};
+  size_t at = second + 1;
+  for (std::string* field : fields) {
+    size_t open = line.find('"', at);
+    if (open == std::string::npos) break;
+    size_t close = open + 1;
+    while (close < line.size() && !(line[close] == '"' && line[close - 1] != '\\')) ++close;
+    *field = Unescaped(line.substr(open + 1, close - open - 1));
+    at = close + 1;
+  }
+  return r;
+}
+
+int ServerPort() { return atoi(getenv("VQ_HTTP_PORT") ? getenv("VQ_HTTP_PORT") : "0"); }
+
+std::vector<LoggedRequest> NotificationLog() {
+  String log;
+  HttpRequestParams params;
+  params.url = ("127.0.0.1:" + std::to_string(ServerPort()) + "/notify-log").c_str();
+  params.output = &log;
+  IP_Address none;
+  params.bind = &none;
+  std::vector<LoggedRequest> requests;
+  if (RunHttpRequest(params) != 200) return requests;
+  std::string text = Text(log);
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    requests.push_back(ParseLine(text.substr(start, end - start)));
+  }
+  return requests;
+}
+
+// The method and the path of each request, the query left out.
+std::vector<std::string> MethodsAndPaths(const std::vector<LoggedRequest>& requests) {
+  std::vector<std::string> out;
+  for (const LoggedRequest& r : requests) out.push_back(r.method + " " + r.uri.substr(0, r.uri.find('?')));
+  return out;
+}
+
+std::string Encoded(const String& text) {
+  String out;
+  UrlEncodeString(out, text, 0);
+  return Text(out);
+}
+
+void DeleteKeyTree(const std::wstring& product) {
+  std::wstring path = kUninstallRoot + product;
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+}
+
+uint64_t SessionOf(const std::wstring& product) {
+  uint64_t value = 0;
+  DWORD size = sizeof value;
+  RegGetValueW(HKEY_LOCAL_MACHINE, (kUninstallRoot + product).c_str(), L"Session", RRF_RT_QWORD, nullptr, &value,
+               &size);
+  return value;
+}
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + name;
+}
+
+class NotifyRun : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(ServerPort(), 0) << "run through tests/installer/notify_runs.sh";
+    ASSERT_EQ(NetworkStartup(), kNetworkStarted);
+    const char* folder = getenv("VQ_NOTIFY_INSTALLERS");
+    ASSERT_NE(folder, nullptr) << "run through tests/installer/notify_runs.sh";
+    installers_ = std::wstring(folder, folder + strlen(folder));
+  }
+
+  InstallerRun Install(const wchar_t* name, const std::wstring& product, const wchar_t* mode = L"/silent") {
+    products_.push_back(product);
+    InstallerRun run =
+        RunInstallerWith(installers_ + L"\\" + name + L".exe", std::wstring(mode) + L" /d:\"" + Dir() + L"\"");
+    EXPECT_TRUE(run.started) << Narrow(name);
+    EXPECT_FALSE(run.timedOut) << Narrow(name);
+    EXPECT_EQ(run.exitCode, 1u) << Narrow(name);
+    EXPECT_TRUE(run.boxes.empty()) << Narrow(name);
+    return run;
+  }
+
+  void TearDown() override {
+    for (const std::wstring& product : products_) DeleteKeyTree(product);
+    for (DWORD waited = 0; waited < kBatchLimitMs && TestFolder::Exists(TempPath(L"delunins.bat")); waited += kPollMs)
+      Sleep(kPollMs);
+  }
+
+  std::wstring Dir() const { return folder_ / L"inst"; }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(ServerPort()); }
+
+  std::wstring installers_;
+  std::vector<std::wstring> products_;
+  TestFolder folder_{L"notify"};
+};
+
+// The install types in turn (automatic runs: /silent leaves the versions uncompared), then the
+// uninstall: every address requested in the order of the events, each over WinInet with the
+// product's agent, the start's placeholders filled in.
+TEST_F(NotifyRun, EveryEventInTheOrderOfTheRuns) {
+  const std::wstring product = L"Vexamo Notify Types";
+  DeleteKeyTree(product);
+  Install(L"First", product, L"/a");
+  const uint64_t session = SessionOf(product);
+  for (const wchar_t* name : {L"Same", L"Newer", L"Older"}) Install(name, product, L"/a");
+  InstallerRun uninstall =
+      RunInstallerWith(Dir() + L"\\Uninstall\\uninstall.exe", L"/silent /u:\"" + product + L"\"");
+  EXPECT_EQ(uninstall.exitCode, 0u);
+  EXPECT_FALSE(uninstall.timedOut);
+
+  std::vector<LoggedRequest> log = NotificationLog();
+  const std::vector<std::string> expected = {
+      "GET /notify/Types/start", "GET /notify/Types/installing", "GET /notify/Types/new",
+      "GET /notify/Types/start", "GET /notify/Types/installing", "GET /notify/Types/reinstall",
+      "GET /notify/Types/start", "GET /notify/Types/installing", "GET /notify/Types/upgrade",
+      "GET /notify/Types/start", "GET /notify/Types/installing", "GET /notify/Types/downgrade",
+      "GET /notify/Types/uninstall"};
+  EXPECT_EQ(MethodsAndPaths(log), expected);
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].host, Host()) << i;
+    EXPECT_EQ(log[i].agent, "Tarrowind Setup") << i;
+    EXPECT_EQ(log[i].body, "") << i;
+  }
+  ASSERT_FALSE(log.empty());
+  ASSERT_NE(session, 0u);
+  const OsVersionInfo& os = GetOsVersionInfo();
+  const std::string session16 = Text(String::FromHex64A(session, 16));
+  ASSERT_EQ(session16.size(), 16u);
+  EXPECT_EQ(log[0].uri, "/notify/Types/start?v=2.0%20beta&s=" + session16 + "&os=" + std::to_string(os.OsCode()) +
+                            "&major=" + std::to_string(os.Major()) + "&minor=" + std::to_string(os.Minor()) +
+                            "&name=" + Encoded(GetOsNameA(kOsNameNoPrefix)) +
+                            "&description=" + Encoded(GetOsNameA(0)) + "&server=" + (os.IsServer() ? "1" : "0"));
+}
+
+// A run that ends on a file whose check fails: the start and the install, then the problem
+// report as the one field of a form, with what the user's Install.log says went wrong.
+TEST_F(NotifyRun, FailingRunPostsItsReport) {
+  const std::wstring product = L"Vexamo Notify Failing";
+  DeleteKeyTree(product);
+  Install(L"Failing", product);
+  std::vector<LoggedRequest> log = NotificationLog();
+  const std::vector<std::string> expected = {"GET /notify/Failing/start", "GET /notify/Failing/installing",
+                                             "POST /notify/Failing/problem"};
+  ASSERT_EQ(MethodsAndPaths(log), expected);
+  const LoggedRequest& post = log[2];
+  EXPECT_EQ(post.agent, "Tarrowind Setup");
+  const std::string boundaryTag = "multipart/form-data; boundary=";
+  ASSERT_EQ(post.contentType.compare(0, boundaryTag.size(), boundaryTag), 0) << post.contentType;
+  const std::string boundary = post.contentType.substr(boundaryTag.size());
+  EXPECT_EQ(post.contentLength, std::to_string(post.body.size()));
+  const std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"problems\"\r\n\r\n";
+  ASSERT_EQ(post.body.compare(0, head.size(), head), 0) << post.body;
+  const std::string report = post.body.substr(head.size());
+  const std::string opening = "Vexamo E2E 4.0\r\nInstaller version: 43.0\r\nOS: " + Text(GetOsNameA(0)) +
+                              "\r\nFailing.exe\r\n";
+  EXPECT_EQ(report.compare(0, opening.size(), opening), 0) << report;
+  std::string installLog = TestFolder::Read(Dir() + L"\\Uninstall\\Install.log");
+  EXPECT_NE(installLog.find("*** FAILURE SUMMARY ***"), std::string::npos) << installLog;
+  const std::string failure = report.substr(opening.size(), report.find("\r\n--" + boundary) - opening.size());
+  ASSERT_FALSE(failure.empty());
+  EXPECT_NE(installLog.find(failure.substr(0, failure.find("\r\n"))), std::string::npos)
+      << "the report's failure text is the log's: " << failure;
+  EXPECT_NE(post.body.find("\r\n--" + boundary + "--"), std::string::npos) << "the form is closed";
+}
+
+// WinInet kept from loading (the case's ctest entry disables it in Wine): every request fails
+// there and, as each address is http:, goes again through the plain client, the problem's as a
+// GET without the report.
+TEST_F(NotifyRun, WithoutWinInetEachRequestIsRetriedAsAPlainGet) {
+  HMODULE wininet = LoadLibraryW(L"wininet.dll");
+  if (wininet != nullptr) {
+    FreeLibrary(wininet);
+    GTEST_SKIP() << "WinInet loads: run with WINEDLLOVERRIDES=wininet=d";
+  }
+  const std::wstring product = L"Vexamo Notify Fallback";
+  DeleteKeyTree(product);
+  Install(L"Fallback", product);
+  std::vector<LoggedRequest> log = NotificationLog();
+  const std::vector<std::string> expected = {"GET /notify/Fallback/start", "GET /notify/Fallback/installing",
+                                             "GET /notify/Fallback/problem"};
+  ASSERT_EQ(MethodsAndPaths(log), expected);
+  for (const LoggedRequest& r : log) {
+    EXPECT_NE(r.agent, "Tarrowind Setup") << "not WinInet's request";
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(r.contentType, "");
+  }
+}
+
+}  // namespace

@@ -529,6 +529,49 @@ TEST_F(WizardPages, TheSummaryPlacesItsOffersFromTheFirstPosition) {
   }
 }
 
+// ---- MustUninstall and the support offer ----
+
+TEST_F(WizardPages, TheFixedSizePagesShowTheirTextsAndEndAsAsked) {
+  struct Row {
+    const char* name;
+    DLGPROC procedure;
+    const wchar_t *text, *next, *cancel, *title;
+    bool closeGreyed;
+  };
+  const Row rows[] = {
+      {"MustUninstall", MustUninstallDlgProc, L"M9", L"M104", L"M49", L"M21", false},
+      {"SupportOffer", SupportOfferDlgProc, L"M109", L"M110", L"M104", L"M110", true},
+  };
+  for (const Row& row : rows) {
+    for (const char* action : {"next", "cancel", "close"}) {
+      std::wstring text, next, cancel, title;
+      UINT closeState = 0;
+      const INT_PTR result = RunTemplate(row.name, row.procedure, 0, [&](HWND page) {
+        text = TextOf(page, 1009);
+        next = TextOf(page, 1001);
+        cancel = TextOf(page, 1003);
+        title = ReadControl(page).text;
+        closeState = GetMenuState(GetSystemMenu(page, FALSE), SC_CLOSE, MF_BYCOMMAND);
+        if (std::string(action) == "next") {
+          SaveShot(page, std::wstring(row.name, row.name + strlen(row.name)));
+          ClickButton(Item(page, 1001));
+        } else if (std::string(action) == "cancel") {
+          ClickButton(Item(page, 1003));
+        } else {
+          CloseWindowFromOutside(page);
+        }
+      });
+      const std::string at = std::string(row.name) + " " + action;
+      EXPECT_EQ(result, std::string(action) == "next" ? 1001 : 1003) << at;
+      EXPECT_EQ(text, row.text) << at;
+      EXPECT_EQ(next, row.next) << at;
+      EXPECT_EQ(cancel, row.cancel) << at;
+      EXPECT_EQ(title, row.title) << at;
+      EXPECT_EQ((closeState & MF_GRAYED) != 0, row.closeGreyed) << at;
+    }
+  }
+}
+
 // ---- Password ----
 
 TEST_F(WizardPages, AWrongPasswordShowsMessage102AndTheRightOneOpens) {

@@ -302,7 +302,7 @@ void SetLanguagePageTexts(HWND page) {
   InvalidateRect(page, nullptr, FALSE);
 }
 
-void DrawLanguageListItem(HWND page, const DRAWITEMSTRUCT* item) {
+void DrawLanguageListItem(HWND, const DRAWITEMSTRUCT* item) {
   if (item == nullptr || item->itemID == static_cast<UINT>(-1)) return;
   HDC dc = item->hDC;
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
@@ -318,7 +318,6 @@ void DrawLanguageListItem(HWND page, const DRAWITEMSTRUCT* item) {
   textBox.left += metrics.tmHeight / 2;
   DrawTextW(dc, text.TextW(), text.LengthW(), &textBox, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   if ((item->itemState & ODS_FOCUS) != 0) DrawFocusFrame(dc, box);
-  (void)page;
 }
 
 INT_PTR CALLBACK LanguageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

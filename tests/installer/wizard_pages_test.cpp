@@ -107,8 +107,7 @@ protected:
 
   // Runs the page on this thread; drive gets the shown page on a thread of its own and
   // should end it. A page still up afterwards is ended with -2.
-  static INT_PTR RunPage(const std::function<INT_PTR()>& run, DLGPROC procedure,
-                         const std::function<void(HWND)>& drive) {
+  static INT_PTR RunPage(const std::function<INT_PTR()>& run, const std::function<void(HWND)>& drive) {
     std::thread driver([&] {
       HWND page = WaitForWindow(WindowQuery{GetCurrentProcessId(), L"#32770", L"", 1001});
       if (page == nullptr) return;
@@ -118,7 +117,6 @@ protected:
       // A page without the abandoning wrapper is ended from here.
       if (!Eventually([&] { return !IsWindow(page); })) EndDialog(page, -2);
     });
-    (void)procedure;
     const INT_PTR result = run();
     driver.join();
     return result;
@@ -128,13 +126,13 @@ protected:
     RunPage([&] {
       answered = ShowInstallerMessage(nullptr, String(L"Caption"), String(L"Welcome"), 0, 0, style);
       return INT_PTR(0);
-    }, nullptr, drive);
+    }, drive);
     return answered;
   }
   static INT_PTR RunTemplate(const char* name, DLGPROC procedure, LPARAM parameter,
                              const std::function<void(HWND)>& drive) {
     PageUnderTest = procedure;
-    return RunPage([&] { return RunModalDialog(name, nullptr, AbandonablePage, parameter); }, procedure, drive);
+    return RunPage([&] { return RunModalDialog(name, nullptr, AbandonablePage, parameter); }, drive);
   }
 };
 

@@ -246,6 +246,8 @@ bool DateAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
   return true;
 }
 
+const wchar_t kOutOfDateText[] = L" is out of date and will be replaced.\r\n";
+
 // Only an existing target is checked.
 bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileDecision& decision) {
   if (!decision.exists) return true;
@@ -260,7 +262,7 @@ bool KindAllowsWrite(const FileRecord& record, const FilePlacement& place, FileD
     return false;
   }
   if (decision.reason.LengthW() == 0) {
-    LogTargetText(place, L" is out of date and will be replaced.\r\n");
+    LogTargetText(place, kOutOfDateText);
   } else {
     InstallLog::WriteW(String::FromManyW(place.targetW.TextW(), L" needs replacement because ", decision.reason.TextW(),
                                          L"\r\n", nullptr));
@@ -344,6 +346,23 @@ struct PreparedFolder {
 };
 
 PreparedFolder LastPreparedFolder;
+
+// A record whose rule and kind look at an existing target only to say so in the log: a file
+// this run has not written yet is created new without a look before it (under Wine each look
+// is a search of the folder for the name without regard to case, and the create searches
+// again), and the write tells whether it was there. Every other record looks first.
+bool WriteFindsPresence(const FileRecord& record, const FilePlacement& place) {
+  uint32_t rule = record.flags & kRecordRuleMask;
+  bool kindDecides = rule == 0 || rule == 24 || rule == 28;
+  bool ruleOnlyKind = record.kind == kKindProgram || record.kind == kKindStartup || record.kind == kKindInf ||
+                      record.kind == kKindMsi;
+  return kindDecides && ruleOnlyKind && InstalledFileSet.Find(PendingSetKey(place.targetW)) == nullptr;
+}
+
+// The line a write that goes on gives an existing target of such a record.
+String OutOfDateLine(const FilePlacement& place) {
+  return String::FromManyW(place.targetW.TextW(), kOutOfDateText, nullptr);
+}
 
 bool PrepareFolderOnce(const FileRecord& record, const FilePlacement& place, const String& folder);
 
@@ -437,18 +456,24 @@ void InstallFileRecord(const FileRecord& record, PieceSource* pieces) {
   ShowFileStatus(record, place);
   JoinRunLists(record, place);
   FileDecision decision;
-  decision.exists = FileExistsW(place.targetW.TextW());
+  TargetPresence target;
+  target.known = !WriteFindsPresence(record, place);
+  if (target.known) decision.exists = target.existed = FileExistsW(place.targetW.TextW());
   if (!RuleAllowsWrite(record, place, decision) || !KindAllowsWrite(record, place, decision)) return;
+  if (!target.known) target.lineIfExisted = OutOfDateLine(place);
   AddFileShortcutRecord(record, place.targetW);
   if (record.kind == kKindApplet) CheckControlPanelApplet(record, place.targetW);
-  if (!PrepareFolder(record, place)) return;
+  if (!PrepareFolder(record, place)) {
+    if (!target.known && FileExistsW(place.targetW.TextW())) InstallLog::WriteW(target.lineIfExisted);
+    return;
+  }
   if (MayEnterInUninstallList(record, place)) AddUninstallEntryW(place.targetW, kUninstallFile);
   bool replacedAtReboot = false;
   bool written = pieces != nullptr
                      ? WriteInstalledPieces(place.targetA, *pieces, record.time, FailureText, record.attributes,
-                                            decision.exists, replacedAtReboot)
+                                            target, replacedAtReboot)
                      : WriteInstalledFile(place.targetA, record.data, record.data.Length(), record.time, FailureText,
-                                          record.attributes, decision.exists, replacedAtReboot);
+                                          record.attributes, target, replacedAtReboot);
   if (written && HasFlagL(kFlagsLogEveryFile))
     InstallLog::WriteW(String::FromManyW(logPrefix.TextW(), L"\r\n", nullptr));
   RegisterInstalledFile(record, place.targetW, GetFileNameW(place.nameW.TextW()), written, replacedAtReboot);

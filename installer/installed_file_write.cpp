@@ -30,6 +30,8 @@ struct Attempt {
   bool partialRemoved = false;
   bool partialLeft = false;
   bool sourceFailed = false;
+  bool presenceKnown = false;
+  bool targetExisted = false;
   String keptW;
   DWORD error = 0;
 };
@@ -103,6 +105,8 @@ Attempt WriteOnce(const String& pathW, InstalledBytes& bytes, const DateTime& ti
   attempt.partialRemoved = outcome.partialRemoved;
   attempt.partialLeft = outcome.partialLeft;
   attempt.sourceFailed = outcome.sourceFailed;
+  attempt.presenceKnown = outcome.presenceKnown;
+  attempt.targetExisted = outcome.targetExisted;
   attempt.keptW.Take(outcome.keptW);
   return attempt;
 }
@@ -183,9 +187,18 @@ FileStamp StampOfRecordTime(const DateTime& time) {
 
 namespace {
 
+// What the first attempt found at the target, when the caller left it open. An attempt that
+// could not tell wrote nothing that stays, so the name shows what was there before it.
+void SettlePresence(TargetPresence& target, const Attempt& first, const String& targetW) {
+  if (target.known) return;
+  target.known = true;
+  target.existed = first.presenceKnown ? first.targetExisted : FileExistsW(targetW.TextW());
+  if (target.existed && target.lineIfExisted.LengthW() > 0) InstallLog::WriteW(target.lineIfExisted);
+}
+
 // The attempts, then the failure entry or the replacement at the next reboot.
 bool WriteInstalled(const String& targetA, InstalledBytes& bytes, const DateTime& time, String& failureText,
-                    uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
+                    uint32_t attributes, TargetPresence& target, bool& replacedAtReboot) {
   replacedAtReboot = false;
   String targetW;
   NarrowPathToWide(targetA, targetW, 0);
@@ -194,6 +207,7 @@ bool WriteInstalled(const String& targetA, InstalledBytes& bytes, const DateTime
   const bool readBack = HasFlagL(kFlagsReadBackWrittenFiles);
   for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
     result = WriteOnce(targetW, bytes, time, attributes, readBack);
+    if (attempt == 1) SettlePresence(target, result, targetW);
     if (result.written) return true;
     // The data itself failed: the run ends over it, and nothing of this file stays.
     if (result.sourceFailed) return false;
@@ -233,7 +247,7 @@ bool WriteInstalled(const String& targetA, InstalledBytes& bytes, const DateTime
   // Only a file in use is replaced at the reboot: a file new to the system has nothing to
   // wait for, a bad name would fail again then, and a link must not be replaced at all.
   // Pieces that are gone leave nothing to write beside it.
-  if (!HasFlagL(kFlagsReplaceInUseAtReboot) || !targetExisted || error == ERROR_INVALID_NAME ||
+  if (!HasFlagL(kFlagsReplaceInUseAtReboot) || !target.existed || error == ERROR_INVALID_NAME ||
       error == kErrorLinkRefused || !bytes.Again()) {
     failureText.Append(entry);
     return false;
@@ -250,18 +264,32 @@ bool WriteInstalled(const String& targetA, InstalledBytes& bytes, const DateTime
 }  // namespace
 
 bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
-                        String& failureText, uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
+                        String& failureText, uint32_t attributes, TargetPresence& target, bool& replacedAtReboot) {
   if (size < 0) FatalInstallerError(FatalCode::kNegativeWriteSize, false);
   // The record's data holds exactly the header's size; nothing beyond it is written.
   int32_t length = size > data.Length() ? data.Length() : static_cast<int32_t>(size);
   InstalledBytes bytes(data, length);
-  return WriteInstalled(targetA, bytes, time, failureText, attributes, targetExisted, replacedAtReboot);
+  return WriteInstalled(targetA, bytes, time, failureText, attributes, target, replacedAtReboot);
+}
+
+bool WriteInstalledPieces(const String& targetA, PieceSource& pieces, const DateTime& time, String& failureText,
+                          uint32_t attributes, TargetPresence& target, bool& replacedAtReboot) {
+  InstalledBytes bytes(pieces);
+  return WriteInstalled(targetA, bytes, time, failureText, attributes, target, replacedAtReboot);
+}
+
+bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
+                        String& failureText, uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
+  TargetPresence target;
+  target.existed = targetExisted;
+  return WriteInstalledFile(targetA, data, size, time, failureText, attributes, target, replacedAtReboot);
 }
 
 bool WriteInstalledPieces(const String& targetA, PieceSource& pieces, const DateTime& time, String& failureText,
                           uint32_t attributes, bool targetExisted, bool& replacedAtReboot) {
-  InstalledBytes bytes(pieces);
-  return WriteInstalled(targetA, bytes, time, failureText, attributes, targetExisted, replacedAtReboot);
+  TargetPresence target;
+  target.existed = targetExisted;
+  return WriteInstalledPieces(targetA, pieces, time, failureText, attributes, target, replacedAtReboot);
 }
 
 bool IsNewerThanExistingW(const String& pathW, const DateTime& time) {

@@ -43,6 +43,21 @@ bool WriteInstalledFile(const String& targetA, const String& data, int64_t size,
 bool WriteInstalledPieces(const String& targetA, PieceSource& pieces, const DateTime& time, String& failureText,
                           uint32_t attributes, bool targetExisted, bool& replacedAtReboot);
 
+// Whether the target was there before the write. Unknown (known false) is left to the
+// write's first attempt, which creates a new file without looking first and looks only at a
+// name that could not be created; existed then holds the answer, and lineIfExisted, when the
+// target was there, is logged before anything else the write logs: the caller's line that
+// waits on the answer. Where the attempt cannot tell, the target is looked up by name.
+struct TargetPresence {
+  bool known = true;
+  bool existed = false;
+  String lineIfExisted;
+};
+bool WriteInstalledFile(const String& targetA, const String& data, int64_t size, const DateTime& time,
+                        String& failureText, uint32_t attributes, TargetPresence& target, bool& replacedAtReboot);
+bool WriteInstalledPieces(const String& targetA, PieceSource& pieces, const DateTime& time, String& failureText,
+                          uint32_t attributes, TargetPresence& target, bool& replacedAtReboot);
+
 // True when the time has no date, when the file's modification time cannot be read, or
 // when that time (local) is earlier than the given local time; times less than two
 // seconds apart count as equal, as FAT keeps them.

@@ -44,6 +44,7 @@ public:
 
 constinit WebNotifyThread* worker = nullptr;
 constinit bool workerTried = false;
+constinit DWORD workerThreadId = 0;
 
 // The first request prepares everything; a worker that cannot start leaves later requests
 // dropped. The installer is not put on the firewall's list of authorised programs for its
@@ -144,6 +145,7 @@ void SendNotification(const GenericCommand& request) {
 }
 
 void WebNotifyThread::Run() {
+  workerThreadId = GetCurrentThreadId();
   for (;;) {
     GenericCommand command;
     if (!TryTake(command)) {
@@ -231,3 +233,5 @@ String ProblemReportText(const String& failureW) {
 }
 
 bool WebNotificationWorkerStarted() { return worker != nullptr; }
+
+bool OnWebNotificationWorker() { return workerThreadId != 0 && workerThreadId == GetCurrentThreadId(); }

@@ -56,3 +56,5 @@ extern NotificationHooks NotificationSeams;
 
 // Whether the first request has started the worker.
 bool WebNotificationWorkerStarted();
+// Whether the calling thread is the notification worker (which must not wait for itself).
+bool OnWebNotificationWorker();

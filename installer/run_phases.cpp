@@ -10,6 +10,7 @@
 #include "installer/application_closing.h"
 #include "installer/background_window.h"
 #include "installer/command_line_atoms.h"
+#include "installer/crash_report.h"
 #include "installer/destination.h"
 #include "installer/exit.h"
 #include "installer/fatal_errors.h"
@@ -41,9 +42,8 @@
 
 namespace {
 
-// The crash filter and its report come with the crash handler, which this build lacks; the
-// process then gets the system's own handling of an unhandled exception.
-void InstallCrashFilter() {}
+// From here on an unhandled exception on any thread becomes a crash report in Install.log.
+void InstallCrashFilter() { InstallCrashHandler(ReportInstallerCrash); }
 
 // A file that another account owns can be taken over only with this privilege; a token that
 // lacks it leaves the run with what its account may do, so a refusal is no reason to stop.

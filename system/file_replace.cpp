@@ -202,12 +202,33 @@ int LocateTarget(const wchar_t* path, const String& baseW, ExpectedPlace& place)
   return kFileOk;
 }
 
+using GetInformationExFn = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
+
+// The attributes of an open file. GetFileInformationByHandle also asks for the volume's
+// serial number, which under Wine took 2 to 4 ms a file (measured on the benchmark's
+// product): more than all the rest of a small file's write. The basic information is the
+// file's own.
+bool AttributesOfHandle(HANDLE handle, DWORD& attributes) {
+  auto basicInformation =
+      FindKernel32FunctionAs<GetInformationExFn>(Kernel32Function::GetFileInformationByHandleEx);
+  if (basicInformation != nullptr) {
+    FILE_BASIC_INFO basic;
+    if (!basicInformation(handle, FileBasicInfo, &basic, sizeof(basic))) return false;
+    attributes = basic.FileAttributes;
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  attributes = info.dwFileAttributes;
+  return true;
+}
+
 // The open object is a plain file at the place expected: not a link opened as itself (Windows),
 // not a file a link led to (Wine's Unix links, which it follows whatever the flags say).
 bool IsExpectedFile(HANDLE handle, const String& resolvedPath) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return false;
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
+  DWORD attributes = 0;
+  if (!AttributesOfHandle(handle, attributes)) return false;
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
   if (resolvedPath.LengthW() == 0) return true;
   GetFinalPathFn finalPath = FinalPathFunction();
   return finalPath == nullptr || FinalPathOf(handle, finalPath).EqualsNoCaseW(resolvedPath);
@@ -230,13 +251,13 @@ int ProbeTarget(const ExpectedPlace& place, TargetState& state) {
     }
     return FileErrorFromOpenError(error, place.target, true);
   }
-  state = TargetState::kPresent;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(probe.Get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  DWORD attributes = 0;
+  if (AttributesOfHandle(probe.Get(), attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return kFileIsFolder;
   }
+  state = TargetState::kPresent;
   return IsExpectedFile(probe.Get(), place.resolvedFile) ? kFileOk : Refuse();
 }
 
@@ -482,17 +503,21 @@ int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileO
   }
   ExpectedPlace place;
   int code = LocateTarget(path, write.baseW, place);
+  // Without its folder there is no file either.
+  out.presenceKnown = code == kFileNoDirectory;
   if (code != kFileOk) return code;
   SetLastError(0);
   // Most targets are new: creating one is the check that it was not there, and only a name
   // that could not be created is probed for what holds it.
   FileStream file;
   int created = CreateNewFile(file, place.target, CreatedAttributes(write));
+  out.presenceKnown = created == kFileOk;
   if (created == kFileOk) return FillCreated(file, place, write, out);
   DWORD createError = GetLastError();
   TargetState state = TargetState::kMissing;
   code = ProbeTarget(place, state);
   out.targetExisted = state == TargetState::kPresent;
+  out.presenceKnown = code == kFileOk || code == kFileIsFolder;
   if (code != kFileOk) return code;
   if (state == TargetState::kPresent) {
     SetLastError(0);

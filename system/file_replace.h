@@ -66,6 +66,7 @@ struct WholeFileWrite {
 // How a whole-file write ended, besides its code.
 struct WholeFileOutcome {
   bool targetExisted = false;  // the target was there: replaced whole, or kept as it was
+  bool presenceKnown = false;  // the write found out whether a file was there (targetExisted)
   bool mismatch = false;       // the bytes read back were not those written (last error 0)
   bool partialRemoved = false; // a new file that the failure left was removed again
   bool partialLeft = false;    // a new file's remains could not be removed
@@ -81,7 +82,9 @@ struct WholeFileOutcome {
 // the base: a link at the name, or a folder link between the base and the file, refuses
 // the write with kErrorLinkRefused before anything behind it is written. A file error code,
 // 0 on success, with the Windows last error; after a failure the target keeps its bytes
-// (or stays absent) and no temporary file is left.
+// (or stays absent) and no temporary file is left. The outcome tells whether a file was at
+// the name when the write could find out (a new file created, the name's holder looked at,
+// or no folder); a folder at the name is no file.
 int WriteWholeFileW(const wchar_t* path, const WholeFileWrite& write, WholeFileOutcome* outcome = nullptr);
 
 // Opens a file for appending or reading without following a link at its name, the final

@@ -28,6 +28,7 @@ constexpr Kernel32Row kRows[] = {
     {"MoveFileExW", false},
     {"GetFinalPathNameByHandleW", false},
     {"GetVolumeInformationW", false},
+    {"GetFileInformationByHandleEx", false},
     {"GetDiskFreeSpaceExA", true},
 };
 constexpr int kRowCount = static_cast<int>(std::size(kRows));

@@ -18,6 +18,7 @@ enum class Kernel32Function {
   MoveFileExW,
   GetFinalPathNameByHandleW,
   GetVolumeInformationW,
+  GetFileInformationByHandleEx,
   GetDiskFreeSpaceExA,
 };
 

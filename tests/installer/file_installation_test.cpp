@@ -298,6 +298,35 @@ TEST_F(FileInstallation, TheLogGivesEachDecision) {
   EXPECT_EQ(Std(wide), expected);
 }
 
+// A record that its write finds out about logs what a look before it would have: an existing
+// file under the name in another case, a file this run wrote before and a start-up file are
+// out of date, a new file and a folder in the way are not.
+TEST_F(FileInstallation, TheWriteFindsTheTargetsTheLogNames) {
+  ASSERT_TRUE(InstallLog::Open());
+  ASSERT_TRUE(TestFolder::Write(In(L"CASE.TXT"), "old"));
+  ASSERT_TRUE(TestFolder::Write(In(L"start.txt"), "old"));
+  ASSERT_TRUE(CreateDirectoryW(In(L"folder.txt").c_str(), nullptr));
+  InstallFileRecord(Record("case.txt", 0, "c"));
+  InstallFileRecord(Record("twice.txt", 0, "1"));
+  InstallFileRecord(Record("twice.txt", 0, "2"));
+  InstallFileRecord(Record("start.txt", 5, "s"));
+  InstallFileRecord(Record("folder.txt", 0, "f"));
+  InstallFileRecord(Record("new.txt", 0, "n"));
+  String log;
+  InstallLog::Stream().ReadAll(log);
+  DeleteTempLog();
+  String wide;
+  MultiByteToUtf16(log.TextA(), log.Length(), wide, kCodePageUtf8);
+  const wchar_t* outOfDate = L" is out of date and will be replaced.\r\n";
+  EXPECT_EQ(Std(wide), In(L"case.txt") + outOfDate + In(L"twice.txt") + outOfDate + In(L"start.txt") + outOfDate);
+  EXPECT_EQ(TestFolder::Read(In(L"case.txt")), "c");
+  EXPECT_EQ(TestFolder::CountMatching(install_, L"case.txt"), 1);
+  EXPECT_EQ(TestFolder::Read(In(L"twice.txt")), "2");
+  EXPECT_EQ(TestFolder::Read(In(L"start.txt")), "s");
+  EXPECT_EQ(TestFolder::Read(In(L"new.txt")), "n");
+  EXPECT_NE(Std(FailureText).find(In(L"folder.txt")), std::wstring::npos) << Std(FailureText);
+}
+
 // Kind 1 writes only over an older file; kind 9 compares dates the same way, a file of
 // the same time included.
 TEST_F(FileInstallation, SharedAndVersionedKindsReplaceOnlyOlderFiles) {

@@ -20,6 +20,7 @@
 #include "system/error_text.h"
 #include "system/file_ops.h"
 #include "system/file_replace.h"
+#include "system/kernel32_functions.h"
 #include "system/paths.h"
 #include "system/registry_key.h"
 #include "tests/system/test_folder.h"
@@ -514,7 +515,19 @@ TEST(WriteLinks, NothingBehindALinkChanges) {
     EXPECT_FALSE(replaced);
     EXPECT_NE(Std(failure).find(L"is a link to another place"), std::wstring::npos) << Std8(failure);
   }
+  // The file loop's records that their write finds out about: the link at a file, the link
+  // to no file.
+  for (const char* name : {"file.txt", "dangling.txt"}) {
+    FileRecord linked;
+    linked.name.SetBytesA(name);
+    linked.attributes = 0xFFFFFFFF;
+    linked.data.SetBytesA("new bytes");
+    FailureText.SetEmpty();
+    InstallFileRecord(linked);
+    EXPECT_NE(Std(FailureText).find(L"is a link to another place"), std::wstring::npos) << name << Std8(FailureText);
+  }
   // The file loop refuses the folder link before it writes or makes anything there.
+  FailureText.SetEmpty();
   FileRecord record;
   record.name.SetBytesA("sub\\b.txt");
   record.attributes = 0xFFFFFFFF;
@@ -537,3 +550,81 @@ TEST(WriteLinks, NothingBehindALinkChanges) {
 }
 
 }  // namespace
+
+// A write left to find out whether its target was there creates a new file without a look
+// first; a name it cannot create new (the same name in another case included) is looked at,
+// and an existing file gets the caller's line in the log before anything the write logs
+// itself (here the replacement at the next reboot of a file in use).
+TEST_F(InstalledFileWrite, AWriteFindsOutWhetherItsTargetWasThere) {
+  enum Before { kNothing, kFile, kOtherCase, kFolder, kFileInUse };
+  const struct {
+    Before before;
+    bool written;
+    bool existed;
+    const char* content;
+  } rows[] = {{kNothing, true, false, "new"},
+              {kFile, true, true, "new"},
+              {kOtherCase, true, true, "new"},
+              {kFolder, false, false, "<missing>"},
+              {kFileInUse, false, true, "old"}};
+  const std::string line = "the caller's line\r\n";
+  int i = 0;
+  // Each row also without GetFileInformationByHandleEx, as on Windows XP.
+  for (int pass = 0; pass < 2; ++pass)
+  for (const auto& row : rows) {
+    HoldKernel32FunctionEmpty(Kernel32Function::GetFileInformationByHandleEx, pass == 1);
+    ProductFlags = kFlagsReplaceInUseAtReboot;
+    std::wstring name = L"found" + std::to_wstring(i) + L".txt";
+    std::wstring path = folder_ / name;
+    if (row.before == kFile || row.before == kFileInUse) {
+      ASSERT_TRUE(TestFolder::Write(path, "old"));
+    }
+    if (row.before == kOtherCase) {
+      ASSERT_TRUE(TestFolder::Write(folder_ / (L"FOUND" + std::to_wstring(i) + L".TXT"), "old"));
+    }
+    if (row.before == kFolder) {
+      ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    }
+    Lock lock(path);
+    if (row.before != kFileInUse) lock.Release();
+    ASSERT_TRUE(InstallLog::Open());
+    TargetPresence target;
+    target.known = false;
+    target.lineIfExisted.SetWidenedA(String(line.c_str()));
+    String data;
+    data.AssignBytes("new", 3);
+    bool replaced = false;
+    failure_.SetEmpty();
+    EXPECT_EQ(WriteInstalledFile(Narrow(path), data, 3, kRecordTime, failure_, 0xFFFFFFFF, target, replaced),
+              row.written)
+        << "row " << i;
+    lock.Release();
+    String log;
+    InstallLog::Stream().ReadAll(log);
+    DeleteTempLog();
+    std::string logged(log.TextA(), log.Length());
+    EXPECT_TRUE(target.known) << "row " << i;
+    EXPECT_EQ(target.existed, row.existed) << "row " << i;
+    EXPECT_EQ(logged.rfind(line, 0) == 0, row.existed) << "row " << i << ": " << logged;
+    EXPECT_EQ(replaced, row.before == kFileInUse) << "row " << i;
+    if (row.before == kFileInUse) {
+      EXPECT_NE(logged.find("was successfully registered for replacement"), std::string::npos) << logged;
+    }
+    if (row.before != kFolder) {
+      EXPECT_EQ(TestFolder::Read(path), row.content) << "row " << i;
+    }
+    EXPECT_EQ(TestFolder::CountMatching(folder_.Path(), (L"found" + std::to_wstring(i) + L".*").c_str()), 1)
+        << "row " << i;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder_ / L"VQT*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+      std::wstring temp = folder_ / found.cFileName;
+      DropPendingRename(found.cFileName);
+      DropPendingRename(Std(GetFileNameW(GetShortPathW(temp.c_str()).TextW())));
+      DeleteFileW(temp.c_str());
+    }
+    ++i;
+  }
+  HoldKernel32FunctionEmpty(Kernel32Function::GetFileInformationByHandleEx, false);
+}

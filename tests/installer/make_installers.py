@@ -774,12 +774,22 @@ def described_background():
                                    "settings": dict(settings, title_size=float("nan"))})]
 
 
+def described_crash():
+    """(name, description): the product of the crash runs (tests/installer/crash_run_test.cpp),
+    installed by the build that faults on request, with Install.log written in every run."""
+    return [("CrashRun", {"product_flags": payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS | NO_BACKGROUND_WINDOW,
+                          "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Crash Run"),
+                          "files": [{"name": "a.txt", "data": "alpha"}]})]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "progress":
         return [("recording", n, desc, False, None) for n, desc in described_progress()]
     if name == "background":
         return [("recording", n, desc, False, None) for n, desc in described_background()]
+    if name == "crash":
+        return [("probe", n, desc, False, None) for n, desc in described_crash()]
     if name == "completion":
         return [("installer", n, desc, False, None) for n, desc in described_completion()]
     if name == "boxes":

@@ -305,6 +305,7 @@ TEST(Kernel32Functions, EveryRowIsFoundByItsName) {
       {Kernel32Function::MoveFileExW, "MoveFileExW"},
       {Kernel32Function::GetFinalPathNameByHandleW, "GetFinalPathNameByHandleW"},
       {Kernel32Function::GetVolumeInformationW, "GetVolumeInformationW"},
+      {Kernel32Function::GetFileInformationByHandleEx, "GetFileInformationByHandleEx"},
       {Kernel32Function::GetDiskFreeSpaceExA, "GetDiskFreeSpaceExA"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {

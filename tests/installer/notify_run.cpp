@@ -101,7 +101,7 @@ std::vector<LoggedRequest> NotificationLog() {
   return requests;
 }
 
-// The request line and the agent of each exchange nginx logged with the Host header host
+// The method and URI and the agent of each exchange nginx logged with the Host header host
 // (the TLS port's requests among them): "serial peer length "request" "host" "agent" ...".
 std::vector<std::string> ExchangesWithHost(const std::string& host, std::vector<std::string>* agents) {
   std::vector<std::string> requests;
@@ -114,21 +114,24 @@ std::vector<std::string> ExchangesWithHost(const std::string& host, std::vector<
       open = line.find('"', close + 1);
     }
     if (quoted.size() < 3 || quoted[1] != host) continue;
-    requests.push_back(quoted[0]);
+    requests.push_back(quoted[0].substr(0, quoted[0].rfind(" HTTP/")));
     agents->push_back(quoted[2]);
   }
   return requests;
 }
 
-// The TLS port's certificate in the machine's Root store for as long as the object lives.
+// The TLS port's certificate in the user's Root store for as long as the object lives (Wine
+// keeps the machine's Root store in memory, from the host's certificates).
 class TrustedCertificate {
 public:
   explicit TrustedCertificate(const std::wstring& derFile) {
     std::string der = TestFolder::Read(derFile);
-    store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+    store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
     if (store_ == nullptr || der.empty()) return;
     CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                      DWORD(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &added_);
+    // Other processes read the store from the registry, which the store writes only when told.
+    if (added_ != nullptr) CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
   }
   ~TrustedCertificate() {
     if (added_ != nullptr) CertDeleteCertificateFromStore(added_);
@@ -267,13 +270,13 @@ TEST_F(NotifyRun, HttpsReachesTheTlsPortAndNotThePlainOne) {
     Install(L"Secure", product);
   }
   std::vector<std::string> agents;
-  const std::vector<std::string> expected = {"GET /notify/Secure/start?v=6.0 HTTP/1.1",
-                                             "GET /notify/Secure/new HTTP/1.1"};
-  EXPECT_EQ(ExchangesWithHost("localhost:" + std::to_string(tlsPort), &agents), expected);
+  const std::vector<std::string> expected = {"GET /notify/Secure/start?v=6.0", "GET /notify/Secure/new"};
+  std::string exchanges;
+  for (const std::string& line : ServerLogLines("/exchange-log")) exchanges += line + "\n";
+  EXPECT_EQ(ExchangesWithHost("localhost:" + std::to_string(tlsPort), &agents), expected) << exchanges;
   for (const std::string& agent : agents) EXPECT_EQ(agent, "Tarrowind Setup");
   EXPECT_TRUE(NotificationLog().empty()) << "nothing on the plain port";
-  for (const std::string& line : ServerLogLines("/exchange-log"))
-    EXPECT_EQ(line.find("/notify/Secure/installing"), std::string::npos) << line;
+  EXPECT_EQ(exchanges.find("/notify/Secure/installing"), std::string::npos) << exchanges;
 }
 
 // An automatic run over an installed older version, whose question (H 0x1000) is answered

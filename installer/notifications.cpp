@@ -146,15 +146,7 @@ void SendNotification(const GenericCommand& request) {
 
 void WebNotifyThread::Run() {
   workerThreadId = GetCurrentThreadId();
-  for (;;) {
-    GenericCommand command;
-    if (!TryTake(command)) {
-      Commands().Wait();
-      continue;
-    }
-    if (command.command == kStopCommand) return;
-    if (command.command == kRequestCommand) SendNotification(command);
-  }
+  RunWebNotifyLoop(*this, SendNotification);
 }
 
 NotificationUrl CompletionUrl() {
@@ -230,6 +222,18 @@ String ProblemReportText(const String& failureW) {
   String utf8;
   Utf16ToUtf8Replacing(report.TextW(), report.LengthW(), utf8);
   return utf8;
+}
+
+void RunWebNotifyLoop(Thread& thread, void (*send)(const GenericCommand& request)) {
+  for (;;) {
+    GenericCommand command;
+    if (!thread.TryTake(command)) {
+      thread.Commands().Wait();
+      continue;
+    }
+    if (command.command == kStopCommand) return;
+    if (command.command == kRequestCommand) send(command);
+  }
 }
 
 bool WebNotificationWorkerStarted() { return worker != nullptr; }

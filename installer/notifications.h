@@ -5,6 +5,8 @@
 #include "core/string_buffer.h"
 
 class FirewallProfile;
+class Thread;
+struct GenericCommand;
 
 // The settings' notification addresses, by their slot among the summary items and URLs.
 enum class NotificationUrl {
@@ -53,6 +55,10 @@ struct NotificationHooks {
   int (*connectFirewall)(FirewallProfile& firewall);
 };
 extern NotificationHooks NotificationSeams;
+
+// The worker's loop over the thread's command queue: each request (command word 0) handed to
+// send in the order queued, other command words ignored, until the stop (1).
+void RunWebNotifyLoop(Thread& thread, void (*send)(const GenericCommand& request));
 
 // Whether the first request has started the worker.
 bool WebNotificationWorkerStarted();

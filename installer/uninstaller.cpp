@@ -89,7 +89,8 @@ void ReadPlaces(UninstallerState& state) {
 void ReadOptions(UninstallerState& state) {
   RegistryKey& key = state.key;
   state.bitness = key.ReadIntW(L"Bitness", 0, 0);
-  state.version = ReadAnsiValue(key, "DisplayVersion");
+  // The uninstall notification's %version% is the installed product's: no settings block gives it here.
+  state.version = Settings.version = ReadAnsiValue(key, "DisplayVersion");
   state.fonts = ReadAnsiValue(key, "ProductFonts");
   state.fontMode = key.ReadIntW(L"UninstallFonts", 2, 0);
   Settings.shortcutMode = uint8_t(key.ReadIntW(L"ShortcutMode", 0, 0));

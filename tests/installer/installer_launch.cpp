@@ -48,17 +48,18 @@ HWND FindUnansweredBox(DWORD processId, const std::set<HWND>& answered) {
   return search.found;
 }
 
-ShownBox ReadAndAnswer(HWND box) {
+ShownBox ReadAndAnswer(HWND box, int answer) {
   ShownBox shown;
   shown.caption = WindowText(box);
   if (HWND text = GetDlgItem(box, kMessageBoxTextId)) shown.text = WindowText(text);
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), LPARAM(GetDlgItem(box, answer)));
   return shown;
 }
 
 }  // namespace
 
-InstallerRun RunInstallerWith(const std::wstring& exe, const std::wstring& arguments, unsigned long timeoutMs) {
+InstallerRun RunInstallerWith(const std::wstring& exe, const std::wstring& arguments, unsigned long timeoutMs,
+                              int answer) {
   InstallerRun run;
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
@@ -83,7 +84,7 @@ InstallerRun RunInstallerWith(const std::wstring& exe, const std::wstring& argum
     }
     if (HWND box = FindUnansweredBox(process.dwProcessId, answered)) {
       answered.insert(box);
-      run.boxes.push_back(ReadAndAnswer(box));
+      run.boxes.push_back(ReadAndAnswer(box, answer));
     }
   }
   GetExitCodeProcess(process.hProcess, &run.exitCode);

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""make_notify_installers.py INSTALLER.exe OBJCOPY OUTDIR PORT: writes OUTDIR/NAME.exe, the
+"""make_notify_installers.py INSTALLER.exe OBJCOPY OUTDIR PORT TLS_PORT: writes OUTDIR/NAME.exe, the
 installers of tests/installer/notify_run_test.cpp, whose notification addresses name the nginx
-that tests/net/with_servers.sh started on 127.0.0.1:PORT (known only when the test runs)."""
+that tests/net/with_servers.sh started on 127.0.0.1:PORT and its TLS port (known only when the
+test runs), and OUTDIR/localhost.cer, the TLS port's certificate (DER) for the prefix's Root store."""
 
 import os
+import ssl
 import subprocess
 import sys
 
@@ -15,6 +17,7 @@ import payload  # noqa: E402
 # /silent clears the version comparison, so the install types' runs are automatic (/a), which
 # needs no background window and shows no completion box.
 H_COMPARE_VERSIONS = 0x10 << 32
+H_OLD_VERSION_QUESTION = 0x1000 << 32
 L_NO_COMPLETION_MESSAGE = 0x400000
 FLAGS = (payload.L_UNINSTALL | make_installers.L_LOG_ALWAYS | payload.L_XZ_CHUNKS | H_COMPARE_VERSIONS |
          make_installers.NO_BACKGROUND_WINDOW | L_NO_COMPLETION_MESSAGE)
@@ -30,31 +33,45 @@ def urls(port, key):
     settings = {field: base + event for field, event in zip(FIELDS, EVENTS)}
     settings["notify_start"] = ("  " + base + "start?v=%VERSION%&s=%session%&os=%OS%&major=%OSMajor%&minor=%OSMinor%"
                                 "&name=%OSName%&description=%osdescription%&server=%OSServer%  ")
+    settings["notify_uninstall"] = base + "uninstall?v=%version%"
     return settings
 
 
-def product(port, key, version, files=None):
+def secure_urls(port, tls_port):
+    """https: the start and the new install's to the TLS port, the installing one to the plain port."""
+    base = "https://localhost:%d/notify/Secure/"
+    return {"notify_start": (base % tls_port) + "start?v=%version%", "notify_installing": (base % port) + "installing",
+            "notify_new_done": (base % tls_port) + "new"}
+
+
+def product(port, key, version, files=None, flags=0, addresses=None):
     settings = dict(make_installers.SILENT_SETTINGS, uninstall_key_name="Vexamo Notify " + key, version=version,
-                    **urls(port, key))
-    return {"product_flags": FLAGS, "settings": settings, "files": files or [{"name": "a.txt", "data": "alpha"}]}
+                    **(addresses or urls(port, key)))
+    return {"product_flags": FLAGS | flags, "settings": settings,
+            "files": files or [{"name": "a.txt", "data": "alpha"}]}
 
 
-def described(port):
+def described(port, tls_port):
     broken = [{"name": "a.txt", "data": "alpha"}, {"name": "b.txt", "data": "bravo", "crc": payload.WRONG_CRC}]
     return [("First", product(port, "Types", "2.0 beta")),
             ("Same", product(port, "Types", "2.0 beta")),
             ("Newer", product(port, "Types", "3.0")),
             ("Older", product(port, "Types", "1.0")),
             ("Failing", product(port, "Failing", "4.0", broken)),
-            ("Fallback", product(port, "Fallback", "5.0", broken))]
+            ("Fallback", product(port, "Fallback", "5.0", broken)),
+            ("Secure", product(port, "Secure", "6.0", addresses=secure_urls(port, tls_port))),
+            ("Cancel", product(port, "Cancel", "7.0", flags=H_OLD_VERSION_QUESTION))]
 
 
 def main():
-    installer, objcopy, out, port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    installer, objcopy, out = sys.argv[1], sys.argv[2], sys.argv[3]
+    port, tls_port = int(sys.argv[4]), int(sys.argv[5])
+    with open(os.path.join(out, "localhost.cer"), "wb") as certificate:
+        certificate.write(ssl.PEM_cert_to_DER_cert(ssl.get_server_certificate(("127.0.0.1", tls_port), timeout=10)))
     stripped = os.path.join(out, "stripped.exe")
     scratch = os.path.join(out, "section.bin")
     subprocess.run([objcopy, "--strip-debug", installer, stripped], check=True)
-    for name, desc in described(port):
+    for name, desc in described(port, tls_port):
         payload.attach(stripped, payload.build(desc), os.path.join(out, name + ".exe"), scratch, objcopy)
     for name in (stripped, scratch):
         os.remove(name)

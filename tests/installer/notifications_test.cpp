@@ -1,10 +1,11 @@
-// Notifications in process: the placeholders of a URL, the worker that only a real URL starts, and the firewall entry of the first request.
+// Notifications in process: the placeholders of a URL, the worker's loop over its queue, the worker that only a real URL starts, and the firewall entry of the first request.
 // The worker lives for the whole process, so the case that needs it unstarted comes first.
 #include "installer/notifications.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/code_pages.h"
 #include "core/text_codecs.h"
@@ -13,6 +14,7 @@
 #include "system/firewall.h"
 #include "system/os_version.h"
 #include "system/program_path.h"
+#include "system/vq_thread.h"
 #include "tests/system/fake_firewall.h"
 
 namespace {
@@ -76,6 +78,41 @@ TEST(ProblemReportText, ProductVersionOsFileNameAndFailure) {
   String utf8;
   Utf16ToUtf8Replacing(expected.TextW(), expected.LengthW(), utf8);
   EXPECT_EQ(Text(report), Text(utf8)) << "UTF-8, a lone surrogate as '?'";
+}
+
+std::vector<std::string> handledRequests;
+
+// A slow request keeps the loop busy while the rest are queued behind it.
+void RecordRequest(const GenericCommand& request) {
+  if (Text(request.text) == "slow") Sleep(300);
+  handledRequests.push_back(Text(request.text));
+}
+
+class LoopThread : public Thread {
+public:
+  void Run() override { RunWebNotifyLoop(*this, RecordRequest); }
+};
+
+// Words other than a request and the stop change nothing; the stop ends the loop only after
+// every request queued before it, and what follows it is never handled.
+TEST(WebNotifyLoop, UnknownWordsIgnoredAndTheStopAfterEveryEarlierRequest) {
+  handledRequests.clear();
+  auto* thread = new LoopThread;
+  ASSERT_TRUE(thread->Start(kThreadPriorityNormal));
+  const struct {
+    uint32_t command;
+    const char* text;
+  } queued[] = {{0, "first"}, {7, "seven"}, {2, "two"}, {0, "second"}, {0xFFFFFFFF, "all ones"}, {0, "third"}};
+  for (const auto& row : queued) thread->Commands().PostValues(row.command, 0, 0, String(row.text));
+  EXPECT_EQ(WaitForSingleObject(thread->Handle(), 1000), DWORD(WAIT_TIMEOUT)) << "no word but the stop ends it";
+  thread->Commands().PostValues(0, 0, 0, String("slow"));
+  thread->Commands().PostValues(0, 0, 0, String("before the stop"));
+  thread->Commands().PostValues(1, 0, 0, String());
+  thread->Commands().PostValues(0, 0, 0, String("after the stop"));
+  EXPECT_EQ(WaitForSingleObject(thread->Handle(), 10000), DWORD(WAIT_OBJECT_0));
+  const std::vector<std::string> expected = {"first", "second", "third", "slow", "before the stop"};
+  EXPECT_EQ(handledRequests, expected);
+  thread->Release();
 }
 
 std::wstring OwnPath() {

@@ -1,9 +1,11 @@
-// Notifications end to end (the cases of notify_run_test): silent installs and an uninstall whose settings name the nginx of tests/net/with_servers.sh, checked in nginx's log of every request.
+// Notifications end to end (the cases of notify_run_test): installs, a cancelled run and an uninstall whose settings name the nginx of tests/net/with_servers.sh, checked in nginx's logs of every request.
 // The installers come from tests/installer/notify_runs.sh (make_notify_installers.py), in the
 // folder VQ_NOTIFY_INSTALLERS names.
 #include <gtest/gtest.h>
 
 #include "core/platform.h"
+
+#include <wincrypt.h>
 
 #include <cstdlib>
 #include <string>
@@ -73,22 +75,77 @@ LoggedRequest ParseLine(const std::string& line) {
   return r;
 }
 
-int ServerPort() { return atoi(getenv("VQ_HTTP_PORT") ? getenv("VQ_HTTP_PORT") : "0"); }
+int PortOf(const char* name) { return atoi(getenv(name) ? getenv(name) : "0"); }
+int ServerPort() { return PortOf("VQ_HTTP_PORT"); }
 
-std::vector<LoggedRequest> NotificationLog() {
+// The lines of one of nginx's logs, read through its plain port.
+std::vector<std::string> ServerLogLines(const char* path) {
   String log;
   HttpRequestParams params;
-  params.url = ("127.0.0.1:" + std::to_string(ServerPort()) + "/notify-log").c_str();
+  params.url = ("127.0.0.1:" + std::to_string(ServerPort()) + path).c_str();
   params.output = &log;
   IP_Address none;
   params.bind = &none;
-  std::vector<LoggedRequest> requests;
-  if (RunHttpRequest(params) != 200) return requests;
+  std::vector<std::string> lines;
+  if (RunHttpRequest(params) != 200) return lines;
   std::string text = Text(log);
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    requests.push_back(ParseLine(text.substr(start, end - start)));
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::vector<LoggedRequest> NotificationLog() {
+  std::vector<LoggedRequest> requests;
+  for (const std::string& line : ServerLogLines("/notify-log")) requests.push_back(ParseLine(line));
+  return requests;
+}
+
+// The method and URI and the agent of each exchange nginx logged with the Host header host
+// (the TLS port's requests among them): "serial peer length "request" "host" "agent" ...".
+std::vector<std::string> ExchangesWithHost(const std::string& host, std::vector<std::string>* agents) {
+  std::vector<std::string> requests;
+  for (const std::string& line : ServerLogLines("/exchange-log")) {
+    std::vector<std::string> quoted;
+    for (size_t open = line.find('"'); open != std::string::npos && quoted.size() < 3;) {
+      size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      quoted.push_back(line.substr(open + 1, close - open - 1));
+      open = line.find('"', close + 1);
+    }
+    if (quoted.size() < 3 || quoted[1] != host) continue;
+    requests.push_back(quoted[0].substr(0, quoted[0].rfind(" HTTP/")));
+    agents->push_back(quoted[2]);
   }
   return requests;
+}
+
+// The TLS port's certificate in the user's Root store for as long as the object lives (Wine
+// keeps the machine's Root store in memory, from the host's certificates).
+class TrustedCertificate {
+public:
+  explicit TrustedCertificate(const std::wstring& derFile) {
+    std::string der = TestFolder::Read(derFile);
+    store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+    if (store_ == nullptr || der.empty()) return;
+    CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                     DWORD(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &added_);
+    // Other processes read the store from the registry, which the store writes only when told.
+    if (added_ != nullptr) CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+  }
+  ~TrustedCertificate() {
+    if (added_ != nullptr) CertDeleteCertificateFromStore(added_);
+    if (store_ != nullptr) CertCloseStore(store_, 0);
+  }
+  bool Added() const { return added_ != nullptr; }
+
+private:
+  HCERTSTORE store_ = nullptr;
+  PCCERT_CONTEXT added_ = nullptr;
+};
+
+void PutText(HKEY key, const wchar_t* name, const std::wstring& text) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
 }
 
 // The method and the path of each request, the query left out.
@@ -161,7 +218,7 @@ protected:
 
 // The install types in turn (automatic runs: /silent leaves the versions uncompared), then the
 // uninstall: every address requested in the order of the events, each over WinInet with the
-// product's agent, the start's placeholders filled in.
+// product's agent, the start's placeholders filled in, the uninstall's version the installed one.
 TEST_F(NotifyRun, EveryEventInTheOrderOfTheRuns) {
   const std::wstring product = L"Vexamo Notify Types";
   DeleteKeyTree(product);
@@ -181,6 +238,8 @@ TEST_F(NotifyRun, EveryEventInTheOrderOfTheRuns) {
       "GET /notify/Types/start", "GET /notify/Types/installing", "GET /notify/Types/downgrade",
       "GET /notify/Types/uninstall"};
   EXPECT_EQ(MethodsAndPaths(log), expected);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().uri, "/notify/Types/uninstall?v=1.0") << "the version the Uninstall key kept";
   for (size_t i = 0; i < log.size(); ++i) {
     EXPECT_EQ(log[i].host, Host()) << i;
     EXPECT_EQ(log[i].agent, "Tarrowind Setup") << i;
@@ -195,6 +254,52 @@ TEST_F(NotifyRun, EveryEventInTheOrderOfTheRuns) {
                             "&major=" + std::to_string(os.Major()) + "&minor=" + std::to_string(os.Minor()) +
                             "&name=" + Encoded(GetOsNameA(kOsNameNoPrefix)) +
                             "&description=" + Encoded(GetOsNameA(0)) + "&server=" + (os.IsServer() ? "1" : "0"));
+}
+
+// https addresses with the TLS port's certificate trusted: the start's and the new install's
+// arrive there over TLS (WinInet's, with the product's agent); the one naming the plain port
+// fails its handshake and, not being http:, is not sent again in clear.
+TEST_F(NotifyRun, HttpsReachesTheTlsPortAndNotThePlainOne) {
+  const int tlsPort = PortOf("VQ_HTTPS_PORT");
+  ASSERT_NE(tlsPort, 0);
+  const std::wstring product = L"Vexamo Notify Secure";
+  DeleteKeyTree(product);
+  {
+    TrustedCertificate trusted(installers_ + L"\\localhost.cer");
+    ASSERT_TRUE(trusted.Added());
+    Install(L"Secure", product);
+  }
+  std::vector<std::string> agents;
+  const std::vector<std::string> expected = {"GET /notify/Secure/start?v=6.0", "GET /notify/Secure/new"};
+  std::string exchanges;
+  for (const std::string& line : ServerLogLines("/exchange-log")) exchanges += line + "\n";
+  EXPECT_EQ(ExchangesWithHost("localhost:" + std::to_string(tlsPort), &agents), expected) << exchanges;
+  for (const std::string& agent : agents) EXPECT_EQ(agent, "Tarrowind Setup");
+  EXPECT_TRUE(NotificationLog().empty()) << "nothing on the plain port";
+  EXPECT_EQ(exchanges.find("/notify/Secure/installing"), std::string::npos) << exchanges;
+}
+
+// An automatic run over an installed older version, whose question (H 0x1000) is answered
+// Cancel: the start, then the cancel address, before the run ends; nothing is installed.
+TEST_F(NotifyRun, CancelledAutomaticRunRequestsTheCancelAddress) {
+  const std::wstring product = L"Vexamo Notify Cancel";
+  DeleteKeyTree(product);
+  products_.push_back(product);
+  ASSERT_TRUE(CreateDirectoryW(Dir().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kUninstallRoot + product).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  PutText(key, L"InstallLocation", Dir());
+  PutText(key, L"DisplayVersion", L"2.0");
+  RegCloseKey(key);
+  InstallerRun run = RunInstallerWith(installers_ + L"\\Cancel.exe", L"/a", kInstallerRunTimeoutMs, IDCANCEL);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.boxes.size(), 1u) << "the question alone";
+  EXPECT_FALSE(TestFolder::Exists(Dir() + L"\\a.txt"));
+  const std::vector<std::string> expected = {"GET /notify/Cancel/start", "GET /notify/Cancel/cancel"};
+  EXPECT_EQ(MethodsAndPaths(NotificationLog()), expected);
 }
 
 // A run that ends on a file whose check fails: the start and the install, then the problem

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # notify_runs.sh OBJCOPY INSTALLER WINE_RUN ROOT PROGRAM [ARGS...]: under tests/net/with_servers.sh,
-# attaches the notification payloads, whose addresses need the port nginx was given, to the
+# attaches the notification payloads, whose addresses need the ports nginx was given, to the
 # built installer in a folder of the prefix's C: drive, runs the program there with the folder
 # in VQ_NOTIFY_INSTALLERS, and removes the folder afterwards.
 set -u
@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ -d "$root/prefix-$arch/drive_c" ] || { echo "notify_runs: no prefix $arch"; exit 1; }
 rm -rf "$folder"
 mkdir -p "$folder" || exit 1
-if ! /usr/bin/python3 -B "$here/make_notify_installers.py" "$installer" "$objcopy" "$folder" "${VQ_HTTP_PORT:?}"; then
+if ! /usr/bin/python3 -B "$here/make_notify_installers.py" "$installer" "$objcopy" "$folder" "${VQ_HTTP_PORT:?}" "${VQ_HTTPS_PORT:?}"; then
   rm -rf "$folder"
   exit 1
 fi

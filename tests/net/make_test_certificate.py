@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# make_test_certificate.py FOLDER: a self-signed certificate for 127.0.0.1, valid for two
+# make_test_certificate.py FOLDER: a self-signed certificate for 127.0.0.1 and localhost, valid for two
 # days, as FOLDER/cert.pem with its key FOLDER/key.pem, for the tests' TLS port.
 import datetime
 import ipaddress
@@ -21,7 +21,8 @@ certificate = (
     .serial_number(x509.random_serial_number())
     .not_valid_before(now - datetime.timedelta(days=1))
     .not_valid_after(now + datetime.timedelta(days=2))
-    .add_extension(x509.SubjectAlternativeName([x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]), False)
+    .add_extension(x509.SubjectAlternativeName([x509.IPAddress(ipaddress.ip_address("127.0.0.1")),
+                                                 x509.DNSName("localhost")]), False)
     .sign(key, hashes.SHA256())
 )
 with open(sys.argv[1] + "/cert.pem", "wb") as out:

@@ -17,7 +17,6 @@ using Input = SettingsCheckInput;
 
 const InstallerSettings& S(const Input& in) { return *in.settings; }
 
-bool WizardPages(const Input& in) { return !in.automatic; }
 bool Password(const Input& in) { return S(in).password.Length() > 0; }
 
 struct LackingRow {
@@ -26,7 +25,6 @@ struct LackingRow {
 };
 
 const LackingRow kLackingRows[] = {
-    {WizardPages, L"the wizard pages"},
     {Password, L"the installation password"},
 };
 

@@ -94,7 +94,7 @@ TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
     const char* name;
     const wchar_t* arguments;
     const wchar_t* words;
-  } cases[] = {{"Checked", L"", L"the wizard pages"},
+  } cases[] = {{"LacksPassword", L"", L"the installation password"},
                {"LacksPassword", L"/a", L"the installation password"}};
   // A folder that an older build of these fixtures left would hide what these runs leave.
   DeleteDirectoryTreeW(kLacksFolder, 0);

@@ -128,7 +128,7 @@ const RunPhase kPhases[] = {
     {12, WithUninstallRecord, ReadExistingInstallation, nullptr},
     {13, WithGreetingSound, PlayGreetingSoundStep, nullptr},
     {14, WithGreeting, ShowGreetingStep, nullptr},
-    {15, WithPassword, nullptr, L"the installation password"},
+    {15, WithPassword, AskPasswordStep, nullptr},
     {16, NotAutomatic, ShowLicenseAndReadmeSteps, nullptr},
     {17, WithAutoClose, CloseApplicationsAtInstall, nullptr},
     {18, Always, ChooseDestination, nullptr},

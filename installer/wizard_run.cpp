@@ -134,6 +134,14 @@ bool ShowGreetingStep() {
   ExitInstaller(1);
 }
 
+bool AskPasswordStep() {
+  WaitBeforePageChange();
+  bool entered = AskInstallPassword();
+  MarkPageTime();
+  if (!entered) AbortSetup();
+  return true;
+}
+
 bool ShowLicenseAndReadmeSteps() {
   const InstallerSettings& s = RunSettings();
   if (!RunTextPages(s.licenceTexts, L"LicenseDlg", kLicenseLayoutSlot, LicenseDlgProc)) AbortSetup();

@@ -14,6 +14,8 @@ using SoundPlayer = void (*)(const String& sound);
 void SetGreetingSoundPlayer(SoundPlayer player);
 // Phase 14: the greeting; a refusal queues the cancel notification and ends with 1, no box.
 bool ShowGreetingStep();
+// Phase 15: the password page until the right password is typed; Cancel is the user's cancellation.
+bool AskPasswordStep();
 // Phase 16: every licence page, then every readme page; Cancel on any is the user's cancellation.
 bool ShowLicenseAndReadmeSteps();
 // The settings' page wait before the run moves on from what is in view, then the new page's time.

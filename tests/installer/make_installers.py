@@ -766,7 +766,9 @@ def wizard_product(key, greeting_layout=1):
 
 def described_wizard():
     return [("WizardFresh", wizard_product("Fresh")), ("WizardFolderLoop", wizard_product("FolderLoop")),
-            ("WizardGreetingBox", wizard_product("GreetingBox", greeting_layout=0))]
+            ("WizardGreetingBox", wizard_product("GreetingBox", greeting_layout=0)),
+            ("WizardPassword", dict(wizard_product("Password"), settings=dict(
+                wizard_product("Password")["settings"], installation_password="secret")))]
 
 
 def rows_of_set(name):

@@ -22,6 +22,7 @@ constexpr int kText = 1009;
 constexpr int kTextView = 1005;
 constexpr int kFolderEdit = 1015;
 constexpr int kViewLogBox = 1027;
+constexpr int kPasswordEdit = 1019;
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
@@ -66,10 +67,12 @@ void DeleteUninstallKey(const std::wstring& key) {
 // One interactive run of an attached payload, ended at the close of the test whatever happened.
 class WizardRun {
 public:
-  WizardRun(const TestFolder& folder, const char* payload, const std::wstring& key) : key_(key) {
+  WizardRun(const TestFolder& folder, const char* payload, const std::wstring& key,
+            const std::wstring& arguments = std::wstring())
+      : key_(key) {
     DeleteUninstallKey(key_);
     exe_ = WriteAttachedInstaller(folder.Path(), payload);
-    if (!exe_.empty()) processId_ = StartProgram(L"\"" + exe_ + L"\"", &process_);
+    if (!exe_.empty()) processId_ = StartProgram(L"\"" + exe_ + L"\" " + arguments, &process_);
   }
   ~WizardRun() {
     if (process_ != nullptr) {
@@ -238,4 +241,34 @@ TEST(WizardRun, GreetingBoxCancelEndsWithoutTheCancelMessage) {
   EXPECT_EQ(run.Box(1500), nullptr) << "a box after the greeting's Cancel";
   EXPECT_EQ(run.WaitForEnd(), 1u);
   EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-wizard-default"));
+}
+
+// The password page comes also in an automatic run; a wrong password is refused with its
+// message and the page stays, the right one lets the run install.
+TEST(WizardRun, WrongPasswordIsRefusedAndTheRightOneInstalls) {
+  TestFolder folder(L"wizard-password");
+  const std::wstring key = L"Vexamo E2E Wizard Password";
+  const std::wstring target = folder / L"app";
+  WizardRun run(folder, "WizardPassword", key, L"/a /d:\"" + target + L"\"");
+  ASSERT_TRUE(run.Started());
+  HWND page = run.Page(L"M75", kPasswordEdit);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ItemText(page, kText), L"M76");
+  EXPECT_EQ(ItemText(page, 1039), L"M27");
+  SaveScreenshot(page, L"password.png");
+  ASSERT_TRUE(SetControlText(GetDlgItem(page, kPasswordEdit), L"Secret"));
+  run.Press(page, kNext);
+  HWND box = run.Box();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(ReadControl(box).text, L"M21");
+  EXPECT_EQ(ItemText(box, kMessageBoxTextId), L"M102");
+  run.Press(box, IDOK);
+  for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(50);
+  ASSERT_TRUE(IsWindow(page));
+  EXPECT_FALSE(TestFolder::Exists(target));
+  ASSERT_TRUE(SetControlText(GetDlgItem(page, kPasswordEdit), L"secret"));
+  run.Press(page, kNext);
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+  EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
+  EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), target);
 }

@@ -113,7 +113,8 @@ StepEnd MustUninstallFirst(RegistryKey& key, bool open) {
                 !key.TryReadStringW(L"UninstallString", command, 0))) {
     return StepEnd::Refuse(GetMessageText(kNoUninstallCommandMessage));
   }
-  return StepEnd::Lacks(L"the page that asks to uninstall the installed version first");
+  AskToUninstallFirst(command);
+  return StepEnd::Of(StepEnd::kQuit);
 }
 
 int ComparedInstallType() {

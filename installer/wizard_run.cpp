@@ -22,6 +22,7 @@
 #include "system/error_text.h"
 #include "system/paths.h"
 #include "system/process.h"
+#include "system/program_path.h"
 #include "ui/dialogs.h"
 #include "ui/shell_open.h"
 
@@ -37,6 +38,7 @@ constexpr int kSummaryDocumentItem = 2;
 
 // Pages are left only through Next or Cancel; the cancel result of every page template.
 constexpr INT_PTR kCancelResult = 1003;
+constexpr INT_PTR kNext = 1001;
 
 bool RunTextPage(const wchar_t* baseName, PageLayoutSlot slot, DLGPROC procedure, const String& text) {
   String name;
@@ -132,6 +134,21 @@ bool ShowGreetingStep() {
   if (accepted) return true;
   QueueCancelNotification();
   ExitInstaller(1);
+}
+
+void AskToUninstallFirst(const String& uninstallCommand) {
+  WaitBeforePageChange();
+  INT_PTR result = RunModalDialog("MustUninstall", GetDialogParent(), MustUninstallDlgProc, 0);
+  MarkPageTime();
+  if (result != kNext) return;
+  String self;
+  GetProgramPathW(self);
+  // The path goes inside double quotes of the command line; a quote in it would end them.
+  self.ReplaceCharW(L'"', L'`', true);
+  String command = uninstallCommand;
+  command.AppendW(L" /r:\"", self);
+  command.AppendW(L"\"");
+  RunProcess(command.TextW(), kRunInProgramFolder | kRunErrorBox, nullptr, nullptr);
 }
 
 bool AskPasswordStep() {

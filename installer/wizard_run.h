@@ -12,6 +12,9 @@ bool PlayGreetingSoundStep();
 // restores PlaySoundW.
 using SoundPlayer = void (*)(const String& sound);
 void SetGreetingSoundPlayer(SoundPlayer player);
+// The MustUninstall page: its Uninstall starts the installed version's uninstaller with /r:
+// naming this installer, which it starts again once the old version is gone. Not waited for.
+void AskToUninstallFirst(const String& uninstallCommand);
 // Phase 14: the greeting; a refusal queues the cancel notification and ends with 1, no box.
 bool ShowGreetingStep();
 // Phase 15: the password page until the right password is typed; Cancel is the user's cancellation.

@@ -272,3 +272,53 @@ TEST(WizardRun, WrongPasswordIsRefusedAndTheRightOneInstalls) {
   EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
   EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), target);
 }
+
+// An installed version that must go first: the page's Uninstall starts the key's command with
+// /r: naming this installer, Cancel starts nothing; the run ends with 1 either way.
+TEST(WizardRun, MustUninstallStartsTheInstalledUninstallerOrEnds) {
+  const std::wstring key = L"Vexamo E2E Wizard MustUninstall";
+  const struct {
+    int press;
+    bool started;
+  } rows[] = {{kCancel, false}, {kNext, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.started ? "Uninstall" : "Cancel");
+    TestFolder folder(L"wizard-must");
+    const std::wstring installed = folder / L"old";
+    const std::wstring record = folder / L"uninstall-started";
+    ASSERT_TRUE(CreateDirectoryW(installed.c_str(), nullptr));
+    HKEY written = nullptr;
+    const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                              nullptr, &written, nullptr),
+              ERROR_SUCCESS);
+    auto put = [written](const wchar_t* name, const std::wstring& text) {
+      RegSetValueExW(written, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
+    };
+    put(L"InstallLocation", installed);
+    put(L"DisplayVersion", L"1.0");
+    // The rest of the command line, the /r: part, goes to rem.
+    put(L"UninstallString", L"C:\\windows\\system32\\cmd.exe /c mkdir \"" + record + L"\" & rem");
+    RegCloseKey(written);
+    {
+      WizardRun run(folder, "WizardMustUninstall", std::wstring());
+      ASSERT_TRUE(run.Started());
+      PassTheTextPages(run, L"must");
+      HWND page = run.Page(L"M21", kText);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(ItemText(page, kText), L"M9");
+      EXPECT_EQ(ItemText(page, kNext), L"M104");
+      run.Press(page, row.press);
+      EXPECT_EQ(run.WaitForEnd(), 1u);
+    }
+    if (row.started) {
+      for (int i = 0; i < 200 && !TestFolder::Exists(record); ++i) Sleep(50);
+      EXPECT_TRUE(TestFolder::Exists(record));
+    } else {
+      Sleep(500);
+      EXPECT_FALSE(TestFolder::Exists(record));
+    }
+    EXPECT_FALSE(TestFolder::Exists(installed + L"\\a.txt"));
+    DeleteUninstallKey(key);
+  }
+}

@@ -766,7 +766,8 @@ def wizard_product(key, greeting_layout=1):
 
 def described_wizard():
     return [("WizardFresh", wizard_product("Fresh")), ("WizardFolderLoop", wizard_product("FolderLoop")),
-            ("WizardGreetingBox", wizard_product("GreetingBox", greeting_layout=0)),
+            ("WizardGreetingBox", dict(wizard_product("GreetingBox", greeting_layout=0), settings=dict(
+                wizard_product("GreetingBox", greeting_layout=0)["settings"], greeting_sound=b"RIFF" + bytes(36)))),
             ("WizardMustUninstall", dict(wizard_product("MustUninstall"),
                                          product_flags=wizard_product("MustUninstall")["product_flags"] | 0x1)),
             ("WizardPassword", dict(wizard_product("Password"), settings=dict(

@@ -227,7 +227,8 @@ TEST(WizardRun, RefusedFoldersShowTheirMessageAndThePageAgain) {
   ExpectInstalled(run, key, target, L"Vexamo Loop");
 }
 
-// The greeting as an OK/Cancel box: Cancel ends the run with 1 and without the cancel message.
+// The greeting as an OK/Cancel box after the greeting sound: Cancel ends the run with 1 and
+// without the cancel message.
 TEST(WizardRun, GreetingBoxCancelEndsWithoutTheCancelMessage) {
   TestFolder folder(L"wizard-greeting");
   WizardRun run(folder, "WizardGreetingBox", L"Vexamo E2E Wizard GreetingBox");
@@ -241,6 +242,8 @@ TEST(WizardRun, GreetingBoxCancelEndsWithoutTheCancelMessage) {
   EXPECT_EQ(run.Box(1500), nullptr) << "a box after the greeting's Cancel";
   EXPECT_EQ(run.WaitForEnd(), 1u);
   EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-wizard-default"));
+  // The sound, played before the greeting, reaches the player whole.
+  EXPECT_EQ(TestFolder::Read(folder / L"greeting-sound.txt"), "40 bytes\r\n");
 }
 
 // The password page comes also in an automatic run; a wrong password is refused with its

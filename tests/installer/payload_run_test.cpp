@@ -54,9 +54,7 @@ TEST_F(PayloadRuns, AnotherPayloadVersionIsNamed) {
             L"Close all applications and reinstall Demo %s \u03A9.");
 }
 
-// Phases 1 to 3 pass; the settings check then names what the payload's flags ask for that
-// this build lacks: the wizard pages, with the background window or without it.
-// Without texts of its own the greeting is an empty OK/Cancel box; OK installs, and the
+// With the background window or without it, a well-formed payload runs to its end. Without texts of its own the greeting is an empty OK/Cancel box; OK installs, and the
 // completion box closes the run.
 TEST_F(PayloadRuns, AWellFormedPayloadRunsUntilThisBuildEnds) {
   for (const char* name : {"WellFormed", "WithoutBackgroundWindow"}) {

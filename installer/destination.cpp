@@ -19,6 +19,8 @@
 #include "installer/run_state.h"
 #include "installer/status_line.h"
 #include "installer/variables.h"
+#include "installer/wizard_pages.h"
+#include "installer/wizard_run.h"
 #include "system/directories.h"
 #include "system/environment.h"
 #include "system/error_text.h"
@@ -111,7 +113,8 @@ StepEnd MustUninstallFirst(RegistryKey& key, bool open) {
                 !key.TryReadStringW(L"UninstallString", command, 0))) {
     return StepEnd::Refuse(GetMessageText(kNoUninstallCommandMessage));
   }
-  return StepEnd::Lacks(L"the page that asks to uninstall the installed version first");
+  AskToUninstallFirst(command);
+  return StepEnd::Of(StepEnd::kQuit);
 }
 
 int ComparedInstallType() {
@@ -183,10 +186,63 @@ String DefaultInstallFolder() {
   return folder;
 }
 
+bool StartMenuPageWanted() {
+  return !AutomaticMode && HasFlagH(kStartMenuPageH) && !(RemovableInstallDrive && HasFlagF(kNoStartMenuOnRemovableF));
+}
+
+bool AskFolderQuestion(const String& text, int captionId, void*) { return AskYesNo(text, GetMessageText(captionId)); }
+
+// What the user typed, as the checks take it: trimmed, unquoted, without a trailing '\' (a drive
+// root keeps its own).
+String TypedFolder(const String& typed) {
+  String folder = typed;
+  folder.TrimSpaceW();
+  if (folder.LengthW() >= 2 && folder.CharAtW(0) == L'"' && folder.CharAtW(folder.LengthW() - 1) == L'"') {
+    folder = String(folder.TextW() + 1);
+    folder.RemoveTrailingCharW(L'"');
+    folder.TrimSpaceW();
+  }
+  DropTrailingSeparator(folder);
+  return folder;
+}
+
+void ShowFolderRefusal(const FolderRefusal& refusal) {
+  if (refusal.errorBox) ShowErrorBox(refusal.text);
+  // A question answered No was its own message.
+  else if (refusal.text.LengthW() > 0) ShowMessage(refusal.text, String(), MB_OK | MB_ICONWARNING);
+}
+
+int64_t FolderRequiredSpace(const String& folder) {
+  wchar_t letter = GetDriveLetterW(folder.TextW(), 0);
+  RequiredSpace = ComputeRequiredSpace(letter < 0x80 ? char(letter) : 0, PayloadFileSizes());
+  return RequiredSpace;
+}
+
+// The page comes back with what was typed until a folder passes every check; a refusal never
+// ends the run, only the page's Cancel does.
+StepEnd ChooseFolderOnPage(const String& folder) {
+  InstallDirW = folder;
+  for (;;) {
+    WaitBeforePageChange();
+    bool chosen = ShowChooseDirDialog(StartMenuPageWanted());
+    MarkPageTime();
+    if (!chosen) return StepEnd::Of(StepEnd::kAbort);
+    String typed = TypedFolder(InstallDirW);
+    InstallDirW = typed;
+    if (typed.LengthW() == 0) continue;
+    FolderRefusal refusal;
+    if (CheckInstallFolder(typed, FolderRequiredSpace(typed), AskFolderQuestion, nullptr, refusal) == 0) {
+      InstallDirW = CanonicalFolderW(typed);
+      return StepEnd::GoOn();
+    }
+    ShowFolderRefusal(refusal);
+  }
+}
+
 StepEnd ChosenDestination() {
   String folder = InstallDirW.LengthW() > 0 ? InstallDirW : DefaultInstallFolder();
   MakeFolderAbsolute(folder);
-  if (!AutomaticMode && HasFlagL(kFolderPageL)) return StepEnd::Lacks(L"the folder page");
+  if (!AutomaticMode && HasFlagL(kFolderPageL)) return ChooseFolderOnPage(folder);
   StepEnd checked = TakeCheckedFolder(folder);
   if (checked.kind != StepEnd::kGoOn) return checked;
   // Without a folder the data phase would fail file by file; say so once instead.
@@ -202,9 +258,6 @@ void FinishInstallFolder() {
   RemovableInstallDrive = letter != 0 && letter < 0x80 && IsRemovableDrive(drive);
 }
 
-bool StartMenuPageWanted() {
-  return !AutomaticMode && HasFlagH(kStartMenuPageH) && !(RemovableInstallDrive && HasFlagF(kNoStartMenuOnRemovableF));
-}
 
 // Only a folder of the product's own inside a Programs folder: the start-menu text is the
 // builder's, and a grant on anything else would open a folder of the user's to everyone.
@@ -316,8 +369,11 @@ StepEnd DecideStartMenuFolder() {
   }
   StartMenuFolder = Settings.startMenuFolder;
   SubstituteProductTags(StartMenuFolder);
-  if (StartMenuPageWanted()) return StepEnd::Lacks(L"the start-menu folder page");
-  return StepEnd::GoOn();
+  if (!StartMenuPageWanted()) return StepEnd::GoOn();
+  WaitBeforePageChange();
+  bool chosen = ShowStartMenuDialog();
+  MarkPageTime();
+  return chosen ? StepEnd::GoOn() : StepEnd::Of(StepEnd::kAbort);
 }
 
 StepEnd PrepareInstallStart() {

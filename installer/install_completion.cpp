@@ -22,6 +22,7 @@
 #include "installer/uninstall_key.h"
 #include "installer/uninstall_paths.h"
 #include "installer/uninstaller_file.h"
+#include "installer/wizard_run.h"
 #include "installer/wow64_redirection.h"
 #include "system/directories.h"
 #include "system/error_text.h"
@@ -67,14 +68,6 @@ void RemoveIfEmpty(const String& folder) {
   if (folder.LengthW() > 0) RemoveEmptyDirectoryW(folder.TextW(), 0);
 }
 
-// Install.log is UTF-8 throughout, so the line after it was finished is UTF-8 too; a log
-// that did not exist gets its byte-order mark first.
-void AppendToFinishedLog(const String& line) {
-  String bytes;
-  if (!Utf16ToUtf8Replacing(line.TextW(), line.LengthW(), bytes)) return;
-  AppendToFileW(GetInstallLogPath().TextW(), bytes, 0, 0, "\xEF\xBB\xBF");
-}
-
 // The program is the command's first argument as given, relative to the install folder:
 // never looked for along the search path (which starts with the installer's own folder),
 // and a path with a blank that lacks its quotes is not tried piece by piece, where
@@ -94,6 +87,14 @@ void LaunchAfterInstall() {
 }
 
 }  // namespace
+
+// Install.log is UTF-8 throughout, so the line after it was finished is UTF-8 too; a log
+// that did not exist gets its byte-order mark first.
+void AppendToFinishedLog(const String& line) {
+  String bytes;
+  if (!Utf16ToUtf8Replacing(line.TextW(), line.LengthW(), bytes)) return;
+  AppendToFileW(GetInstallLogPath().TextW(), bytes, 0, 0, "\xEF\xBB\xBF");
+}
 
 bool CompleteInstallRecord() {
   KeepBackgroundPicture();
@@ -137,5 +138,6 @@ bool CompleteInstallRun() {
   }
   SetCurrentDirectoryPath(InstallDirW.TextW());
   LaunchAfterInstall();
+  RunSummaryActions();
   ExitInstaller(1);
 }

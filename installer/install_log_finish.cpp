@@ -17,6 +17,7 @@
 #include "installer/run_settings.h"
 #include "installer/run_state.h"
 #include "installer/uninstall_paths.h"
+#include "installer/wizard_run.h"
 #include "system/file_replace.h"
 #include "system/os_version.h"
 #include "system/outside_call.h"
@@ -47,21 +48,6 @@ const char kSectionSeparator[] = "\r\n\r\n**************************************
 const char kFailureSummaryHeading[] = "*** FAILURE SUMMARY ***\r\n";
 
 void QueueProblemReport(const String& url) { QueueWebNotification(url, true); }
-
-// A run that would need the summary page ends earlier, at the settings check, so the page is
-// never asked for here.
-bool ShowPlainClosingDialog(ClosingDialog dialog, const String& text, const String& caption) {
-  switch (dialog) {
-    case ClosingDialog::kViewLogQuestion:
-      return AskYesNo(text, caption);
-    case ClosingDialog::kCompletionBox:
-      ShowMessage(text, caption, MB_OK | MB_ICONINFORMATION);
-      return false;
-    case ClosingDialog::kSummaryPage:
-      return false;
-  }
-  return false;
-}
 
 bool HasSomethingToOffer() {
   for (int i = 0; i < kSummaryOfferCount; ++i) {
@@ -214,7 +200,7 @@ void FinishLogging(const String& failure, bool earlierInstallation, bool interac
 
 }  // namespace
 
-InstallLogHooks InstallLogSeams = {QueueProblemReport, ShowPlainClosingDialog, ViewInstallLog};
+InstallLogHooks InstallLogSeams = {QueueProblemReport, ShowInstallClosingDialog, ViewInstallLog};
 
 // Our own code raises only std::bad_alloc (an allocation that keeps failing); the closing work
 // is then abandoned, but the temporary file must not outlive the run.

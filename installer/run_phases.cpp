@@ -33,6 +33,7 @@
 #include "installer/uninstall_list.h"
 #include "installer/uninstaller.h"
 #include "installer/uninstaller_shortcuts.h"
+#include "installer/wizard_run.h"
 #include "net/network_startup.h"
 #include "system/command_line.h"
 #include "system/directories.h"
@@ -62,6 +63,8 @@ bool WithBackgroundWindow() { return !HasFlagL(0x20000000); }
 bool WithMasterProductCheck() { return HasFlagL(0x10000); }
 bool WithSingleInstance() { return HasFlagL(0x100); }
 bool WithUninstallRecord() { return HasFlagL(0x4); }
+bool WithLanguageChoice() { return !AutomaticMode && RunSettings().texts.LanguageCount() > 1; }
+bool WithGreetingSound() { return !AutomaticMode && RunSettings().greetingSound.Length() > 0; }
 bool WithGreeting() { return !AutomaticMode && !HasFlagH(0x800); }
 
 // Each step of the shortcut phase keeps its own conditions; the phase runs when one has work.
@@ -109,9 +112,7 @@ bool StartRun() {
   return true;
 }
 
-// Conditions that read settings of the pieces this build lacks (language count, sound,
-// password, INF and COM lists) test what they can; the rest joins
-// with those pieces, and until then such a phase is reached and says what is missing.
+// A phase whose piece this build lacks is reached and says what is missing.
 const RunPhase kPhases[] = {
     {1, Always, EmptyUninstallList, nullptr},
     {2, Always, ReadPayloadSection, nullptr},
@@ -119,16 +120,16 @@ const RunPhase kPhases[] = {
     {4, WithBackgroundWindow, ShowRunBackgroundWindow, nullptr},
     {5, Always, StartRun, nullptr},
     {6, Always, CheckOwnFileHead, nullptr},
-    {7, NotAutomatic, nullptr, L"the language choice"},
+    {7, WithLanguageChoice, ChooseLanguageStep, nullptr},
     {8, Always, TakeTitleFromLanguage, nullptr},
     {9, Always, CheckBitnessAndOs, nullptr},
     {10, WithMasterProductCheck, CheckMasterProduct, nullptr},
     {11, WithSingleInstance, CheckSingleInstance, nullptr},
     {12, WithUninstallRecord, ReadExistingInstallation, nullptr},
-    {13, NotAutomatic, nullptr, L"the greeting sound"},
-    {14, WithGreeting, nullptr, L"the wizard pages"},
-    {15, WithPassword, nullptr, L"the installation password"},
-    {16, NotAutomatic, nullptr, L"the wizard pages"},
+    {13, WithGreetingSound, PlayGreetingSoundStep, nullptr},
+    {14, WithGreeting, ShowGreetingStep, nullptr},
+    {15, WithPassword, AskPasswordStep, nullptr},
+    {16, NotAutomatic, ShowLicenseAndReadmeSteps, nullptr},
     {17, WithAutoClose, CloseApplicationsAtInstall, nullptr},
     {18, Always, ChooseDestination, nullptr},
     // The start-menu name is settled in every run; the step itself decides whether its page is wanted.

@@ -2,6 +2,7 @@
 #include "installer/settings_check.h"
 
 #include <iterator>
+#include <vector>
 
 #include "installer/conditional_deletes.h"
 #include "installer/fatal_errors.h"
@@ -15,20 +16,14 @@ namespace {
 
 using Input = SettingsCheckInput;
 
-const InstallerSettings& S(const Input& in) { return *in.settings; }
-
-bool WizardPages(const Input& in) { return !in.automatic; }
-bool Password(const Input& in) { return S(in).password.Length() > 0; }
-
 struct LackingRow {
   bool (*asks)(const Input&);
   const wchar_t* words;
 };
 
-const LackingRow kLackingRows[] = {
-    {WizardPages, L"the wizard pages"},
-    {Password, L"the installation password"},
-};
+// A setting that this build cannot carry out joins this table, and the run ends before it
+// changes anything; every setting is carried out now.
+const std::vector<LackingRow> kLackingRows;
 
 }  // namespace
 

@@ -273,7 +273,8 @@ TEST_F(Destination, AVersionThatMustGoFirstNeedsItsUninstaller) {
   EXPECT_FALSE(AutomaticMode);  // the page that follows is asked of the user even in automatic mode
 
   WriteUninstallValues({{L"UninstallString", L"C:\\x\\uninstall.exe"}});
-  EXPECT_EQ(DecideDestination().kind, StepEnd::kLacks);
+  // The page (whose template this test lacks) ends the run whatever it answered.
+  EXPECT_EQ(DecideDestination().kind, StepEnd::kQuit);
   Settings.mustUninstallThreshold = "1.0";  // only versions below the threshold
   AutomaticMode = true;
   EXPECT_EQ(DecideDestination().kind, StepEnd::kGoOn);
@@ -601,7 +602,8 @@ TEST_F(Destination, TheStartMenuFolderComesFromTheOldInstallationOrTheSettings) 
   OldStartMenuFolder = String();
   AutomaticMode = false;  // the page is wanted only outside automatic mode, with H 0x4
   ProductFlags = uint64_t{0x4} << 32;
-  EXPECT_EQ(DecideStartMenuFolder().kind, StepEnd::kLacks);
+  // A page that cannot be shown (this test lacks its template) goes on as its Next would.
+  EXPECT_EQ(DecideStartMenuFolder().kind, StepEnd::kGoOn);
 }
 
 std::string LogBytes() {

@@ -13,7 +13,7 @@ the silent installations of COM servers and type libraries, "shortcuts" those of
 pair's product and the uninstaller's AutoClose run, "boxes" automatic runs that show boxes,
 "progress" the automatic runs that show the progress page (on the recording build, which holds
 them for the test), "background" automatic runs of the recording build that show the background
-window. Further arguments
+window, "wizard" interactive runs of the recording build driven through their pages. Further arguments
 NAME=PATH name the built files that a set's records carry (FIXTURE_FILES)."""
 
 import datetime
@@ -782,8 +782,41 @@ def described_crash():
                           "files": [{"name": "a.txt", "data": "alpha"}]})]
 
 
+L_FOLDER_PAGE = 0x80
+H_START_MENU_PAGE = 0x4 << 32
+H_OFFER_VIEW_LOG = 0x2000000 << 32
+WIZARD_LICENCE = b"{\\rtf1\\ansi Licence line one.\\par Licence line two.}"
+WIZARD_README = "Readme text.".encode("utf-16-le")
+
+
+def wizard_product(key, greeting_layout=1):
+    """An interactive run through its pages (tests/installer/wizard_run_test.cpp): every text "M<id>",
+    the folder and start-menu pages, a licence and a readme, a summary page offering the log."""
+    layouts = [greeting_layout, 1, 1, 1, 1, 1, 1, 1]
+    texts = {i: "M%d" % i for i in range(TEXT_COUNT)}
+    texts.update({13: "M13 %d", 16: "M16 %c", 18: "M18 %s", 19: "M19 %s %c %s", 22: "M22 %s", 23: "M23 %s"})
+    settings = dict(silent_settings("Wizard " + key), texts=texts, page_layouts=layouts,
+                    start_menu_folder="Vexamo Wizard", default_install_folder="C:\\vq-wizard-default",
+                    licence_texts=[WIZARD_LICENCE], readme_texts=[WIZARD_README])
+    flags = (payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS | NO_BACKGROUND_WINDOW | L_FOLDER_PAGE |
+             H_START_MENU_PAGE | H_OFFER_VIEW_LOG)
+    return {"product_flags": flags, "settings": settings, "files": [{"name": "a.txt", "data": "alpha"}]}
+
+
+def described_wizard():
+    return [("WizardFresh", wizard_product("Fresh")), ("WizardFolderLoop", wizard_product("FolderLoop")),
+            ("WizardGreetingBox", dict(wizard_product("GreetingBox", greeting_layout=0), settings=dict(
+                wizard_product("GreetingBox", greeting_layout=0)["settings"], greeting_sound=b"RIFF" + bytes(36)))),
+            ("WizardMustUninstall", dict(wizard_product("MustUninstall"),
+                                         product_flags=wizard_product("MustUninstall")["product_flags"] | 0x1)),
+            ("WizardPassword", dict(wizard_product("Password"), settings=dict(
+                wizard_product("Password")["settings"], installation_password="secret")))]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
+    if name == "wizard":
+        return [("recording", n, desc, False, None) for n, desc in described_wizard()]
     if name == "progress":
         return [("recording", n, desc, False, None) for n, desc in described_progress()]
     if name == "background":

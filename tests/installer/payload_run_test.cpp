@@ -54,11 +54,17 @@ TEST_F(PayloadRuns, AnotherPayloadVersionIsNamed) {
             L"Close all applications and reinstall Demo %s \u03A9.");
 }
 
-// Phases 1 to 3 pass; the settings check then names what the payload's flags ask for that
-// this build lacks: the wizard pages, with the background window or without it.
+// With the background window or without it, a well-formed payload runs to its end. Without texts of its own the greeting is an empty OK/Cancel box; OK installs, and the
+// completion box closes the run.
 TEST_F(PayloadRuns, AWellFormedPayloadRunsUntilThisBuildEnds) {
-  EXPECT_EQ(OneErrorBox("WellFormed"), Wide(MissingPartText(L"the wizard pages")));
-  EXPECT_EQ(OneErrorBox("WithoutBackgroundWindow"), Wide(MissingPartText(L"the wizard pages")));
+  for (const char* name : {"WellFormed", "WithoutBackgroundWindow"}) {
+    InstallerRun run = Run(name, std::wstring());
+    EXPECT_FALSE(run.timedOut) << name;
+    EXPECT_EQ(run.exitCode, 1u) << name;
+    ASSERT_EQ(run.boxes.size(), 2u) << name;
+    EXPECT_EQ(run.boxes[0].text, L"") << name;
+    for (const ShownBox& box : run.boxes) EXPECT_NE(box.caption, L"Error") << name;
+  }
 }
 
 TEST_F(PayloadRuns, SilentRunsEndWithoutABox) {

@@ -9,6 +9,8 @@
 // so that a test can drive the progress page meanwhile (and cancel the run there). With
 // VQ_HOLD_AT_PAGE_CLOSE set to 1, it holds likewise just before the progress page closes, with
 // "page-held.txt" and "page-go.txt".
+// The greeting sound is not played (a test machine has no sound device): its byte count goes
+// to "greeting-sound.txt" beside the program.
 // With a file "stop-mid-write" beside it, the run ends itself half-way through its first file
 // (exit 77); with "spoil-read-back", every file it reads back differs from what it wrote.
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "installer/restart_request.h"
 #include "installer/run_phases.h"
 #include "installer/status_line.h"
+#include "installer/wizard_run.h"
 #include "system/file_replace.h"
 #include "ui/message_pump.h"
 
@@ -116,6 +119,13 @@ bool AskedFor(const wchar_t* request) {
   return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+void RecordGreetingSound(const String& sound) {
+  FILE* f = _wfopen(BesideProgram(L"greeting-sound.txt").c_str(), L"wb");
+  if (f == nullptr) return;
+  fprintf(f, "%u bytes\r\n", static_cast<unsigned>(sound.Length()));
+  fclose(f);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -123,6 +133,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   BeforePhaseStep = HoldBeforePhase;
   AfterDataFile = HoldAfterFile;
   BeforeProgressPageCloses = HoldBeforePageCloses;
+  SetGreetingSoundPlayer(RecordGreetingSound);
   if (AskedFor(L"stop-mid-write")) WholeFileWriteBytes = StopMidWrite;
   if (AskedFor(L"spoil-read-back")) BeforeWholeFileReadBack = SpoilBeforeReadBack;
   RunInstaller(instance);

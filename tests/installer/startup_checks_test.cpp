@@ -40,8 +40,8 @@ TEST(SettingsCheck, EachFeatureThisBuildLacksIsNamed) {
   };
   const LackingCase cases[] = {
       {"nothing", [](SettingsCheckInput&, InstallerSettings&) {}, nullptr},
-      {"not automatic", [](SettingsCheckInput& in, InstallerSettings&) { in.automatic = false; }, L"the wizard pages"},
-      {"password", [](SettingsCheckInput&, InstallerSettings& s) { s.password = "pw"; }, L"the installation password"},
+      {"not automatic", [](SettingsCheckInput& in, InstallerSettings&) { in.automatic = false; }, nullptr},
+      {"password", [](SettingsCheckInput&, InstallerSettings& s) { s.password = "pw"; }, nullptr},
       {"background", [](SettingsCheckInput& in, InstallerSettings&) { in.productFlags &= ~kNoBackground; }, nullptr},
       {"progress", flags(H(0x80000)), nullptr},
       {"old-version question", flags(H(0x1000)), nullptr},

@@ -20,7 +20,6 @@ std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW())
 
 // A run that passed every check installs its one file to the end, without a box.
 std::wstring PassedTheChecks() { return std::wstring(); }
-std::wstring Lacking(const wchar_t* words) { return Wide(MissingPartText(words)); }
 std::wstring Corrupt(int code, DWORD systemError = 0) {
   return Wide(FatalInstallerErrorText(code, String(), systemError != 0, systemError));
 }
@@ -88,21 +87,8 @@ protected:
 
 std::wstring StartupRuns::folder_;
 
-// Each run ends at the settings check, before anything outside the process changed.
+// Nothing of the settings is lacking now.
 TEST_F(StartupRuns, WhatThisBuildLacksEndsTheRunAtTheSettings) {
-  const struct {
-    const char* name;
-    const wchar_t* arguments;
-    const wchar_t* words;
-  } cases[] = {{"Checked", L"", L"the wizard pages"},
-               {"LacksPassword", L"/a", L"the installation password"}};
-  // A folder that an older build of these fixtures left would hide what these runs leave.
-  DeleteDirectoryTreeW(kLacksFolder, 0);
-  for (const auto& c : cases) {
-    EXPECT_EQ(Shown(c.name, c.arguments), Lacking(c.words)) << c.name;
-    EXPECT_EQ(GetFileAttributesW(kLacksFolder), INVALID_FILE_ATTRIBUTES) << c.name;
-    EXPECT_EQ(GetFileAttributesW((std::wstring(kLacksFolder) + L"\\Install.log").c_str()), INVALID_FILE_ATTRIBUTES);
-  }
   // The progress dialog is no lack of a silent run: silent mode drops it, and the run installs.
   std::wstring dir = folder_ + L"\\silent-installed";
   EXPECT_TRUE(Run("LacksProgressDialog", L"/silent /d:\"" + dir + L"\"").boxes.empty());

@@ -1,6 +1,9 @@
 // The desktop shell's dispatch objects reached through ShellWindows, and ShellExecute through them.
 #include "installer/desktop_shell.h"
 
+#include <cstring>
+
+#include "system/automation_strings.h"
 #include "system/outside_call.h"
 
 #include <exdisp.h>
@@ -43,24 +46,27 @@ HRESULT Query(IUnknown* object, REFIID interfaceId, void** out) {
   return Step([&] { return object->QueryInterface(interfaceId, out); }, out);
 }
 
+// What VariantInit does, without importing oleaut32 for it (its texts are bound at run time).
+void InitVariant(VARIANT* value) {
+  memset(value, 0, sizeof(*value));
+  value->vt = VT_EMPTY;
+}
+
 // A BSTR that is freed with its holder; null texts become empty ones.
 class Bstr {
 public:
-  explicit Bstr(const wchar_t* text) : text_(SysAllocString(text != nullptr ? text : L"")) {}
-  ~Bstr() { SysFreeString(text_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  BSTR Get() const { return text_; }
+  explicit Bstr(const wchar_t* text) : text_(text != nullptr ? text : L"") {}
+  BSTR Get() const { return text_.Get(); }
   VARIANT AsVariant() const {
     VARIANT value;
-    VariantInit(&value);
+    InitVariant(&value);
     value.vt = VT_BSTR;
-    value.bstrVal = text_;
+    value.bstrVal = text_.Get();
     return value;
   }
 
 private:
-  BSTR text_;
+  AutomationString text_;
 };
 
 }  // namespace
@@ -73,11 +79,11 @@ HRESULT GetDesktopShellView(REFIID interfaceId, void** out) {
   }, windows.Out());
   if (FAILED(result)) return result;
   VARIANT location;
-  VariantInit(&location);
+  InitVariant(&location);
   location.vt = VT_I4;
   location.lVal = 0;
   VARIANT root;
-  VariantInit(&root);
+  InitVariant(&root);
   long window = 0;
   ComHeld<IDispatch> desktop;
   result = Step([&] {
@@ -130,7 +136,7 @@ HRESULT ShellExecuteAsDesktopUser(const wchar_t* file, const wchar_t* arguments,
   AllowSetForegroundWindow(ASFW_ANY);
   Bstr fileText(file), argumentText(arguments), folderText(folder), verbText(verb);
   VARIANT showValue;
-  VariantInit(&showValue);
+  InitVariant(&showValue);
   showValue.vt = VT_I4;
   showValue.lVal = show;
   return Step([&] {

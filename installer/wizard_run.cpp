@@ -18,6 +18,7 @@
 #include "installer/variables.h"
 #include "installer/wizard_frame.h"
 #include "installer/wizard_pages.h"
+#include "system/dynamic_library.h"
 #include "system/command_line.h"
 #include "system/error_text.h"
 #include "system/paths.h"
@@ -98,8 +99,16 @@ void RunSummaryProgram() {
   LogLaunchFailure(command);
 }
 
+// winmm is bound from the system folder when a sound is played, not imported: a static
+// import is looked for before the program restricts its library search.
+constinit SystemLibrary WinMmLibrary("winmm.dll");
+constinit void* PlaySoundSlot = nullptr;
+
 void PlayFromMemory(const String& sound) {
-  PlaySoundW(reinterpret_cast<const wchar_t*>(sound.Data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP);
+  using PlaySoundFunction = BOOL(WINAPI*)(const wchar_t*, HMODULE, DWORD);
+  auto play = BoundEntry<PlaySoundFunction>(WinMmLibrary, "PlaySoundW", &PlaySoundSlot);
+  if (play == nullptr) return;
+  play(reinterpret_cast<const wchar_t*>(sound.Data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP);
 }
 SoundPlayer PlaySoundOf = PlayFromMemory;
 

@@ -287,11 +287,23 @@ private:
   // The first box comes over a painted window: its fill and picture are read then.
   void ReadWindowPixels() {
     if (background_ == nullptr || road_.windowCorner != 0xFFFFFFFF) return;
+    // Other tests' windows share the screen: for the reading none may lie over this one, and
+    // it is read once two shots agree (it repaints after it is raised).
+    SetWindowPos(background_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Screenshot shot;
-    if (!CaptureWindow(background_, shot)) return;
-    road_.windowCorner = shot.PixelAt(2, 2);
-    // Left of the centre, where a picture of half the window's size lies but no box does.
-    road_.windowPicture = shot.PixelAt(shot.width * 3 / 10, shot.height / 2);
+    uint32_t corner = 0xFFFFFFFF, picture = 0xFFFFFFFF;
+    for (int i = 0; i < 40; ++i, Sleep(100)) {
+      if (!CaptureWindow(background_, shot)) continue;
+      // Left of the centre, where a picture of half the window's size lies but no box does.
+      uint32_t nextCorner = shot.PixelAt(2, 2), nextPicture = shot.PixelAt(shot.width * 3 / 10, shot.height / 2);
+      bool agreed = nextCorner == corner && nextPicture == picture;
+      corner = nextCorner;
+      picture = nextPicture;
+      if (agreed) break;
+    }
+    SetWindowPos(background_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    road_.windowCorner = corner;
+    road_.windowPicture = picture;
     WritePngFile(shot, shotName_ + L"-window.png");
   }
 

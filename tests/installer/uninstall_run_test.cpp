@@ -37,6 +37,10 @@ extern "C" const char binary_vq_autoclose_target_image_bin_end[];
 
 namespace {
 
+// The look of the product "UninstShown" keeps for its uninstaller: its fill and its picture.
+constexpr uint32_t kShownCorner = 0x103060u;
+constexpr uint32_t kShownPicture = 0x20C040u;
+
 const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const wchar_t kSharedDlls[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 // The product name every product of the set shows (make_installers.py SILENT_SETTINGS).
@@ -292,14 +296,14 @@ private:
     SetWindowPos(background_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Screenshot shot;
     uint32_t corner = 0xFFFFFFFF, picture = 0xFFFFFFFF;
-    for (int i = 0; i < 40; ++i, Sleep(100)) {
+    // Read until it shows the shown product's look (a repaint after the raise can lag under
+    // load), at most 8 s; any other product's window is read at the end of that wait.
+    for (int i = 0; i < 80; ++i, Sleep(100)) {
       if (!CaptureWindow(background_, shot)) continue;
       // Left of the centre, where a picture of half the window's size lies but no box does.
-      uint32_t nextCorner = shot.PixelAt(2, 2), nextPicture = shot.PixelAt(shot.width * 3 / 10, shot.height / 2);
-      bool agreed = nextCorner == corner && nextPicture == picture;
-      corner = nextCorner;
-      picture = nextPicture;
-      if (agreed) break;
+      corner = shot.PixelAt(2, 2);
+      picture = shot.PixelAt(shot.width * 3 / 10, shot.height / 2);
+      if (corner == kShownCorner && picture == kShownPicture) break;
     }
     SetWindowPos(background_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     road_.windowCorner = corner;
@@ -846,8 +850,8 @@ TEST_F(UninstallRun, PlainRunShowsItsWindow) {
   EXPECT_EQ(road.boxes[0].caption, L"M55");
   EXPECT_TRUE(road.window);
   EXPECT_EQ(road.windowTitle, L"Vexamo Shown");
-  EXPECT_EQ(road.windowCorner, 0x103060u);
-  EXPECT_EQ(road.windowPicture, 0x20C040u);
+  EXPECT_EQ(road.windowCorner, kShownCorner);
+  EXPECT_EQ(road.windowPicture, kShownPicture);
   EXPECT_TRUE(road.page);
   EXPECT_FALSE(KeyExists(Key()));
   EXPECT_TRUE(WaitFor(Uninstaller(), true));

@@ -179,7 +179,7 @@ exec 8>"${TMPDIR:-/tmp}/vq-net-ports.lock"
 flock 8
 started=0
 for _ in 1 2 3 4 5; do
-  read -r http socks socks_auth dante closed dns <<<"$(free_ports 6)"
+  read -r http socks socks_auth dante dns <<<"$(free_ports 5)"
   if start_nginx "$http" && start_danted "$dante" && start_dnsmasq "$dns" &&
      start_microsocks "$socks" microsocks.log &&
      start_microsocks "$socks_auth" microsocks-auth.log -u vq-user -P vq-secret; then
@@ -189,6 +189,22 @@ for _ in 1 2 3 4 5; do
 done
 [ $started -eq 1 ] || { echo "with_servers: the servers did not start" >&2; exit 3; }
 
+# The refusing port stays bound, never listening, for the whole run: a port only free a moment ago
+# could be handed to another run's server, which would then accept what must be refused.
+/usr/bin/python3 - "$work/closed.port" <<'PY' &
+import signal, socket, sys
+held = socket.socket()
+held.bind(("127.0.0.1", 0))
+with open(sys.argv[1] + ".tmp", "w") as out:
+    out.write(str(held.getsockname()[1]))
+import os
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+signal.pause()
+PY
+pids+=($!)
+for _ in $(seq 200); do [ -f "$work/closed.port" ] && break; sleep 0.1; done
+[ -f "$work/closed.port" ] || { echo "with_servers: the refusing port was not held" >&2; exit 3; }
+closed=$(cat "$work/closed.port")
 /usr/bin/python3 "$here/scripted_dns.py" "$work/scripted-dns.ports" &
 pids+=($!)
 /usr/bin/python3 "$here/scripted_socks.py" "$work/scripted.ports" &

@@ -13,6 +13,8 @@
 // to "greeting-sound.txt" beside the program.
 // With a file "stop-mid-write" beside it, the run ends itself half-way through its first file
 // (exit 77); with "spoil-read-back", every file it reads back differs from what it wrote.
+// With "record-shell-opens", nothing is opened through the shell: each opening is appended to
+// "shell-opens.txt" as "verb|file|parameters|folder" in UTF-8 and answered as done.
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -24,6 +26,7 @@
 #include "installer/status_line.h"
 #include "installer/wizard_run.h"
 #include "system/file_replace.h"
+#include "ui/shell_runas.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -126,6 +129,42 @@ void RecordGreetingSound(const String& sound) {
   fclose(f);
 }
 
+std::string Utf8(const wchar_t* text) {
+  if (text == nullptr) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string bytes(size_t(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+HINSTANCE RecordShellOpen(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                          const wchar_t* folder, int) {
+  FILE* f = _wfopen(BesideProgram(L"shell-opens.txt").c_str(), L"ab");
+  if (f != nullptr) {
+    std::string line = Utf8(verb) + "|" + Utf8(file) + "|" + Utf8(parameters) + "|" + Utf8(folder) + "\r\n";
+    fwrite(line.data(), 1, line.size(), f);
+    fclose(f);
+  }
+  return reinterpret_cast<HINSTANCE>(INT_PTR(42));
+}
+
+std::wstring WideOfAnsi(const char* text) {
+  if (text == nullptr) return std::wstring();
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 1) return std::wstring();
+  std::wstring wide(size_t(n - 1), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+  return wide;
+}
+
+HINSTANCE RecordShellOpenA(HWND window, const char* verb, const char* file, const char* parameters,
+                           const char* folder, int show) {
+  std::wstring v = WideOfAnsi(verb), f = WideOfAnsi(file), p = WideOfAnsi(parameters), d = WideOfAnsi(folder);
+  return RecordShellOpen(window, verb != nullptr ? v.c_str() : nullptr, f.c_str(),
+                         parameters != nullptr ? p.c_str() : nullptr, folder != nullptr ? d.c_str() : nullptr, show);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -136,5 +175,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SetGreetingSoundPlayer(RecordGreetingSound);
   if (AskedFor(L"stop-mid-write")) WholeFileWriteBytes = StopMidWrite;
   if (AskedFor(L"spoil-read-back")) BeforeWholeFileReadBack = SpoilBeforeReadBack;
+  if (AskedFor(L"record-shell-opens")) SetShellExecuteCalls(RecordShellOpen, RecordShellOpenA);
   RunInstaller(instance);
 }

@@ -14,7 +14,11 @@ cleanup() {
 cleanup
 mkdir -p "$root" || exit 1
 if [ -f "$shared/prefix-$arch/.vq-ready" ]; then
-  tar -C "$shared" --exclude="prefix-$arch/drive_c/vq-*" --exclude="prefix-$arch/wineserver" -cf - "prefix-$arch" |
+  # Nor what other tests' runs leave in the temporary folders meanwhile: a file there that the
+  # pair's own runs then replace and remove would count as a difference of the pair.
+  tar -C "$shared" --exclude="prefix-$arch/drive_c/vq-*" --exclude="prefix-$arch/wineserver" \
+    --exclude="prefix-$arch/drive_c/users/*/Temp/*" --exclude="prefix-$arch/drive_c/windows/temp/*" \
+    -cf - "prefix-$arch" |
     tar -C "$root" -xf - || { echo "uninstall_pair: the prefix could not be copied"; cleanup; exit 1; }
 fi
 "$run" "$root" --prepare || { echo "uninstall_pair: no prefix"; cleanup; exit 1; }

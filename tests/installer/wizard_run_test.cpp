@@ -9,6 +9,10 @@
 
 const wchar_t kScreenshotFolder[] = L"wizard_run_test";
 
+// The marker program, which writes its command line beside itself when started.
+extern "C" const char binary_vq_marker_program_image_bin_start[];
+extern "C" const char binary_vq_marker_program_image_bin_end[];
+
 namespace {
 
 // Greeting, licence and readme, each read and left with Next.
@@ -181,8 +185,11 @@ TEST(WizardRun, MustUninstallStartsTheInstalledUninstallerOrEnds) {
     SCOPED_TRACE(row.started ? "Uninstall" : "Cancel");
     TestFolder folder(L"wizard-must");
     const std::wstring installed = folder / L"old";
-    const std::wstring record = folder / L"uninstall-started";
+    const std::wstring uninstaller = folder / L"old uninstall.exe";
+    const std::wstring record = uninstaller + L".started";
     ASSERT_TRUE(CreateDirectoryW(installed.c_str(), nullptr));
+    ASSERT_TRUE(WriteProgramFile(uninstaller, binary_vq_marker_program_image_bin_start,
+                                 DWORD(binary_vq_marker_program_image_bin_end - binary_vq_marker_program_image_bin_start)));
     HKEY written = nullptr;
     const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
@@ -193,12 +200,13 @@ TEST(WizardRun, MustUninstallStartsTheInstalledUninstallerOrEnds) {
     };
     put(L"InstallLocation", installed);
     put(L"DisplayVersion", L"1.0");
-    // The rest of the command line, the /r: part, goes to rem.
-    put(L"UninstallString", L"C:\\windows\\system32\\cmd.exe /c mkdir \"" + record + L"\" & rem");
+    put(L"UninstallString", L"\"" + uninstaller + L"\" /u:\"Old\"");
     RegCloseKey(written);
+    std::wstring program;
     {
       WizardRun run(folder, "WizardMustUninstall", std::wstring());
       ASSERT_TRUE(run.Started());
+      program = run.Program();
       PassTheTextPages(run, L"must");
       HWND page = run.Page(L"M21", kText);
       ASSERT_NE(page, nullptr);
@@ -209,7 +217,9 @@ TEST(WizardRun, MustUninstallStartsTheInstalledUninstallerOrEnds) {
     }
     if (row.started) {
       for (int i = 0; i < 200 && !TestFolder::Exists(record); ++i) Sleep(50);
-      EXPECT_TRUE(TestFolder::Exists(record));
+      std::string line;
+      for (int i = 0; i < 40 && line.empty(); ++i, Sleep(50)) line = TestFolder::Read(record);
+      EXPECT_EQ(line, Narrow(L"\"" + uninstaller + L"\" /u:\"Old\" /r:\"" + program + L"\""));
     } else {
       Sleep(500);
       EXPECT_FALSE(TestFolder::Exists(record));

@@ -49,6 +49,7 @@ def main():
     parser.add_argument("--objcopy", default="i686-w64-mingw32-objcopy")
     args = parser.parse_args()
     built = payload.build(sample_description(args.layout))
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     payload.attach(args.attach, built, args.out, args.out + ".section", args.objcopy)
     os.remove(args.out + ".section")
 

@@ -4,8 +4,9 @@
 # Every page must come in order with its own title, each leaves a decodable picture, and the
 # sample ends up where its folder and start-menu pages said, with its Install.log. The sample's
 # Uninstall key and folder are cleared before and after, so that no run finds an installation.
-set -u
+set -uo pipefail
 run=$1 root=$2 arch=$3 walker=$4 sample=$5
+top=$(cd "$(dirname "$0")/../.." && pwd)
 export VQ_WINE_ARCH=$arch
 drive_c=$root/prefix-$arch/drive_c
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexamo Sample'
@@ -36,6 +37,7 @@ printf '%s\n' "$output"
 expected='page language: "Welcome" / "Language"
 page greeting: "Welcome" / "Welcome to Vexamo Sample"
 page licence: "Welcome" / "Licence agreement"
+  Next came once the text was scrolled to its end
 page readme: "Welcome" / "Read me"
 page folder: "Welcome" / "Installation folder"
 page startmenu: "Welcome" / "Start-menu folder"
@@ -44,10 +46,9 @@ page summary: "Welcome" / "Installation complete"
 the installer ended with exit code 1'
 [ "$output" = "$expected" ] || fail "the pages were not the sample's, in order"
 
-for page in language greeting licence readme folder startmenu progress summary; do
-  picture=$shots/banner-$page.png
-  if ! head -c 8 "$picture" 2>/dev/null | cmp -s - <(printf '\211PNG\r\n\032\n'); then fail "no picture of the $page page"; fi
-done
+pictures=()
+for page in language greeting licence readme folder startmenu progress summary; do pictures+=("$shots/banner-$page.png"); done
+python3 -B "$top/scripts/check_pictures.py" "${pictures[@]}" || fail "a page's picture does not show the page"
 
 # One value at a time: Wine's reg faults on the key's empty texts when it lists them all.
 value() {
@@ -56,7 +57,7 @@ value() {
 [ "$(value InstallLocation)" = "$folder" ] || fail "InstallLocation is \"$(value InstallLocation)\", not the folder page's \"$folder\""
 [ "$(value ProductStartMenu)" = "Vexamo Sample" ] || fail "ProductStartMenu is \"$(value ProductStartMenu)\", not the start-menu page's"
 for file in readme.txt settings.ini docs/changes.txt docs/notes.txt; do
-  cmp -s "$host_folder/$file" "$(dirname "$0")/../../sample/product/$file" || fail "$file is not installed as it is in the sample"
+  cmp -s "$host_folder/$file" "$top/sample/product/$file" || fail "$file is not installed as it is in the sample"
 done
 grep -qF "Install location: $folder" "$host_folder/Uninstall/Install.log" 2>/dev/null ||
   fail "Install.log does not name the installation folder"

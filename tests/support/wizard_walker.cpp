@@ -279,11 +279,13 @@ private:
       return kWalked;
     }
     HWND next = GetDlgItem(page, kNext);
-    if (!IsWindowEnabled(next)) ScrollToEnd(page);
+    const bool waitsForTheEnd = !IsWindowEnabled(next);
+    if (waitsForTheEnd) ScrollToEnd(page);
     if (!WaitUntil(kNextEnabledMs, [next] { return IsWindowEnabled(next) != FALSE; })) {
       Say(L"wizard_walker: Next stays disabled on the " + std::wstring(expected.name) + L" page");
       return kWrongPage;
     }
+    if (waitsForTheEnd) Say(L"  Next came once the text was scrolled to its end");
     ClickButton(next);
     return kWalked;
   }

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The sample installer walked through its pages in a test prefix:
-#   sample_walk_test.sh WINE_RUN ROOT ARCH WALKER SAMPLE_INSTALLER
-# Every page must come in order with its own title, each leaves a decodable picture, and the
-# sample ends up where its folder and start-menu pages said, with its Install.log. The sample's
-# Uninstall key and folder are cleared before and after, so that no run finds an installation.
+#   sample_walk_test.sh WINE_RUN ROOT ARCH WALKER SAMPLE_INSTALLER [walk|ends]
+# walk: every page must come in order with its own title, each leaves a decodable picture, and
+# the sample ends up where its folder and start-menu pages said, with its Install.log.
+# ends: a walk that meets another page than it expects, or whose page never comes, says so and
+# fails with its own exit code, and ends the installer before anything is installed.
+# The sample's Uninstall key and folder are cleared before and after, so that no run finds an
+# installation.
 set -uo pipefail
-run=$1 root=$2 arch=$3 walker=$4 sample=$5
+run=$1 root=$2 arch=$3 walker=$4 sample=$5 mode=${6:-walk}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 export VQ_WINE_ARCH=$arch
 drive_c=$root/prefix-$arch/drive_c
@@ -19,15 +22,36 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 clear_sample() {
-  "$run" "$root" reg delete "$key" /reg:32 /f >/dev/null 2>&1
+  "$run" "$root" reg delete "$key" /reg:32 /f >/dev/null 2>&1 </dev/null
   rm -rf "$host_folder" "$work" "$shots"
 }
 trap clear_sample EXIT
 clear_sample
 mkdir -p "$work" && cp "$sample" "$work/sample-setup.exe" || { echo "cannot copy the sample into the prefix"; exit 1; }
+installer="C:\\vq-sample-walk-$arch\\sample-setup.exe"
 
-output=$("$run" "$root" "$walker" "/shots:C:\\vq-screenshots\\wizard_walker-$arch" /layout:banner \
-         "C:\\vq-sample-walk-$arch\\sample-setup.exe" | tr -d '\r')
+if [ "$mode" = ends ]; then
+  # pages|installer's arguments|walker's exit code|its last line
+  while IFS='|' read -r pages arguments code last; do
+    output=$("$run" "$root" "$walker" "/pages:$pages" "$installer" $arguments 2>/dev/null </dev/null | tr -d '\r')
+    status=$?
+    printf '%s\n' "$output"
+    [ $status -eq "$code" ] || fail "/pages:$pages $arguments: exit code $status, not $code"
+    [ "$(printf '%s\n' "$output" | tail -n 1)" = "$last" ] || fail "/pages:$pages $arguments: not \"$last\""
+    [ ! -e "$host_folder/readme.txt" ] || [ -n "$arguments" ] || fail "/pages:$pages: the sample was installed"
+    clear_sample
+    mkdir -p "$work" && cp "$sample" "$work/sample-setup.exe"
+  done <<'ROWS'
+language,greeting,folder||2|wizard_walker: expected the folder page, found a licence or readme page titled "Welcome" saying "Please read the licence agreement. Scroll to its end to accept it."
+language|/silent|3|wizard_walker: no language page: the installer ended with exit code 1
+nothing||5|wizard_walker: no page is called "nothing"
+ROWS
+  [ $failures -eq 0 ] && echo "Each walk that went astray said where."
+  exit $((failures > 0))
+fi
+
+output=$("$run" "$root" "$walker" "/shots:C:\\vq-screenshots\\wizard_walker-$arch" /layout:banner "$installer" |
+         tr -d '\r')
 status=$?
 printf '%s\n' "$output"
 [ $status -eq 0 ] || fail "the walk ended with $status"

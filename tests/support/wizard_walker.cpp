@@ -156,9 +156,10 @@ bool TakePageNames(const std::wstring& list, std::vector<PageName>& pages) {
   return true;
 }
 
+constexpr wchar_t kPagesOption[] = L"/pages:";
+
 bool TakeOption(const std::wstring& word, Options& options) {
   auto value = [&word](const wchar_t* prefix) { return word.substr(wcslen(prefix)); };
-  if (word.rfind(L"/pages:", 0) == 0) return TakePageNames(value(L"/pages:"), options.pages);
   if (word.rfind(L"/shots:", 0) == 0) options.shotFolder = value(L"/shots:");
   else if (word.rfind(L"/layout:", 0) == 0) options.layout = value(L"/layout:");
   else if (word.rfind(L"/exit:", 0) == 0) options.exitCode = DWORD(wcstoul(value(L"/exit:").c_str(), nullptr, 10));
@@ -169,7 +170,10 @@ bool TakeOption(const std::wstring& word, Options& options) {
 bool ParseArguments(int argc, wchar_t** argv, Options& options) {
   int i = 1;
   for (; i < argc && argv[i][0] == L'/'; ++i) {
-    if (!TakeOption(argv[i], options)) {
+    const std::wstring word = argv[i];
+    if (word.rfind(kPagesOption, 0) == 0) {
+      if (!TakePageNames(word.substr(wcslen(kPagesOption)), options.pages)) return false;
+    } else if (!TakeOption(word, options)) {
       Say(L"wizard_walker: unknown option " + std::wstring(argv[i]));
       return false;
     }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # demo.sh [--wizard]: builds installer.exe, packs the sample product (sample/product, described
 # by sample/product.json) into a sample installer, runs it in a fresh Wine prefix of its own,
-# with /silent or, with --wizard, through its pages as a user would (scripts' wizard walker:
-# the language, greeting, licence, readme, folder, start-menu, progress and summary pages, each
-# default kept), and shows what the installation left: the installed tree, Install.log, the
-# values of the product's Uninstall key and Uninstall.DAT; then runs the key's quiet
-# uninstall command and shows what is left. The prefix is thrown away at the end (KEEP=1
-# keeps it and says where).
+# with /silent or, with --wizard, through its pages as a user would (the wizard walker of
+# tests/support: the language, greeting, licence, readme, folder, start-menu, progress and
+# summary pages, each default kept), and shows what the installation left: the installed
+# tree, Install.log, the values of the product's Uninstall key and Uninstall.DAT; then runs
+# the key's quiet uninstall command and shows what is left. The prefix is thrown away at the
+# end (KEEP=1 keeps it and says where).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -1,13 +1,15 @@
 """The picture check of scripts/screenshots.sh: what it takes for a page's picture and what it refuses."""
 
 import os
+import re
 import struct
 import sys
 import tempfile
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(TOP, "scripts"))
 import check_pictures  # noqa: E402
 
 RED, BLUE = b"\xff\x00\x00", b"\x00\x00\xff"
@@ -76,6 +78,17 @@ class CheckPictures(unittest.TestCase):
 
     def test_a_missing_picture_is_named(self):
         self.assertIn("No such file", check_pictures.complaint("/nonexistent/page.png"))
+
+
+class ReadmePictures(unittest.TestCase):
+    def test_the_readme_shows_each_committed_picture_and_each_shows_a_page(self):
+        with open(os.path.join(TOP, "README.md"), encoding="utf-8") as f:
+            shown = set(re.findall(r"docs/screenshots/([\w-]+\.png)", f.read()))
+        committed = set(name for name in os.listdir(os.path.join(TOP, "docs", "screenshots")) if name.endswith(".png"))
+        self.assertEqual(shown, committed)
+        for name in sorted(committed):
+            with self.subTest(name):
+                self.assertIsNone(check_pictures.complaint(os.path.join(TOP, "docs", "screenshots", name)))
 
 
 if __name__ == "__main__":

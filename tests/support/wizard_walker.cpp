@@ -22,7 +22,7 @@ constexpr DWORD kPageComesMs = 30000;
 constexpr DWORD kPageGoesMs = 10000;
 constexpr DWORD kProgressEndsMs = 120000;
 constexpr DWORD kRunEndsMs = 120000;
-constexpr DWORD kNextEnabledMs = 5000;
+constexpr DWORD kNextEnabledMs = 15000;
 constexpr DWORD kPollMs = 50;
 // A page posts its start-up commands (focus, foreground, space lines) and paints after it shows.
 constexpr DWORD kSettleMs = 500;

@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
-# Builds installer.exe, packs the sample product (sample/product, described by
-# sample/product.json) into a sample installer, runs it with /silent in a fresh Wine prefix
-# of its own and shows what the installation left: the installed tree, Install.log, the
-# values of the product's Uninstall key and Uninstall.DAT; then runs the key's quiet
-# uninstall command and shows what is left. The prefix is thrown away at the end (KEEP=1
-# keeps it and says where).
+# demo.sh [--wizard]: builds installer.exe, packs the sample product (sample/product, described
+# by sample/product.json) into a sample installer, runs it in a fresh Wine prefix of its own,
+# with /silent or, with --wizard, through its pages as a user would (the wizard walker of
+# tests/support: the language, greeting, licence, readme, folder, start-menu, progress and
+# summary pages, each default kept), and shows what the installation left: the installed
+# tree, Install.log, the values of the product's Uninstall key and Uninstall.DAT; then runs
+# the key's quiet uninstall command and shows what is left. The prefix is thrown away at the
+# end (KEEP=1 keeps it and says where).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
+case "${1:-}" in
+  "") wizard=0 ;;
+  --wizard) wizard=1 ;;
+  *) echo "usage: demo.sh [--wizard]" >&2; exit 2 ;;
+esac
+
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build -j"$(nproc)" --target vq_installer_exe launch_installer
+cmake --build build -j"$(nproc)" --target vq_installer_exe launch_installer wizard_walker
 
 demo=$top/build/demo
 root=$demo/wine
 rm -rf "$demo"
 mkdir -p "$demo"
-python3 -B tests/tools/make_payload.py sample/product.json "$demo/vexamo-sample-setup.exe" \
-  --attach build/installer/installer.exe --folder sample/product
+python3 -B scripts/make_sample.py "$demo/vexamo-sample-setup.exe" --attach build/installer/installer.exe
 echo "Sample installer: $demo/vexamo-sample-setup.exe"
 
 xvfb_pid=
@@ -34,17 +41,36 @@ export VQ_WINE_ARCH=win64
 echo "Making a fresh Wine prefix in $root ..."
 scripts/wine-run.sh "$root" --prepare
 
-status=0
-scripts/wine-run.sh "$root" "$demo/vexamo-sample-setup.exe" /silent || status=$?
-echo "The installer ended with exit code $status (1 after every installation run)."
-
 drive_c=$root/prefix-win64/drive_c
+status=0
+if [ $wizard = 1 ]; then
+  # The walker starts the installer from the prefix's C: drive, where it waits for its pages.
+  mkdir -p "$drive_c/vq-demo"
+  cp "$demo/vexamo-sample-setup.exe" "$drive_c/vq-demo/"
+  echo "Walking the wizard's pages:"
+  scripts/wine-run.sh "$root" "$top/build/tests/support/wizard_walker.exe" 'C:\vq-demo\vexamo-sample-setup.exe' \
+    2>/dev/null | tr -d '\r' | sed 's/^/  /' || status=$?
+  [ $status = 0 ] && echo "Every page came and was left as a user would; the installer ended as after every installation run."
+else
+  scripts/wine-run.sh "$root" "$demo/vexamo-sample-setup.exe" /silent || status=$?
+  echo "The installer ended with exit code $status (1 after every installation run)."
+fi
+
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexamo Sample'
-values=$(scripts/wine-run.sh "$root" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' || true)
+# The key's values as a .reg file, as Wine's reg faults listing a key that holds empty texts.
+scripts/wine-run.sh "$root" reg export "$key" 'C:\vq-demo-key.reg' /reg:32 /y >/dev/null 2>&1 || true
+values=
+if [ -f "$drive_c/vq-demo-key.reg" ]; then
+  values=$(iconv -f UTF-16 -t UTF-8 "$drive_c/vq-demo-key.reg" | tr -d '\r' | sed -e '1,/^\[/d' -e '/^$/d')
+fi
+# One value's data, asked for alone.
+value() {
+  scripts/wine-run.sh "$root" reg query "$key" /v "$1" /reg:32 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
 # A Windows path of the prefix as the host sees it.
 host_path() { local p=${1#[Cc]:\\}; echo "$drive_c/${p//\\//}"; }
-location=$(printf '%s\n' "$values" | sed -n 's/^ *InstallLocation *REG_SZ *//p')
-subdir=$(printf '%s\n' "$values" | sed -n 's/^ *UninstallSubdir *REG_SZ *//p')
+location=$(value InstallLocation)
+subdir=$(value UninstallSubdir)
 
 echo
 echo "== Installed tree"
@@ -68,7 +94,7 @@ show_file Uninstall.DAT
 
 # The uninstaller, as Windows' own list of programs would start it without questions; its
 # self-deleting batch removes the uninstaller and the folders afterwards.
-quiet=$(printf '%s\n' "$values" | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+quiet=$(value QuietUninstallString)
 echo
 if [ -z "$quiet" ]; then
   echo "== No quiet uninstall command recorded"

@@ -1,0 +1,183 @@
+// Notifications of interactive runs driven through their pages (the cases of notify_wizard_run_test), checked in the logs of the nginx of tests/net/with_servers.sh.
+// The installers are the recording build with the payloads of make_notify_installers.py's
+// "wizard" set, made by tests/installer/notify_runs.sh in the folder VQ_NOTIFY_INSTALLERS names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "net/network_startup.h"
+#include "notify_log.h"
+#include "wizard_runs.h"
+
+const wchar_t kScreenshotFolder[] = L"notify_wizard_run_test";
+
+namespace {
+
+constexpr int kLanguageList = 1017;
+constexpr int kLink = 1040;
+constexpr DWORD kPollMs = 50;
+constexpr int kPollLimit = 200;
+
+uint64_t SessionOf(const std::wstring& key) {
+  uint64_t value = 0;
+  DWORD size = sizeof value;
+  RegGetValueW(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallRoot) + L"\\" + key).c_str(), L"Session", RRF_RT_QWORD,
+               nullptr, &value, &size);
+  return value;
+}
+
+// The requests nginx kept after the first `from` of them.
+std::vector<LoggedRequest> RequestsSince(size_t from) {
+  std::vector<LoggedRequest> log = NotificationLog();
+  return std::vector<LoggedRequest>(log.begin() + std::min(from, log.size()), log.end());
+}
+
+// A click as the mouse gives it, inside the first link of the control (its text starts there).
+void ClickFirstLink(HWND link) {
+  EXPECT_TRUE(MouseMessageAt(link, WM_LBUTTONDOWN, 4, 4));
+  EXPECT_TRUE(MouseMessageAt(link, WM_LBUTTONUP, 4, 4));
+}
+
+class NotifyWizardRun : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(ServerPort(), 0) << "run through tests/installer/notify_runs.sh";
+    ASSERT_EQ(NetworkStartup(), kNetworkStarted);
+    const char* folder = getenv("VQ_NOTIFY_INSTALLERS");
+    ASSERT_NE(folder, nullptr) << "run through tests/installer/notify_runs.sh";
+    installers_ = std::wstring(folder, folder + strlen(folder));
+  }
+
+  // The set's installer copied into the case's folder, beside the request to record the
+  // shell's openings instead of making them.
+  std::wstring Prepared(const wchar_t* name) {
+    const std::wstring exe = folder_ / (std::wstring(name) + L".exe");
+    EXPECT_TRUE(CopyFileW((installers_ + L"\\" + name + L".exe").c_str(), exe.c_str(), FALSE)) << Narrow(name);
+    EXPECT_TRUE(TestFolder::Write(folder_ / L"record-shell-opens", ""));
+    return exe;
+  }
+
+  // What the recording build wrote of the shell's openings, once something has.
+  std::string ShellOpens() const {
+    const std::wstring record = folder_ / L"shell-opens.txt";
+    for (int i = 0; i < kPollLimit && !TestFolder::Exists(record); ++i) Sleep(kPollMs);
+    return TestFolder::Read(record);
+  }
+
+  std::string Url(const std::string& path) const { return "http://" + ServerHost() + path; }
+
+  std::wstring installers_;
+  TestFolder folder_{L"notify-wizard"};
+};
+
+// Through the greeting, whose link is clicked, the folder page and the summary: the start, the
+// link's, the installing and the new install's requests arrive in the order of the run, all
+// before it ends, each over WinInet with the product's agent; the link opens the product page
+// through the shell.
+TEST_F(NotifyWizardRun, EveryEventOfTheDrivenRunArrivesInItsOrderBeforeTheExit) {
+  const std::wstring key = L"Vexamo Notify WizardEvery";
+  const std::wstring exe = Prepared(L"WizardEvery");
+  const std::wstring target = folder_ / L"app";
+  uint64_t session = 0;
+  {
+    WizardRun run(exe, key, L"");
+    ASSERT_TRUE(run.Started());
+    HWND greeting = run.Page(L"M65", kText);
+    ASSERT_NE(greeting, nullptr) << "greeting";
+    ASSERT_EQ(ReadControl(GetDlgItem(greeting, kLink)).className, L"SysLink");
+    SaveScreenshot(greeting, L"greeting-link.png");
+    ClickFirstLink(GetDlgItem(greeting, kLink));
+    EXPECT_EQ(ShellOpens(), "|" + Url("/product/page") + "||\r\n");
+    run.Press(greeting, kNext);
+
+    HWND page = run.Page(L"M24", kFolderEdit);
+    ASSERT_NE(page, nullptr) << "folder";
+    ASSERT_TRUE(SetControlText(GetDlgItem(page, kFolderEdit), target));
+    run.Press(page, kNext);
+
+    HWND summary = run.Page(L"M43", kViewLogBox);
+    ASSERT_NE(summary, nullptr) << "summary";
+    run.Press(summary, kNext);
+    EXPECT_EQ(run.WaitForEnd(), 1u);
+    EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
+    session = SessionOf(key);
+  }
+
+  const std::vector<LoggedRequest> log = NotificationLog();
+  const std::vector<std::string> expected = {"GET /notify/WizardEvery/start", "GET /notify/WizardEvery/link",
+                                             "GET /notify/WizardEvery/installing", "GET /notify/WizardEvery/new"};
+  ASSERT_EQ(MethodsAndPaths(log), expected);
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].host, ServerHost()) << i;
+    EXPECT_EQ(log[i].agent, "Tarrowind Setup") << i;
+    EXPECT_EQ(log[i].body, "") << i;
+  }
+  ASSERT_NE(session, 0u) << "the Uninstall key's Session";
+  EXPECT_EQ(log[0].uri, FilledStartUri("WizardEvery", "2.0%20beta", session));
+}
+
+// Two languages: a Cancel on the language page, on the greeting, and on the folder page after
+// the second language was chosen each request the start and then the cancel address before the
+// run ends with 1; the pages' Cancel says so in the chosen language, the greeting's says nothing.
+TEST_F(NotifyWizardRun, ACancelOnAnyPageRequestsTheCancelAddress) {
+  const std::wstring key = L"Vexamo Notify WizardLanguages";
+  const std::wstring exe = Prepared(L"WizardLanguages");
+  const struct Row {
+    const char* at;
+    int cancelledPage;  // 0 language, 1 greeting, 2 folder
+    bool secondLanguage;
+    const wchar_t* cancelBox;  // null: none
+  } rows[] = {
+      {"language page", 0, false, L"M98"},
+      {"greeting", 1, false, nullptr},
+      {"folder page in the second language", 2, true, L"N98"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.at);
+    const size_t before = NotificationLog().size();
+    const std::wstring letter = row.secondLanguage ? L"N" : L"M";
+    {
+      WizardRun run(exe, key, L"");
+      ASSERT_TRUE(run.Started());
+      HWND page = run.Page(L"M94", kLanguageList);
+      ASSERT_NE(page, nullptr) << "language";
+      if (row.secondLanguage) {
+        ASSERT_TRUE(SelectListItem(GetDlgItem(page, kLanguageList), 1));
+        for (int i = 0; i < kPollLimit && ReadControl(page).text != L"N94"; ++i) Sleep(kPollMs);
+        EXPECT_EQ(ReadControl(page).text, L"N94");
+      }
+      const struct {
+        std::wstring title;
+        int control;
+      } pages[] = {{letter + L"65", kText}, {letter + L"24", kFolderEdit}};
+      for (int i = 0; i < row.cancelledPage; ++i) {
+        run.Press(page, kNext);
+        page = run.Page(pages[i].title.c_str(), pages[i].control);
+        ASSERT_NE(page, nullptr) << Narrow(pages[i].title);
+      }
+      run.Press(page, kCancel);
+      if (row.cancelBox != nullptr) {
+        HWND box = run.Box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(ReadControl(box).text, letter + L"111");
+        EXPECT_EQ(ItemText(box, kMessageBoxTextId), row.cancelBox);
+        run.Press(box, IDOK);
+      } else {
+        EXPECT_EQ(run.Box(1500), nullptr) << "a box after the greeting's Cancel";
+      }
+      EXPECT_EQ(run.WaitForEnd(), 1u);
+    }
+    const std::vector<LoggedRequest> log = RequestsSince(before);
+    const std::vector<std::string> expected = {"GET /notify/WizardLanguages/start",
+                                               "GET /notify/WizardLanguages/cancel"};
+    EXPECT_EQ(MethodsAndPaths(log), expected);
+    for (const LoggedRequest& r : log) EXPECT_EQ(r.agent, "Tarrowind Setup");
+    EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-wizard-default"));
+    EXPECT_FALSE(TestFolder::Exists(folder_ / L"shell-opens.txt")) << "nothing opened";
+  }
+}
+
+}  // namespace

@@ -66,9 +66,9 @@ def described(port, tls_port):
 
 
 def wizard_product(port, key, languages=("English",)):
-    """An interactive run through the greeting, the folder page and the summary, every address set;
-    the greeting's link (message 105) opens the product page. Texts are "M<id>", in a second
-    language "N<id>"."""
+    """An interactive run through the greeting, the folder page, the progress page and the summary,
+    every address set; the greeting's link (message 105) opens the product page. Texts are "M<id>",
+    in a second language "N<id>"."""
     desc = make_installers.wizard_product("Notify " + key)
     letters = "MN"[:len(languages)]
 
@@ -81,7 +81,7 @@ def wizard_product(port, key, languages=("English",)):
     settings = dict(desc["settings"], uninstall_key_name="Vexamo Notify " + key, version="2.0 beta", licence_texts=[], readme_texts=[], languages=list(languages),
                     texts=texts, greeting_link_caption="http://127.0.0.1:%d/product/page" % port,
                     greeting_link="http://127.0.0.1:%d/notify/%s/link" % (port, key), **urls(port, key))
-    flags = desc["product_flags"] & ~make_installers.H_START_MENU_PAGE
+    flags = (desc["product_flags"] & ~make_installers.H_START_MENU_PAGE) | make_installers.H_SHOW_PROGRESS
     return dict(desc, settings=settings, product_flags=flags)
 
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kLanguageList = 1017;
 constexpr int kLink = 1040;
+constexpr int kProgressBar = 1007;
 constexpr DWORD kPollMs = 50;
 constexpr int kPollLimit = 200;
 
@@ -119,50 +120,86 @@ TEST_F(NotifyWizardRun, EveryEventOfTheDrivenRunArrivesInItsOrderBeforeTheExit) 
   EXPECT_EQ(log[0].uri, FilledStartUri("WizardEvery", "2.0%20beta", session));
 }
 
-// Two languages: a Cancel on the language page, on the greeting, and on the folder page after
-// the second language was chosen each request the start and then the cancel address before the
-// run ends with 1; the pages' Cancel says so in the chosen language, the greeting's says nothing.
+// The page a cancelled run of the two-language product ends on, in the order they come.
+enum class CancelledPage { kLanguage, kGreeting, kFolder, kProgress };
+
+DWORD ProcessOf(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  return processId;
+}
+
+// A box of the process, found by its caption whatever window stands before it.
+HWND BoxOf(DWORD processId, const std::wstring& caption) {
+  return WaitForWindow(WindowQuery{processId, L"#32770", caption, kMessageBoxTextId});
+}
+
+// Two languages: a Cancel on each page (the folder page's after the second language was
+// chosen, the progress page's answered Yes while the run holds after its file) requests the
+// start, the installing address when the install had begun, and then the cancel address, with
+// no problem report beside it, before the run ends with 1; the pages' Cancel says so in the
+// chosen language, the greeting's says nothing.
 TEST_F(NotifyWizardRun, ACancelOnAnyPageRequestsTheCancelAddress) {
   const std::wstring key = L"Vexamo Notify WizardLanguages";
   const std::wstring exe = Prepared(L"WizardLanguages");
+  const std::string events = "GET /notify/WizardLanguages/";
   const struct Row {
     const char* at;
-    int cancelledPage;  // 0 language, 1 greeting, 2 folder
+    CancelledPage cancelled;
     bool secondLanguage;
     const wchar_t* cancelBox;  // null: none
+    std::vector<std::string> requests;
   } rows[] = {
-      {"language page", 0, false, L"M98"},
-      {"greeting", 1, false, nullptr},
-      {"folder page in the second language", 2, true, L"N98"},
+      {"language page", CancelledPage::kLanguage, false, L"M98", {events + "start", events + "cancel"}},
+      {"greeting", CancelledPage::kGreeting, false, nullptr, {events + "start", events + "cancel"}},
+      {"folder page in the second language", CancelledPage::kFolder, true, L"N98",
+       {events + "start", events + "cancel"}},
+      {"progress page", CancelledPage::kProgress, false, L"M98",
+       {events + "start", events + "installing", events + "cancel"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.at);
     const size_t before = NotificationLog().size();
     const std::wstring letter = row.secondLanguage ? L"N" : L"M";
+    const std::wstring target = folder_ / L"app";
+    SetEnvironmentVariableW(L"VQ_HOLD_AFTER_FILE", row.cancelled == CancelledPage::kProgress ? L"1" : nullptr);
     {
       WizardRun run(exe, key, L"");
+      SetEnvironmentVariableW(L"VQ_HOLD_AFTER_FILE", nullptr);
       ASSERT_TRUE(run.Started());
       HWND page = run.Page(L"M94", kLanguageList);
       ASSERT_NE(page, nullptr) << "language";
+      const DWORD processId = ProcessOf(page);
       if (row.secondLanguage) {
         ASSERT_TRUE(SelectListItem(GetDlgItem(page, kLanguageList), 1));
         for (int i = 0; i < kPollLimit && ReadControl(page).text != L"N94"; ++i) Sleep(kPollMs);
         EXPECT_EQ(ReadControl(page).text, L"N94");
       }
       const struct {
-        std::wstring title;
+        std::wstring title;  // empty: any
         int control;
-      } pages[] = {{letter + L"65", kText}, {letter + L"24", kFolderEdit}};
-      for (int i = 0; i < row.cancelledPage; ++i) {
+      } next[] = {{letter + L"65", kText}, {letter + L"24", kFolderEdit}, {L"", kProgressBar}};
+      for (int i = 0; i < int(row.cancelled); ++i) {
+        if (CancelledPage(i) == CancelledPage::kFolder) {
+          ASSERT_TRUE(SetControlText(GetDlgItem(page, kFolderEdit), target));
+        }
         run.Press(page, kNext);
-        page = run.Page(pages[i].title.c_str(), pages[i].control);
-        ASSERT_NE(page, nullptr) << Narrow(pages[i].title);
+        page = run.Page(next[i].title.c_str(), next[i].control);
+        ASSERT_NE(page, nullptr) << i;
       }
-      run.Press(page, kCancel);
+      if (row.cancelled == CancelledPage::kProgress) {
+        for (int i = 0; i < kPollLimit && !TestFolder::Exists(folder_ / L"file-held.txt"); ++i) Sleep(kPollMs);
+        run.Press(page, kCancel);
+        HWND question = BoxOf(processId, L"M20");
+        ASSERT_NE(question, nullptr) << "the question";
+        EXPECT_EQ(ItemText(question, kMessageBoxTextId), L"M28");
+        run.Press(question, IDYES);
+      } else {
+        run.Press(page, kCancel);
+      }
       if (row.cancelBox != nullptr) {
-        HWND box = run.Box();
+        HWND box = BoxOf(processId, letter + L"111");
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(ReadControl(box).text, letter + L"111");
         EXPECT_EQ(ItemText(box, kMessageBoxTextId), row.cancelBox);
         run.Press(box, IDOK);
       } else {
@@ -171,9 +208,7 @@ TEST_F(NotifyWizardRun, ACancelOnAnyPageRequestsTheCancelAddress) {
       EXPECT_EQ(run.WaitForEnd(), 1u);
     }
     const std::vector<LoggedRequest> log = RequestsSince(before);
-    const std::vector<std::string> expected = {"GET /notify/WizardLanguages/start",
-                                               "GET /notify/WizardLanguages/cancel"};
-    EXPECT_EQ(MethodsAndPaths(log), expected);
+    EXPECT_EQ(MethodsAndPaths(log), row.requests);
     for (const LoggedRequest& r : log) EXPECT_EQ(r.agent, "Tarrowind Setup");
     EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-wizard-default"));
     EXPECT_FALSE(TestFolder::Exists(folder_ / L"shell-opens.txt")) << "nothing opened";

@@ -75,9 +75,9 @@ protected:
 };
 
 // Through the greeting, whose link is clicked, the folder page and the summary: the start, the
-// link's, the installing and the new install's requests arrive in the order of the run, all
-// before it ends, each over WinInet with the product's agent; the link opens the product page
-// through the shell.
+// link's (while the greeting still waits), the installing and the new install's requests arrive
+// in the order of the run, all before it ends, each over WinInet with the product's agent; the
+// link opens the product page through the shell.
 TEST_F(NotifyWizardRun, EveryEventOfTheDrivenRunArrivesInItsOrderBeforeTheExit) {
   const std::wstring key = L"Vexamo Notify WizardEvery";
   const std::wstring exe = Prepared(L"WizardEvery");
@@ -92,6 +92,12 @@ TEST_F(NotifyWizardRun, EveryEventOfTheDrivenRunArrivesInItsOrderBeforeTheExit) 
     SaveScreenshot(greeting, L"greeting-link.png");
     ClickFirstLink(GetDlgItem(greeting, kLink));
     EXPECT_EQ(ShellOpens(), "|" + Url("/product/page") + "||\r\n");
+    // The worker sends it while the page waits for the user, not at the end of the run.
+    std::vector<std::string> sent;
+    for (int i = 0; i < kPollLimit && (sent = MethodsAndPaths(NotificationLog())).size() < 2; ++i) Sleep(kPollMs);
+    const std::vector<std::string> whileShown = {"GET /notify/WizardEvery/start", "GET /notify/WizardEvery/link"};
+    EXPECT_EQ(sent, whileShown);
+    EXPECT_TRUE(IsWindowVisible(greeting));
     run.Press(greeting, kNext);
 
     HWND page = run.Page(L"M24", kFolderEdit);

@@ -143,8 +143,8 @@ HWND BoxOf(DWORD processId, const std::wstring& caption) {
 // Two languages: a Cancel on each page (the folder page's after the second language was
 // chosen, the progress page's answered Yes while the run holds after its file) requests the
 // start, the installing address when the install had begun, and then the cancel address, with
-// no problem report beside it, before the run ends with 1; the pages' Cancel says so in the
-// chosen language, the greeting's says nothing.
+// no problem report beside it, before the run ends with 1; the later pages' Cancel says so in
+// the chosen language, the language page's and the greeting's say nothing.
 TEST_F(NotifyWizardRun, ACancelOnAnyPageRequestsTheCancelAddress) {
   const std::wstring key = L"Vexamo Notify WizardLanguages";
   const std::wstring exe = Prepared(L"WizardLanguages");
@@ -156,7 +156,7 @@ TEST_F(NotifyWizardRun, ACancelOnAnyPageRequestsTheCancelAddress) {
     const wchar_t* cancelBox;  // null: none
     std::vector<std::string> requests;
   } rows[] = {
-      {"language page", CancelledPage::kLanguage, false, L"M98", {events + "start", events + "cancel"}},
+      {"language page", CancelledPage::kLanguage, false, nullptr, {events + "start", events + "cancel"}},
       {"greeting", CancelledPage::kGreeting, false, nullptr, {events + "start", events + "cancel"}},
       {"folder page in the second language", CancelledPage::kFolder, true, L"N98",
        {events + "start", events + "cancel"}},
@@ -209,7 +209,7 @@ TEST_F(NotifyWizardRun, ACancelOnAnyPageRequestsTheCancelAddress) {
         EXPECT_EQ(ItemText(box, kMessageBoxTextId), row.cancelBox);
         run.Press(box, IDOK);
       } else {
-        EXPECT_EQ(run.Box(1500), nullptr) << "a box after the greeting's Cancel";
+        EXPECT_EQ(run.Box(1500), nullptr) << "a box after the Cancel";
       }
       EXPECT_EQ(run.WaitForEnd(), 1u);
     }

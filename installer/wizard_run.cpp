@@ -122,13 +122,24 @@ bool PlayGreetingSoundStep() {
   return true;
 }
 
+namespace {
+
+// The first pages' Cancel comes before the run has begun anything: it ends without the cancel
+// message, the cancel notification still telling of it.
+[[noreturn]] void EndRunCancelledQuietly() {
+  QueueCancelNotification();
+  ExitInstaller(1);
+}
+
+}  // namespace
+
 bool ChooseLanguageStep() {
   String name;
   name.SetNarrowedW(PageTemplateName(L"LanguageDlg", PageLayout(kLanguageLayoutSlot)));
   WaitBeforePageChange();
   INT_PTR result = RunModalDialog(name.TextA(), GetDialogParent(), LanguageDlgProc, 0);
   MarkPageTime();
-  if (result == kCancelResult) AbortSetup();
+  if (result == kCancelResult) EndRunCancelledQuietly();
   return true;
 }
 
@@ -140,9 +151,8 @@ bool ShowGreetingStep() {
                                              GetMessageText(kGreetingMessage), uint32_t(ProductFlags),
                                              uint32_t(ProductFlags >> 32), PageLayout(kGreetingLayoutSlot));
   MarkPageTime();
-  if (accepted) return true;
-  QueueCancelNotification();
-  ExitInstaller(1);
+  if (!accepted) EndRunCancelledQuietly();
+  return true;
 }
 
 void AskToUninstallFirst(const String& uninstallCommand) {

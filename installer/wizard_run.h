@@ -3,7 +3,7 @@
 #include "core/string_buffer.h"
 #include "installer/install_log.h"
 
-// Phase 7: the language page; Cancel is the user's cancellation.
+// Phase 7: the language page; Cancel queues the cancel notification and ends with 1, no box.
 bool ChooseLanguageStep();
 // Phase 13: the greeting sound from memory, asynchronously, never a default sound nor one
 // that stops a sound already playing.

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""make_notify_installers.py INSTALLER.exe OBJCOPY OUTDIR PORT TLS_PORT: writes OUTDIR/NAME.exe, the
-installers of tests/installer/notify_run_test.cpp, whose notification addresses name the nginx
-that tests/net/with_servers.sh started on 127.0.0.1:PORT and its TLS port (known only when the
-test runs), and OUTDIR/localhost.cer, the TLS port's certificate (DER) for the prefix's Root store."""
+"""make_notify_installers.py INSTALLER.exe OBJCOPY OUTDIR PORT TLS_PORT SET: writes OUTDIR/NAME.exe, the
+installers of the set's test ("automatic": tests/installer/notify_run.cpp, over the installer;
+"wizard": tests/installer/notify_wizard_run.cpp, over the recording build), whose notification
+addresses name the nginx that tests/net/with_servers.sh started on 127.0.0.1:PORT and its TLS port
+(known only when the test runs), and OUTDIR/localhost.cer, the TLS port's certificate (DER) for the
+prefix's Root store."""
 
 import os
 import ssl
@@ -63,15 +65,45 @@ def described(port, tls_port):
             ("Cancel", product(port, "Cancel", "7.0", flags=H_OLD_VERSION_QUESTION))]
 
 
+def wizard_product(port, key, languages=("English",)):
+    """An interactive run through the greeting, the folder page, the progress page and the summary,
+    every address set; the greeting's link (message 105) opens the product page. Texts are "M<id>",
+    in a second language "N<id>"."""
+    desc = make_installers.wizard_product("Notify " + key)
+    letters = "MN"[:len(languages)]
+
+    def row(text, shape="%s"):
+        cells = [shape % (letter + text[1:]) for letter in letters]
+        return cells if len(cells) > 1 else cells[0]
+
+    texts = {i: row(text) for i, text in desc["settings"]["texts"].items()}
+    texts[105] = row("M105", "<a>%s</a>")
+    settings = dict(desc["settings"], uninstall_key_name="Vexamo Notify " + key, version="2.0 beta", licence_texts=[], readme_texts=[], languages=list(languages),
+                    texts=texts, greeting_link_caption="http://127.0.0.1:%d/product/page" % port,
+                    greeting_link="http://127.0.0.1:%d/notify/%s/link" % (port, key), **urls(port, key))
+    flags = (desc["product_flags"] & ~make_installers.H_START_MENU_PAGE) | make_installers.H_SHOW_PROGRESS
+    return dict(desc, settings=settings, product_flags=flags)
+
+
+def described_wizard(port):
+    return [("WizardEvery", wizard_product(port, "WizardEvery")),
+            ("WizardLanguages", wizard_product(port, "WizardLanguages", ("English", "Deutsch")))]
+
+
+SETS = {"automatic": lambda port, tls_port: described(port, tls_port),
+        "wizard": lambda port, tls_port: described_wizard(port)}
+
+
 def main():
     installer, objcopy, out = sys.argv[1], sys.argv[2], sys.argv[3]
     port, tls_port = int(sys.argv[4]), int(sys.argv[5])
+    chosen = SETS[sys.argv[6]](port, tls_port)
     with open(os.path.join(out, "localhost.cer"), "wb") as certificate:
         certificate.write(ssl.PEM_cert_to_DER_cert(ssl.get_server_certificate(("127.0.0.1", tls_port), timeout=10)))
     stripped = os.path.join(out, "stripped.exe")
     scratch = os.path.join(out, "section.bin")
     subprocess.run([objcopy, "--strip-debug", installer, stripped], check=True)
-    for name, desc in described(port, tls_port):
+    for name, desc in chosen:
         payload.attach(stripped, payload.build(desc), os.path.join(out, name + ".exe"), scratch, objcopy)
     for name in (stripped, scratch):
         os.remove(name)

@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/text_codecs.h"
 #include "installer_launch.h"
-#include "net/http_client.h"
-#include "net/ip_address.h"
 #include "net/network_startup.h"
-#include "system/os_version.h"
+#include "notify_log.h"
 #include "tests/system/test_folder.h"
 
 namespace {
@@ -26,80 +23,6 @@ constexpr DWORD kPollMs = 100;
 constexpr DWORD kBatchLimitMs = 60000;
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-std::string Text(const String& s) { return std::string(s.TextA(), s.Length()); }
-
-// One request of nginx's notification log (the JSON escapes undone).
-struct LoggedRequest {
-  std::string method, uri, host, agent, contentType, contentLength, body;
-};
-
-std::string Unescaped(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    char next = text[++i];
-    if (next == 'r') out += '\r';
-    else if (next == 'n') out += '\n';
-    else if (next == 't') out += '\t';
-    else if (next == 'u' && i + 4 < text.size()) {
-      out += char(strtol(text.substr(i + 1, 4).c_str(), nullptr, 16));
-      i += 4;
-    } else {
-      out += next;
-    }
-  }
-  return out;
-}
-
-// "METHOD URI "host" "agent" "type" "length" "body"": quoted fields end at a quote no
-// backslash escapes.
-LoggedRequest ParseLine(const std::string& line) {
-  LoggedRequest r;
-  size_t space = line.find(' ');
-  size_t second = line.find(' ', space + 1);
-  r.method = line.substr(0, space);
-  r.uri = line.substr(space + 1, second - space - 1);
-  std::string* fields[] = {&r.host, &r.agent, &r.contentType, &r.contentLength, &r.body};
-  size_t at = second + 1;
-  for (std::string* field : fields) {
-    size_t open = line.find('"', at);
-    if (open == std::string::npos) break;
-    size_t close = open + 1;
-    while (close < line.size() && !(line[close] == '"' && line[close - 1] != '\\')) ++close;
-    *field = Unescaped(line.substr(open + 1, close - open - 1));
-    at = close + 1;
-  }
-  return r;
-}
-
-int PortOf(const char* name) { return atoi(getenv(name) ? getenv(name) : "0"); }
-int ServerPort() { return PortOf("VQ_HTTP_PORT"); }
-
-// The lines of one of nginx's logs, read through its plain port.
-std::vector<std::string> ServerLogLines(const char* path) {
-  String log;
-  HttpRequestParams params;
-  params.url = ("127.0.0.1:" + std::to_string(ServerPort()) + path).c_str();
-  params.output = &log;
-  IP_Address none;
-  params.bind = &none;
-  std::vector<std::string> lines;
-  if (RunHttpRequest(params) != 200) return lines;
-  std::string text = Text(log);
-  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
-std::vector<LoggedRequest> NotificationLog() {
-  std::vector<LoggedRequest> requests;
-  for (const std::string& line : ServerLogLines("/notify-log")) requests.push_back(ParseLine(line));
-  return requests;
-}
 
 // The method and URI and the agent of each exchange nginx logged with the Host header host
 // (the TLS port's requests among them): "serial peer length "request" "host" "agent" ...".
@@ -146,19 +69,6 @@ private:
 
 void PutText(HKEY key, const wchar_t* name, const std::wstring& text) {
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
-}
-
-// The method and the path of each request, the query left out.
-std::vector<std::string> MethodsAndPaths(const std::vector<LoggedRequest>& requests) {
-  std::vector<std::string> out;
-  for (const LoggedRequest& r : requests) out.push_back(r.method + " " + r.uri.substr(0, r.uri.find('?')));
-  return out;
-}
-
-std::string Encoded(const String& text) {
-  String out;
-  UrlEncodeString(out, text, 0);
-  return Text(out);
 }
 
 void DeleteKeyTree(const std::wstring& product) {
@@ -209,7 +119,6 @@ protected:
   }
 
   std::wstring Dir() const { return folder_ / L"inst"; }
-  std::string Host() const { return "127.0.0.1:" + std::to_string(ServerPort()); }
 
   std::wstring installers_;
   std::vector<std::wstring> products_;
@@ -241,19 +150,14 @@ TEST_F(NotifyRun, EveryEventInTheOrderOfTheRuns) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().uri, "/notify/Types/uninstall?v=1.0") << "the version the Uninstall key kept";
   for (size_t i = 0; i < log.size(); ++i) {
-    EXPECT_EQ(log[i].host, Host()) << i;
+    EXPECT_EQ(log[i].host, ServerHost()) << i;
     EXPECT_EQ(log[i].agent, "Tarrowind Setup") << i;
     EXPECT_EQ(log[i].body, "") << i;
   }
   ASSERT_FALSE(log.empty());
   ASSERT_NE(session, 0u);
-  const OsVersionInfo& os = GetOsVersionInfo();
-  const std::string session16 = Text(String::FromHex64A(session, 16));
-  ASSERT_EQ(session16.size(), 16u);
-  EXPECT_EQ(log[0].uri, "/notify/Types/start?v=2.0%20beta&s=" + session16 + "&os=" + std::to_string(os.OsCode()) +
-                            "&major=" + std::to_string(os.Major()) + "&minor=" + std::to_string(os.Minor()) +
-                            "&name=" + Encoded(GetOsNameA(kOsNameNoPrefix)) +
-                            "&description=" + Encoded(GetOsNameA(0)) + "&server=" + (os.IsServer() ? "1" : "0"));
+  ASSERT_EQ(Text(String::FromHex64A(session, 16)).size(), 16u);
+  EXPECT_EQ(log[0].uri, FilledStartUri("Types", "2.0%20beta", session));
 }
 
 // https addresses with the TLS port's certificate trusted: the start's and the new install's

@@ -74,6 +74,12 @@ public:
     exe_ = WriteAttachedInstaller(folder.Path(), payload);
     if (!exe_.empty()) processId_ = StartProgram(L"\"" + exe_ + L"\" " + arguments, &process_);
   }
+  // A run of an installer the test made itself.
+  WizardRun(const std::wstring& exe, const std::wstring& key, const std::wstring& arguments)
+      : key_(key), exe_(exe) {
+    DeleteUninstallKey(key_);
+    processId_ = StartProgram(L"\"" + exe_ + L"\" " + arguments, &process_);
+  }
   ~WizardRun() {
     if (process_ != nullptr) {
       if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 0xDEAD);

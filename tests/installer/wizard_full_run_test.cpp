@@ -121,9 +121,10 @@ void ExpectSizeLine(const std::wstring& line, const std::wstring& label) {
   EXPECT_TRUE(unit == L" bytes" || unit == L" KB" || unit == L" MB" || unit == L" GB" || unit == L" TB");
 }
 
-void ExpectButtons(HWND page, const wchar_t* next, const wchar_t* cancel) {
+void ExpectButtons(HWND page, const wchar_t* next, const wchar_t* cancel, bool nextEnabled = true) {
   EXPECT_EQ(ItemText(page, kNext), next);
   EXPECT_EQ(ItemText(page, kCancel), cancel);
+  EXPECT_EQ(ItemEnabled(page, kNext), nextEnabled);
 }
 
 // The list in the payload's order with English chosen first; the second language relabels the
@@ -167,7 +168,7 @@ void ReadTheLicenceToItsEnd(WizardRun& run) {
   HWND page = run.Page(L"N44", kTextView);
   ASSERT_NE(page, nullptr) << "licence";
   EXPECT_EQ(ItemText(page, kText), L"N47");
-  ExpectButtons(page, L"N45", L"N46");
+  ExpectButtons(page, L"N45", L"N46", false);
   HWND viewer = GetDlgItem(page, kTextView);
   Sleep(kScrollChecksMs);
   EXPECT_FALSE(ItemEnabled(page, kNext)) << "unread";
@@ -325,6 +326,12 @@ TEST(WizardFullRun, FreshInstallThroughTwoLanguagesAndEveryPage) {
                            {{kProgramBox, L"N84", BST_CHECKED}, {kFolderBox, L"N83", BST_UNCHECKED},
                             {kDocumentBox, L"N87", BST_UNCHECKED}, {kViewLogBox, L"N85", BST_UNCHECKED}});
   ExpectInstalled(run, key, target, startMenu, environment, false);
+  // The uninstaller's texts are kept in the language the run was made in, its title among them.
+  const std::string data = TestFolder::Read(target + L"\\Uninstall\\Uninstall.DAT");
+  EXPECT_NE(data.find("\r\n[Strings]\r\n~10\r\nN10\r\n"), std::string::npos) << data;
+  EXPECT_NE(data.find("~49\r\nN49\r\n"), std::string::npos);
+  EXPECT_NE(data.find("~999\r\nN114\r\n"), std::string::npos);
+
 
   // The link, then the summary's folder (made absolute against the install folder), the log and
   // the document (an address, opened as it stands), in the order they were chosen.
@@ -334,6 +341,7 @@ TEST(WizardFullRun, FreshInstallThroughTwoLanguagesAndEveryPage) {
   EXPECT_EQ(OpenedFile(opens[1]), Narrow(target + L"\\bin"));
   EXPECT_EQ(OpenedFile(opens[2]), Narrow(target + L"\\Uninstall\\Install.log"));
   EXPECT_EQ(OpenedFile(opens[3]), Narrow(kDocumentUrl));
+
 }
 
 // With F 0x100000 the summary's program goes straight to the process runner; one language shows
@@ -350,5 +358,30 @@ TEST(WizardFullRun, DirectStartRunsTheProgramThroughTheProcessRunner) {
   TypeTheFolder(run, target, false, L"M90");
   ChooseEverySummaryAction(run, L"M", {{kProgramBox, L"M84", BST_CHECKED}});
   ExpectInstalled(run, key, target, L"Vexamo Wizard", environment, true);
+  EXPECT_FALSE(TestFolder::Exists(folder / L"shell-opens.txt")) << TestFolder::Read(folder / L"shell-opens.txt");
+}
+
+// The summary closed from its title bar takes none of its offers, not even one checked at the
+// start: nothing is started or opened, and the installation stays.
+TEST(WizardFullRun, SummaryClosedFromItsTitleBarTakesNoAction) {
+  TestFolder folder(L"wizard-full-closed");
+  const std::wstring key = L"Vexamo E2E Wizard FullDirect";
+  const std::wstring target = folder / L"closed app";
+  ASSERT_TRUE(TestFolder::Write(folder / L"record-shell-opens", ""));
+  WizardRun run(folder, "WizardFullDirect", key);
+  ASSERT_TRUE(run.Started());
+  TypeTheFolder(run, target, false, L"M90");
+  HWND page = run.Page(L"M43", kViewLogBox);
+  ASSERT_NE(page, nullptr) << "summary";
+  EXPECT_EQ(ReadControl(GetDlgItem(page, kProgramBox)).checked, BST_CHECKED);
+  ASSERT_TRUE(ClickButton(GetDlgItem(page, kViewLogBox)));
+  EXPECT_TRUE(WaitUntil([&] { return ReadControl(GetDlgItem(page, kViewLogBox)).checked == BST_CHECKED; },
+                        kStateWaitMs));
+  ASSERT_TRUE(CloseWindowFromOutside(page));
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+  EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
+  EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), target);
+  Sleep(1000);  // a program started at the end would have written its listing by now
+  EXPECT_FALSE(TestFolder::Exists(target + L"\\" + kProgramListing));
   EXPECT_FALSE(TestFolder::Exists(folder / L"shell-opens.txt")) << TestFolder::Read(folder / L"shell-opens.txt");
 }

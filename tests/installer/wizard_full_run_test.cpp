@@ -229,8 +229,9 @@ void TypeTheStartMenuName(WizardRun& run, const std::wstring& name) {
 }
 
 // Held after the first file and again before the page closes: the status line and the bar
-// have moved between the two reads.
-void WatchTheProgressPage(WizardRun& run, const TestFolder& folder) {
+// have moved between the two reads. Of the payload's two files the first, installed, is on the
+// status line; the bar stands where the data phase starts its first file.
+void WatchTheProgressPage(WizardRun& run, const TestFolder& folder, const std::wstring& target) {
   ASSERT_TRUE(WaitForFile(folder / L"file-held.txt", kHoldWaitMs)) << "no hold after the first file";
   HWND page = run.Page(L"N54", kProgressBar);
   ASSERT_NE(page, nullptr) << "progress";
@@ -238,9 +239,8 @@ void WatchTheProgressPage(WizardRun& run, const TestFolder& folder) {
   EXPECT_EQ(ItemText(page, kCancel), L"N49");
   const std::wstring firstStatus = ItemText(page, kStatus);
   const int firstPosition = ReadControl(GetDlgItem(page, kProgressBar)).progress;
-  EXPECT_FALSE(firstStatus.empty());
-  EXPECT_GE(firstPosition, 0);
-  EXPECT_LT(firstPosition, 100);
+  EXPECT_EQ(firstStatus, target + L"\\a.txt");
+  EXPECT_EQ(firstPosition, 28);
   SaveScreenshot(page, L"progress.png");
   TestFolder::Write(folder / L"file-go.txt", "");
 
@@ -321,11 +321,15 @@ TEST(WizardFullRun, FreshInstallThroughTwoLanguagesAndEveryPage) {
   PassTheReadme(run);
   TypeTheFolder(run, target, true, L"N48");
   TypeTheStartMenuName(run, startMenu);
-  WatchTheProgressPage(run, folder);
+  WatchTheProgressPage(run, folder, target);
   ChooseEverySummaryAction(run, L"N",
                            {{kProgramBox, L"N84", BST_CHECKED}, {kFolderBox, L"N83", BST_UNCHECKED},
                             {kDocumentBox, L"N87", BST_UNCHECKED}, {kViewLogBox, L"N85", BST_UNCHECKED}});
   ExpectInstalled(run, key, target, startMenu, environment, false);
+  EXPECT_EQ(TestFolder::Read(target + L"\\bin\\b.txt"), "beta");
+  // The log's section ends with the closing text in the chosen language.
+  const std::string log = TestFolder::Read(target + L"\\Uninstall\\Install.log");
+  EXPECT_EQ(log.substr(log.size() < 7 ? 0 : log.size() - 7), "\r\nN43\r\n") << log;
   // The uninstaller's texts are kept in the language the run was made in, its title among them.
   const std::string data = TestFolder::Read(target + L"\\Uninstall\\Uninstall.DAT");
   EXPECT_NE(data.find("\r\n[Strings]\r\n~10\r\nN10\r\n"), std::string::npos) << data;

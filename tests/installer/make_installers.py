@@ -828,7 +828,7 @@ WIZARD_DOCUMENT = "https://127.0.0.1/vq-document"
 WIZARD_SUMMARY_PROGRAM = '"%SystemDir%\\cmd.exe" /c set > "summary-env.txt"'
 
 
-def full_wizard_product(key, flags, flags2, languages, licences=(), readmes=()):
+def full_wizard_product(key, flags, flags2, languages, licences=(), readmes=(), program=WIZARD_SUMMARY_PROGRAM):
     """A run through every page in both languages of tests/installer/wizard_full_run_test.cpp: every
     text "M<id>" in the first language and "N<id>" in the second, the progress page, a summary
     that offers the product folder, a program, the log and a web document."""
@@ -840,7 +840,7 @@ def full_wizard_product(key, flags, flags2, languages, licences=(), readmes=()):
                     progress_position=27, start_menu_folder="Vexamo Wizard",
                     default_install_folder="C:\\vq-wizard-full-default", licence_texts=list(licences),
                     readme_texts=list(readmes), greeting_link_caption=WIZARD_GREETING_LINK,
-                    summary_program=WIZARD_SUMMARY_PROGRAM, summary_folder="bin", summary_document=WIZARD_DOCUMENT)
+                    summary_program=program, summary_folder="bin", summary_document=WIZARD_DOCUMENT)
     files = [{"name": "a.txt", "data": "alpha"}, {"name": "b.txt", "destination": "bin\\", "data": "beta"}]
     return {"product_flags": (payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS | NO_BACKGROUND_WINDOW |
                               L_FOLDER_PAGE | H_SHOW_PROGRESS | H_OFFER_VIEW_LOG | flags),
@@ -852,7 +852,10 @@ def described_full_wizard():
                 "Full", H_START_MENU_PAGE, F_SUMMARY_PROGRAM_CHECKED | F_SHOW_SPACE | F_READ_LICENCE_TO_END,
                 ["English", "Second"], [WIZARD_LONG_LICENCE], [WIZARD_README])),
             ("WizardFullDirect", full_wizard_product(
-                "FullDirect", H_NO_GREETING, F_SUMMARY_PROGRAM_CHECKED | F_DIRECT_PROGRAM_START, ["English"]))]
+                "FullDirect", H_NO_GREETING, F_SUMMARY_PROGRAM_CHECKED | F_DIRECT_PROGRAM_START, ["English"])),
+            ("WizardFullMissingProgram", full_wizard_product(
+                "FullMissing", H_NO_GREETING, F_SUMMARY_PROGRAM_CHECKED | F_DIRECT_PROGRAM_START, ["English"],
+                program='"%InstallDir%\\bin\\missing.exe" /x'))]
 
 
 def rows_of_set(name):

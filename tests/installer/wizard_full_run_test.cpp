@@ -121,6 +121,15 @@ void ExpectSizeLine(const std::wstring& line, const std::wstring& label) {
   EXPECT_TRUE(unit == L" bytes" || unit == L" KB" || unit == L" MB" || unit == L" GB" || unit == L" TB");
 }
 
+// FormatMessage's text for the error, without its closing line break.
+std::string SystemErrorText(DWORD error) {
+  char text[512] = {};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                           sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) --n;
+  return std::string(text, n);
+}
+
 void ExpectButtons(HWND page, const wchar_t* next, const wchar_t* cancel, bool nextEnabled = true) {
   EXPECT_EQ(ItemText(page, kNext), next);
   EXPECT_EQ(ItemText(page, kCancel), cancel);
@@ -388,4 +397,27 @@ TEST(WizardFullRun, SummaryClosedFromItsTitleBarTakesNoAction) {
   Sleep(1000);  // a program started at the end would have written its listing by now
   EXPECT_FALSE(TestFolder::Exists(target + L"\\" + kProgramListing));
   EXPECT_FALSE(TestFolder::Exists(folder / L"shell-opens.txt")) << TestFolder::Read(folder / L"shell-opens.txt");
+}
+
+// A summary program that cannot be started leaves its command and the reason at the end of
+// Install.log, after the run's section; the run still ends as installed.
+TEST(WizardFullRun, ProgramThatCannotStartIsNamedInTheLog) {
+  TestFolder folder(L"wizard-full-missing");
+  const std::wstring key = L"Vexamo E2E Wizard FullMissing";
+  const std::wstring target = folder / L"missing app";
+  WizardRun run(folder, "WizardFullMissingProgram", key);
+  ASSERT_TRUE(run.Started());
+  TypeTheFolder(run, target, false, L"M90");
+  HWND page = run.Page(L"M43", kViewLogBox);
+  ASSERT_NE(page, nullptr) << "summary";
+  EXPECT_EQ(ReadControl(GetDlgItem(page, kProgramBox)).checked, BST_CHECKED);
+  run.Press(page, kNext);
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+  EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), target);
+  const std::string log = TestFolder::Read(target + L"\\Uninstall\\Install.log");
+  const std::string line = "\r\nM43\r\nFailed to launch app: \"" + Narrow(target) + "\\bin\\missing.exe\" /x\r\n";
+  const size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  // The reason is the system's own text for a program file that is not there.
+  EXPECT_EQ(log.substr(at + line.size()), SystemErrorText(ERROR_FILE_NOT_FOUND) + "\r\n");
 }

@@ -203,8 +203,10 @@ void PassTheReadme(WizardRun& run) {
   run.Press(page, kNext);
 }
 
-void TypeTheFolder(WizardRun& run, const std::wstring& target, bool spaceLines, const wchar_t* next) {
-  const wchar_t* letter = spaceLines ? L"N" : L"M";
+// The page in the language of the letter, with or without its space lines, Next as the page
+// that follows it makes it.
+void TypeTheFolder(WizardRun& run, const std::wstring& target, const wchar_t* letter, bool spaceLines,
+                   const wchar_t* next) {
   auto text = [letter](int id) { return letter + std::to_wstring(id); };
   HWND page = run.Page(text(24).c_str(), kFolderEdit);
   ASSERT_NE(page, nullptr) << "folder";
@@ -214,8 +216,8 @@ void TypeTheFolder(WizardRun& run, const std::wstring& target, bool spaceLines, 
   ExpectButtons(page, next, text(49).c_str());
   if (spaceLines) {
     EXPECT_TRUE(WaitUntil([&] { return !ItemText(page, kSpaceAvailable).empty(); }, kStateWaitMs));
-    ExpectSizeLine(ItemText(page, kSpaceRequired), L"N92");
-    ExpectSizeLine(ItemText(page, kSpaceAvailable), L"N93");
+    ExpectSizeLine(ItemText(page, kSpaceRequired), text(92));
+    ExpectSizeLine(ItemText(page, kSpaceAvailable), text(93));
   } else {
     EXPECT_EQ(ItemText(page, kSpaceRequired), L"");
     EXPECT_EQ(ItemText(page, kSpaceAvailable), L"");
@@ -328,7 +330,7 @@ TEST(WizardFullRun, FreshInstallThroughTwoLanguagesAndEveryPage) {
   FollowTheGreetingLink(run, folder);
   ReadTheLicenceToItsEnd(run);
   PassTheReadme(run);
-  TypeTheFolder(run, target, true, L"N48");
+  TypeTheFolder(run, target, L"N", true, L"N48");
   TypeTheStartMenuName(run, startMenu);
   WatchTheProgressPage(run, folder, target);
   ChooseEverySummaryAction(run, L"N",
@@ -368,7 +370,7 @@ TEST(WizardFullRun, DirectStartRunsTheProgramThroughTheProcessRunner) {
   RunEnvironment environment({});
   WizardRun run(folder, "WizardFullDirect", key);
   ASSERT_TRUE(run.Started());
-  TypeTheFolder(run, target, false, L"M90");
+  TypeTheFolder(run, target, L"M", false, L"M90");
   ChooseEverySummaryAction(run, L"M", {{kProgramBox, L"M84", BST_CHECKED}});
   ExpectInstalled(run, key, target, L"Vexamo Wizard", environment, true);
   EXPECT_FALSE(TestFolder::Exists(folder / L"shell-opens.txt")) << TestFolder::Read(folder / L"shell-opens.txt");
@@ -383,7 +385,7 @@ TEST(WizardFullRun, SummaryClosedFromItsTitleBarTakesNoAction) {
   ASSERT_TRUE(TestFolder::Write(folder / L"record-shell-opens", ""));
   WizardRun run(folder, "WizardFullDirect", key);
   ASSERT_TRUE(run.Started());
-  TypeTheFolder(run, target, false, L"M90");
+  TypeTheFolder(run, target, L"M", false, L"M90");
   HWND page = run.Page(L"M43", kViewLogBox);
   ASSERT_NE(page, nullptr) << "summary";
   EXPECT_EQ(ReadControl(GetDlgItem(page, kProgramBox)).checked, BST_CHECKED);
@@ -407,7 +409,7 @@ TEST(WizardFullRun, ProgramThatCannotStartIsNamedInTheLog) {
   const std::wstring target = folder / L"missing app";
   WizardRun run(folder, "WizardFullMissingProgram", key);
   ASSERT_TRUE(run.Started());
-  TypeTheFolder(run, target, false, L"M90");
+  TypeTheFolder(run, target, L"M", false, L"M90");
   HWND page = run.Page(L"M43", kViewLogBox);
   ASSERT_NE(page, nullptr) << "summary";
   EXPECT_EQ(ReadControl(GetDlgItem(page, kProgramBox)).checked, BST_CHECKED);

@@ -813,10 +813,57 @@ def described_wizard():
                 wizard_product("Password")["settings"], installation_password="secret")))]
 
 
+H_NO_GREETING = 0x800 << 32
+F_SUMMARY_PROGRAM_CHECKED = 0x4
+F_DIRECT_PROGRAM_START = 0x100000
+F_SHOW_SPACE = 0x400000
+F_READ_LICENCE_TO_END = 0x800000
+# The full run's long licence: far more lines than its page shows, so it must be scrolled.
+WIZARD_LONG_LICENCE = ("{\\rtf1\\ansi " + "".join("Licence line %d.\\par " % i for i in range(1, 301)) +
+                       "Licence end.}").encode("ascii")
+WIZARD_GREETING_LINK = "https://127.0.0.1/vq-greeting-link"
+WIZARD_DOCUMENT = "https://127.0.0.1/vq-document"
+# The summary's program lists the environment it was given into its working folder: a program
+# the desktop's shell starts has the shell's environment, not the installer's.
+WIZARD_SUMMARY_PROGRAM = '"%SystemDir%\\cmd.exe" /c set > "summary-env.txt"'
+
+
+def full_wizard_product(key, flags, flags2, languages, licences=(), readmes=(), program=WIZARD_SUMMARY_PROGRAM):
+    """A run through every page in both languages of tests/installer/wizard_full_run_test.cpp: every
+    text "M<id>" in the first language and "N<id>" in the second, the progress page, a summary
+    that offers the product folder, a program, the log and a web document."""
+    texts = [["%s%d" % (letter, i) for letter in "MN"[:len(languages)]] for i in range(TEXT_COUNT)]
+    for i, form in {13: "%s13 %%d", 16: "%s16 %%c", 18: "%s18 %%s", 19: "%s19 %%s %%c %%s", 22: "%s22 %%s",
+                    23: "%s23 %%s", 105: "<a>%s105</a>"}.items():
+        texts[i] = [form % letter for letter in "MN"[:len(languages)]]
+    settings = dict(silent_settings("Wizard " + key), languages=languages, texts=texts, page_layouts=[1] * 8,
+                    progress_position=27, start_menu_folder="Vexamo Wizard",
+                    default_install_folder="C:\\vq-wizard-full-default", licence_texts=list(licences),
+                    readme_texts=list(readmes), greeting_link_caption=WIZARD_GREETING_LINK,
+                    summary_program=program, summary_folder="bin", summary_document=WIZARD_DOCUMENT)
+    files = [{"name": "a.txt", "data": "alpha"}, {"name": "b.txt", "destination": "bin\\", "data": "beta"}]
+    return {"product_flags": (payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS | NO_BACKGROUND_WINDOW |
+                              L_FOLDER_PAGE | H_SHOW_PROGRESS | H_OFFER_VIEW_LOG | flags),
+            "product_flags2": flags2, "settings": settings, "files": files}
+
+
+def described_full_wizard():
+    return [("WizardFull", full_wizard_product(
+                "Full", H_START_MENU_PAGE, F_SUMMARY_PROGRAM_CHECKED | F_SHOW_SPACE | F_READ_LICENCE_TO_END,
+                ["English", "Second"], [WIZARD_LONG_LICENCE], [WIZARD_README])),
+            ("WizardFullDirect", full_wizard_product(
+                "FullDirect", H_NO_GREETING, F_SUMMARY_PROGRAM_CHECKED | F_DIRECT_PROGRAM_START, ["English"])),
+            ("WizardFullMissingProgram", full_wizard_product(
+                "FullMissing", H_NO_GREETING, F_SUMMARY_PROGRAM_CHECKED | F_DIRECT_PROGRAM_START, ["English"],
+                program='"%InstallDir%\\bin\\missing.exe" /x'))]
+
+
 def rows_of_set(name):
     """(program, name, description, head changed, signing) of the set."""
     if name == "wizard":
         return [("recording", n, desc, False, None) for n, desc in described_wizard()]
+    if name == "wizardfull":
+        return [("recording", n, desc, False, None) for n, desc in described_full_wizard()]
     if name == "progress":
         return [("recording", n, desc, False, None) for n, desc in described_progress()]
     if name == "background":

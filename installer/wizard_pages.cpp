@@ -129,10 +129,15 @@ void StartLanguagePage(HWND page) {
 
 // ---- Greeting page ----
 
-// Every "<a>" of the caption opens an anchor to the URL.
+// Every "<a>" of the caption opens an anchor to the URL. A quote would end the href early and
+// let the rest of the URL be read as markup: it goes in encoded, as a URL may carry it.
 String LinkMarkup(const String& caption, const String& url) {
-  String anchor;
-  anchor.SetManyW(L"<a href=\"", url.TextW(), L"\">", nullptr);
+  String anchor(L"<a href=\"");
+  for (int i = 0; i < url.LengthW(); ++i) {
+    if (url.TextW()[i] == L'"') anchor.AppendW(L"%22");
+    else anchor.AppendCharW(url.TextW()[i]);
+  }
+  anchor.AppendW(L"\">");
   String markup;
   const wchar_t* text = caption.TextW();
   for (int i = 0; i < caption.LengthW();) {

@@ -231,16 +231,20 @@ TEST_F(WizardPages, TheGreetingTitlesFollowTheLayout) {
     const wchar_t* window;
     const wchar_t* bannerTitle;  // null: no banner
     const wchar_t* bannerText;
+    const wchar_t* url;
+    const wchar_t* linked;  // the link's address as the control holds it
   };
   const Row rows[] = {
-      {1, kSidePictureLayout, L"M65", nullptr, nullptr},
-      {2, kBannerLayout, L"M65", L"Tidewater Notes", L"M103"},
-      {3, kPanelLayout, L"M65", nullptr, nullptr},
+      {1, kSidePictureLayout, L"M65", nullptr, nullptr, L"http://127.0.0.1/product", L"http://127.0.0.1/product"},
+      {2, kBannerLayout, L"M65", L"Tidewater Notes", L"M103", L"http://127.0.0.1/product", L"http://127.0.0.1/product"},
+      // A quote in the address cannot end the markup's href early.
+      {3, kPanelLayout, L"M65", nullptr, nullptr, L"http://127.0.0.1/p\"><a href=\"file:///C:/x.exe",
+       L"http://127.0.0.1/p%22><a href=%22file:///C:/x.exe"},
   };
-  Settings.greetingLinkCaption = L"http://127.0.0.1/product";
   *Settings.texts.At(105, 0) = L"See <a>our site</a>.";
   for (const Row& row : rows) {
     Settings.pageLayouts[kGreetingLayoutSlot] = row.layout;
+    Settings.greetingLinkCaption = row.url;
     ControlState window, banner, bannerText, text, link;
     std::wstring url;
     bool answered = ShowInstallerMessageDriven(row.style, [&](HWND page) {
@@ -267,7 +271,7 @@ TEST_F(WizardPages, TheGreetingTitlesFollowTheLayout) {
     }
     EXPECT_EQ(text.text, row.style == 2 ? L"\r\n\r\nWelcome" : L"Welcome") << at;
     EXPECT_EQ(link.className, L"SysLink") << at;
-    EXPECT_EQ(url, L"http://127.0.0.1/product") << at;
+    EXPECT_EQ(url, row.linked) << at;
   }
 }
 

@@ -1,0 +1,344 @@
+// The wizard's other roads driven from outside as a user would: the folder page's refusals and
+// questions, the existing installation's question, Cancel on a page and on the progress page,
+// a failed run's question and the completion box, and a start-menu name the settings check
+// refuses; checked against the boxes' texts, the files, Install.log, the registry and the exit code.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/string_buffer.h"
+#include "wizard_runs.h"
+
+const wchar_t kScreenshotFolder[] = L"wizard_roads_test";
+
+namespace {
+
+constexpr int kProgressBar = 1007;
+constexpr int kStartMenuNameEdit = 1015;
+// The payloads' declared extra space (tests/installer/make_installers.py).
+constexpr int64_t kDeclaredSpace = int64_t{1} << 50;
+const wchar_t kProductCaption[] = L"Tarrowind Setup";
+
+std::wstring Wide(const String& s) { return std::wstring(s.TextW(), s.LengthW()); }
+
+// What a box showed before it was answered.
+struct BoxSeen {
+  std::wstring caption;
+  std::wstring text;
+};
+
+BoxSeen Read(HWND box) { return BoxSeen{ReadControl(box).text, ItemText(box, kMessageBoxTextId)}; }
+
+BoxSeen AnswerBox(WizardRun& run, int button) {
+  HWND box = run.Box();
+  if (box == nullptr) {
+    ADD_FAILURE() << "no box came";
+    return BoxSeen{};
+  }
+  BoxSeen seen = Read(box);
+  run.Press(box, button);
+  return seen;
+}
+
+// A box of the run captioned so, while another of its windows (the progress page) stays.
+HWND BoxCaptioned(WizardRun& run, const wchar_t* caption) {
+  return WaitForWindow(WindowQuery{run.ProcessId(), L"#32770", caption, kMessageBoxTextId});
+}
+
+std::wstring ShellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path)) ? std::wstring(path) : std::wstring();
+}
+
+std::wstring ProgramFilesFolder() {
+  wchar_t path[MAX_PATH] = {};
+  DWORD n = GetEnvironmentVariableW(L"ProgramFiles", path, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(path) : std::wstring();
+}
+
+std::string Repeated(const std::string& word, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += word;
+  return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The completion box of a run that had nothing to offer, then the end.
+void ExpectCompletionBoxAndEnd(WizardRun& run) {
+  HWND box = run.Box();
+  ASSERT_NE(box, nullptr) << "completion box";
+  BoxSeen seen = Read(box);
+  EXPECT_EQ(seen.caption, L"M43");
+  EXPECT_EQ(seen.text, L"M42");
+  SaveScreenshot(box, L"completion-box.png");
+  run.Press(box, IDOK);
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+}
+
+void ExpectCancelBoxAndEnd(WizardRun& run) {
+  BoxSeen seen = AnswerBox(run, IDOK);
+  EXPECT_EQ(seen.caption, L"M111");
+  EXPECT_EQ(seen.text, L"M98");
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+}
+
+}  // namespace
+
+// Each refusal's box, then the page again holding what was typed: a Program Files folder
+// (18), a folder on the desktop (14), a drive without the space the payload declares (the
+// question's No), and the confirmation of a folder that exists (22) or will be made (23)
+// answered No; then Yes to both questions installs, and the completion box closes the run.
+TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
+  TestFolder folder(L"roads-loop");
+  const std::wstring key = L"Vexamo E2E Roads FolderLoop";
+  const std::wstring existing = folder / L"there";
+  const std::wstring target = folder / L"new app";
+  ASSERT_TRUE(CreateDirectoryW(existing.c_str(), nullptr));
+  const std::wstring programFiles = ProgramFilesFolder();
+  const std::wstring onDesktop = ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Vexamo Roads";
+  ASSERT_FALSE(programFiles.empty());
+  ASSERT_NE(onDesktop, L"\\Vexamo Roads");
+  const std::wstring space = L"M19 " + Wide(ByteCountText(kDeclaredSpace)) + L" C ";
+  struct Answer {
+    std::wstring caption;
+    std::wstring text;  // the whole text, or with the space question its start
+    int button;
+  };
+  const struct {
+    std::wstring typed;
+    std::vector<Answer> boxes;
+  } rows[] = {
+      {programFiles, {{kProductCaption, L"M18 " + programFiles, IDOK}}},
+      {onDesktop, {{L"M21", L"M14\r\n\r\n" + onDesktop, IDOK}}},
+      {target, {{L"M20", space, IDNO}}},
+      {existing, {{L"M20", space, IDYES}, {L"M24", L"M22 " + existing, IDNO}}},
+      {target, {{L"M20", space, IDYES}, {L"M24", L"M23 " + target, IDNO}}},
+      {target, {{L"M20", space, IDYES}, {L"M24", L"M23 " + target, IDYES}}},
+  };
+  WizardRun run(folder, "RoadsFolderLoop", key);
+  ASSERT_TRUE(run.Started());
+  std::wstring shown = L"C:\\vq-roads-default";
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i) + ": " + Narrow(rows[i].typed));
+    HWND page = run.Page(L"M24", kFolderEdit);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ItemText(page, kFolderEdit), shown);
+    ASSERT_TRUE(SetControlText(GetDlgItem(page, kFolderEdit), rows[i].typed));
+    run.Press(page, kNext);
+    for (const Answer& answer : rows[i].boxes) {
+      HWND box = run.Box();
+      ASSERT_NE(box, nullptr) << Narrow(answer.text);
+      BoxSeen seen = Read(box);
+      EXPECT_EQ(seen.caption, answer.caption);
+      if (answer.text == space) {
+        EXPECT_EQ(seen.text.compare(0, space.size(), space), 0) << Narrow(seen.text);
+        EXPECT_GT(seen.text.size(), space.size()) << "the free space";
+      } else {
+        EXPECT_EQ(seen.text, answer.text);
+      }
+      if (i == 3) SaveScreenshot(box, answer.button == IDNO ? L"confirm-exists.png" : L"space-question.png");
+      run.Press(box, answer.button);
+    }
+    // No question answered No made the folder.
+    if (i + 1 < std::size(rows)) EXPECT_FALSE(TestFolder::Exists(target));
+    shown = rows[i].typed;
+  }
+  ExpectCompletionBoxAndEnd(run);
+  EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
+  EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), target);
+  EXPECT_FALSE(TestFolder::Exists(existing + L"\\a.txt"));
+  EXPECT_FALSE(TestFolder::Exists(onDesktop));
+}
+
+// The question by install type (3 without comparing versions; 5, 4, 6 an older, the same and
+// a newer version installed), naming the installed location: No cancels with 98 and
+// changes nothing, Yes installs over the location without the folder page.
+TEST(WizardRoads, ExistingInstallationIsAskedAboutByItsType) {
+  const struct {
+    const char* payload;
+    const wchar_t* key;
+    const wchar_t* installed;
+    const wchar_t* message;
+    int answer;
+  } rows[] = {{"RoadsExisting", L"Vexamo E2E Roads Existing", L"2.5", L"M3", IDNO},
+              {"RoadsExistingCompared", L"Vexamo E2E Roads ExistingCompared", L"1.0", L"M5", IDNO},
+              {"RoadsExistingCompared", L"Vexamo E2E Roads ExistingCompared", L"2.5", L"M4", IDNO},
+              {"RoadsExistingCompared", L"Vexamo E2E Roads ExistingCompared", L"9.0", L"M6", IDYES}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(Narrow(row.message));
+    TestFolder folder(L"roads-existing");
+    const std::wstring location = folder / L"installed";
+    ASSERT_TRUE(CreateDirectoryW(location.c_str(), nullptr));
+    DeleteUninstallKey(row.key);
+    HKEY written = nullptr;
+    const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + row.key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                              nullptr, &written, nullptr),
+              ERROR_SUCCESS);
+    auto put = [written](const wchar_t* name, const std::wstring& text) {
+      RegSetValueExW(written, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
+    };
+    put(L"InstallLocation", location);
+    put(L"DisplayVersion", row.installed);
+    put(L"UninstallString", location + L"\\uninstall.exe");
+    RegCloseKey(written);
+    {
+      // The key is the test's: the run's own clean-up names another.
+      WizardRun run(folder, row.payload, std::wstring(row.key) + L" (not written)");
+      ASSERT_TRUE(run.Started());
+      HWND box = run.Box();
+      ASSERT_NE(box, nullptr);
+      BoxSeen seen = Read(box);
+      EXPECT_EQ(seen.caption, L"M2");
+      EXPECT_EQ(seen.text, std::wstring(row.message) + L"\r\n" + location + L"\r\n\r\nM7");
+      if (row.answer == IDYES) SaveScreenshot(box, L"existing-question.png");
+      run.Press(box, row.answer);
+      if (row.answer == IDNO) {
+        ExpectCancelBoxAndEnd(run);
+        EXPECT_FALSE(TestFolder::Exists(location + L"\\a.txt"));
+        EXPECT_FALSE(TestFolder::Exists(location + L"\\Uninstall"));
+        EXPECT_EQ(ReadUninstallValue(row.key, L"DisplayVersion"), row.installed);
+      } else {
+        ExpectCompletionBoxAndEnd(run);
+        EXPECT_EQ(TestFolder::Read(location + L"\\a.txt"), "alpha");
+        std::string log = TestFolder::Read(location + L"\\Uninstall\\Install.log");
+        EXPECT_NE(log.find("Install type: Reinstall\r\n"), std::string::npos) << log;
+        EXPECT_EQ(ReadUninstallValue(row.key, L"InstallLocation"), location);
+        EXPECT_EQ(ReadUninstallValue(row.key, L"DisplayVersion"), L"2.5");
+      }
+    }
+    DeleteUninstallKey(row.key);
+  }
+}
+
+// Cancel on the folder page, and on the start-menu page after a folder was taken: the cancel
+// box 98 captioned 111, exit 1, no file, no Uninstall key, no Install.log.
+TEST(WizardRoads, CancelOnAPageEndsWithTheCancelMessage) {
+  const std::wstring key = L"Vexamo E2E Roads Cancel";
+  for (bool onStartMenuPage : {false, true}) {
+    SCOPED_TRACE(onStartMenuPage ? "start-menu page" : "folder page");
+    TestFolder folder(L"roads-cancel");
+    const std::wstring target = folder / L"app";
+    WizardRun run(folder, "RoadsCancel", key);
+    ASSERT_TRUE(run.Started());
+    HWND page = run.Page(L"M24", kFolderEdit);
+    ASSERT_NE(page, nullptr);
+    if (onStartMenuPage) {
+      ASSERT_TRUE(SetControlText(GetDlgItem(page, kFolderEdit), target));
+      run.Press(page, kNext);
+      page = run.Page(L"M89", kStartMenuNameEdit);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(ItemText(page, kStartMenuNameEdit), L"Vexamo Roads");
+    }
+    run.Press(page, kCancel);
+    ExpectCancelBoxAndEnd(run);
+    EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-roads-default"));
+    EXPECT_FALSE(TestFolder::Exists(target + L"\\a.txt"));
+    EXPECT_FALSE(TestFolder::Exists(target + L"\\Uninstall"));
+    EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), L"(no key)");
+  }
+}
+
+// Cancel on the progress page after the first file, answered Yes: Install.log's section,
+// ending in the cancel text, is written before the cancel box shows; the file written stays
+// whole, none after it is begun, and no uninstall record or temporary log is left.
+TEST(WizardRoads, ProgressCancelAnsweredYesEndsAfterTheLog) {
+  TestFolder folder(L"roads-progress");
+  const std::wstring key = L"Vexamo E2E Roads ProgressCancel";
+  const std::wstring target = folder / L"app";
+  const std::wstring temp = folder / L"temp";
+  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+  SetEnvironmentVariableW(L"VQ_HOLD_AFTER_FILE", L"1");
+  SetEnvironmentVariableW(L"TMP", temp.c_str());
+  SetEnvironmentVariableW(L"TEMP", temp.c_str());
+  WizardRun run(folder, "RoadsProgressCancel", key, L"/d:\"" + target + L"\"");
+  ASSERT_TRUE(run.Started());
+  for (int i = 0; i < 1200 && !TestFolder::Exists(folder / L"file-held.txt"); ++i) Sleep(50);
+  ASSERT_TRUE(TestFolder::Exists(folder / L"file-held.txt"));
+  HWND page = run.Page(L"M54", kProgressBar);
+  ASSERT_NE(page, nullptr);
+  run.Press(page, kCancel);
+  HWND question = BoxCaptioned(run, L"M20");
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(ItemText(question, kMessageBoxTextId), L"M28");
+  run.Press(question, IDYES);
+
+  HWND box = BoxCaptioned(run, L"M111");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(ItemText(box, kMessageBoxTextId), L"M98");
+  const std::string log = TestFolder::Read(target + L"\\Uninstall\\Install.log");
+  EXPECT_NE(log.find(Narrow(target) + "\\one.txt\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(EndsWith(log, "*** FAILURE SUMMARY ***\r\nM98")) << log;
+  SaveScreenshot(box, L"progress-cancelled.png");
+  run.Press(box, IDOK);
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+
+  EXPECT_EQ(TestFolder::Read(target + L"\\one.txt"), Repeated("one ", 40));
+  EXPECT_FALSE(TestFolder::Exists(target + L"\\two.txt"));
+  EXPECT_FALSE(TestFolder::Exists(target + L"\\three.txt"));
+  EXPECT_FALSE(TestFolder::Exists(target + L"\\Uninstall\\Uninstall.DAT"));
+  EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), L"(no key)");
+  EXPECT_EQ(TestFolder::CountMatching(temp, L"VQT*"), 0);
+}
+
+// A run with a failure asks whether to view Install.log, naming it; Yes opens it through the
+// shell (recorded by the build), No opens nothing. The section is written either way.
+TEST(WizardRoads, FailedRunAsksToViewTheLog) {
+  const std::wstring key = L"Vexamo E2E Roads Failing";
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    TestFolder folder(L"roads-failing");
+    const std::wstring target = folder / L"app";
+    const std::wstring logPath = target + L"\\Uninstall\\Install.log";
+    ASSERT_TRUE(TestFolder::Write(folder / L"record-shell-opens", ""));
+    WizardRun run(folder, "RoadsFailing", key, L"/d:\"" + target + L"\"");
+    ASSERT_TRUE(run.Started());
+    HWND box = run.Box();
+    ASSERT_NE(box, nullptr);
+    BoxSeen seen = Read(box);
+    EXPECT_EQ(seen.caption, L"M41");
+    EXPECT_EQ(seen.text, L"M40 " + logPath);
+    if (answer == IDYES) SaveScreenshot(box, L"view-log-question.png");
+    run.Press(box, answer);
+    EXPECT_EQ(run.Box(1500), nullptr) << "a box after the question";
+    EXPECT_EQ(run.WaitForEnd(), 1u);
+    EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
+    std::string log = TestFolder::Read(logPath);
+    EXPECT_NE(log.find("*** FAILURE SUMMARY ***\r\n"), std::string::npos) << log;
+    const std::string opened = TestFolder::Read(folder / L"shell-opens.txt");
+    if (answer == IDYES) {
+      EXPECT_EQ(opened, "|" + Narrow(logPath) + "||" + Narrow(folder.Path()) + "\r\n");
+    } else {
+      EXPECT_EQ(opened, "<missing>");
+    }
+    DeleteUninstallKey(key);
+  }
+}
+
+// A start-menu name with ".." parts, used without the page, ends the run at the settings
+// check as a corrupt payload (70): the box unless silent, nothing made, no Uninstall key.
+TEST(WizardRoads, StartMenuNameThatClimbsEndsTheRunAtTheSettingsCheck) {
+  const std::wstring key = L"Vexamo E2E Roads StartMenuClimbs";
+  for (const wchar_t* arguments : {L"/a", L"/silent"}) {
+    SCOPED_TRACE(Narrow(arguments));
+    TestFolder folder(L"roads-climbs");
+    WizardRun run(folder, "RoadsStartMenuClimbs", key, arguments);
+    ASSERT_TRUE(run.Started());
+    if (std::wstring(arguments) == L"/a") {
+      BoxSeen seen = AnswerBox(run, IDOK);
+      EXPECT_EQ(seen.caption, L"M21");
+      EXPECT_EQ(seen.text, L"M13 70");
+    } else {
+      EXPECT_EQ(run.Box(1500), nullptr);
+    }
+    EXPECT_EQ(run.WaitForEnd(), 1u);
+    EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-roads-default"));
+    EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), L"(no key)");
+  }
+}

@@ -59,6 +59,12 @@ std::wstring ProgramFilesFolder() {
   return n > 0 && n < MAX_PATH ? std::wstring(path) : std::wstring();
 }
 
+// A box's buttons are laid out after it shows: painted whole before the picture is taken.
+void SaveBoxShot(HWND box, const std::wstring& name) {
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(box, name);
+}
+
 std::string Repeated(const std::string& word, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += word;
@@ -76,7 +82,7 @@ void ExpectCompletionBoxAndEnd(WizardRun& run) {
   BoxSeen seen = Read(box);
   EXPECT_EQ(seen.caption, L"M43");
   EXPECT_EQ(seen.text, L"M42");
-  SaveScreenshot(box, L"completion-box.png");
+  SaveBoxShot(box, L"completion-box.png");
   run.Press(box, IDOK);
   EXPECT_EQ(run.WaitForEnd(), 1u);
 }
@@ -90,10 +96,11 @@ void ExpectCancelBoxAndEnd(WizardRun& run) {
 
 }  // namespace
 
-// Each refusal's box, then the page again holding what was typed: a Program Files folder
-// (18), a folder on the desktop (14), a drive without the space the payload declares (the
-// question's No), and the confirmation of a folder that exists (22) or will be made (23)
-// answered No; then Yes to both questions installs, and the completion box closes the run.
+// Each refusal's box, then the page again holding what was typed (an empty text brings it
+// back at once, empty): a Program Files folder (18), a folder on the desktop (14), a drive
+// without the space the payload declares (the question's No), and the confirmation of a
+// folder that exists (22) or will be made (23) answered No; then Yes to both questions
+// installs, and the completion box closes the run.
 TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
   TestFolder folder(L"roads-loop");
   const std::wstring key = L"Vexamo E2E Roads FolderLoop";
@@ -114,6 +121,7 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
     std::wstring typed;
     std::vector<Answer> boxes;
   } rows[] = {
+      {L"  \"\"  ", {}},
       {programFiles, {{kProductCaption, L"M18 " + programFiles, IDOK}}},
       {onDesktop, {{L"M21", L"M14\r\n\r\n" + onDesktop, IDOK}}},
       {target, {{L"M20", space, IDNO}}},
@@ -142,12 +150,13 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
       } else {
         EXPECT_EQ(seen.text, answer.text);
       }
-      if (i == 3) SaveScreenshot(box, answer.button == IDNO ? L"confirm-exists.png" : L"space-question.png");
+      if (i == 4) SaveBoxShot(box, answer.button == IDNO ? L"confirm-exists.png" : L"space-question.png");
       run.Press(box, answer.button);
     }
     // No question answered No made the folder.
     if (i + 1 < std::size(rows)) EXPECT_FALSE(TestFolder::Exists(target));
-    shown = rows[i].typed;
+    // An empty text shows the page again at once, without a box.
+    shown = rows[i].boxes.empty() ? std::wstring() : rows[i].typed;
   }
   ExpectCompletionBoxAndEnd(run);
   EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
@@ -197,7 +206,7 @@ TEST(WizardRoads, ExistingInstallationIsAskedAboutByItsType) {
       BoxSeen seen = Read(box);
       EXPECT_EQ(seen.caption, L"M2");
       EXPECT_EQ(seen.text, std::wstring(row.message) + L"\r\n" + location + L"\r\n\r\nM7");
-      if (row.answer == IDYES) SaveScreenshot(box, L"existing-question.png");
+      if (row.answer == IDYES) SaveBoxShot(box, L"existing-question.png");
       run.Press(box, row.answer);
       if (row.answer == IDNO) {
         ExpectCancelBoxAndEnd(run);
@@ -275,7 +284,7 @@ TEST(WizardRoads, ProgressCancelAnsweredYesEndsAfterTheLog) {
   const std::string log = TestFolder::Read(target + L"\\Uninstall\\Install.log");
   EXPECT_NE(log.find(Narrow(target) + "\\one.txt\r\n"), std::string::npos) << log;
   EXPECT_TRUE(EndsWith(log, "*** FAILURE SUMMARY ***\r\nM98")) << log;
-  SaveScreenshot(box, L"progress-cancelled.png");
+  SaveBoxShot(box, L"progress-cancelled.png");
   run.Press(box, IDOK);
   EXPECT_EQ(run.WaitForEnd(), 1u);
 
@@ -304,7 +313,7 @@ TEST(WizardRoads, FailedRunAsksToViewTheLog) {
     BoxSeen seen = Read(box);
     EXPECT_EQ(seen.caption, L"M41");
     EXPECT_EQ(seen.text, L"M40 " + logPath);
-    if (answer == IDYES) SaveScreenshot(box, L"view-log-question.png");
+    if (answer == IDYES) SaveBoxShot(box, L"view-log-question.png");
     run.Press(box, answer);
     EXPECT_EQ(run.Box(1500), nullptr) << "a box after the question";
     EXPECT_EQ(run.WaitForEnd(), 1u);

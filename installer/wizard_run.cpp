@@ -128,8 +128,11 @@ bool ChooseLanguageStep() {
   WaitBeforePageChange();
   INT_PTR result = RunModalDialog(name.TextA(), GetDialogParent(), LanguageDlgProc, 0);
   MarkPageTime();
-  if (result == kCancelResult) AbortSetup();
-  return true;
+  if (result != kCancelResult) return true;
+  // No language was chosen for a cancel message to speak: the run ends as the greeting's
+  // refusal does, without one.
+  QueueCancelNotification();
+  ExitInstaller(1);
 }
 
 void WaitBeforePageChange() { WaitSincePageChange(RunSettings().pageWait); }

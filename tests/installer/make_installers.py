@@ -845,7 +845,9 @@ def described_roads():
             ("RoadsProgressCancel", roads_product("ProgressCancel", files=PROGRESS_FILES)),
             ("RoadsFailing", roads_product("Failing", shortcuts=bad_link)),
             ("RoadsStartMenuClimbs", roads_product("StartMenuClimbs", L_FOLDER_PAGE | H_START_MENU_PAGE,
-                                                   start_menu_folder="..\\..\\Startup"))]
+                                                   start_menu_folder="..\\..\\Startup")),
+            ("RoadsLanguages", roads_product("Languages", L_FOLDER_PAGE, languages=["English", "Nordic"],
+                                             texts={i: ["M%d" % i, "N%d" % i] for i in range(TEXT_COUNT)}))]
 
 
 def rows_of_set(name):

@@ -17,6 +17,7 @@ const wchar_t kScreenshotFolder[] = L"wizard_roads_test";
 namespace {
 
 constexpr int kProgressBar = 1007;
+constexpr int kLanguageList = 1017;
 constexpr int kStartMenuNameEdit = 1015;
 // The payloads' declared extra space (tests/installer/make_installers.py).
 constexpr int64_t kDeclaredSpace = int64_t{1} << 50;
@@ -252,6 +253,24 @@ TEST(WizardRoads, CancelOnAPageEndsWithTheCancelMessage) {
     EXPECT_FALSE(TestFolder::Exists(target + L"\\Uninstall"));
     EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), L"(no key)");
   }
+}
+
+// Cancel on the language page ends the run as the greeting's refusal does: exit 1 without
+// the cancel message (no language was chosen for it to speak), nothing made.
+TEST(WizardRoads, LanguagePageCancelEndsWithoutTheCancelMessage) {
+  TestFolder folder(L"roads-language");
+  const std::wstring key = L"Vexamo E2E Roads Languages";
+  WizardRun run(folder, "RoadsLanguages", key);
+  ASSERT_TRUE(run.Started());
+  HWND page = run.Page(L"M94", kLanguageList);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ItemText(page, kText), L"M82");
+  EXPECT_EQ(ItemText(page, kCancel), L"M49");
+  run.Press(page, kCancel);
+  EXPECT_EQ(run.Box(1500), nullptr) << "a box after the language page's Cancel";
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+  EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-roads-default"));
+  EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), L"(no key)");
 }
 
 // Cancel on the progress page after the first file, answered Yes: Install.log's section,

@@ -846,6 +846,8 @@ def described_roads():
             ("RoadsFailing", roads_product("Failing", shortcuts=bad_link)),
             ("RoadsStartMenuClimbs", roads_product("StartMenuClimbs", L_FOLDER_PAGE | H_START_MENU_PAGE,
                                                    start_menu_folder="..\\..\\Startup")),
+            ("RoadsStartMenuTagged", roads_product("StartMenuTagged", L_FOLDER_PAGE | H_START_MENU_PAGE,
+                                                   start_menu_folder="<product>\\Tools")),
             ("RoadsLanguages", roads_product("Languages", L_FOLDER_PAGE, languages=["English", "Nordic"],
                                              texts={i: ["M%d" % i, "N%d" % i] for i in range(TEXT_COUNT)}))]
 

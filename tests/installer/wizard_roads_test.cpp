@@ -349,16 +349,24 @@ TEST(WizardRoads, FailedRunAsksToViewTheLog) {
   }
 }
 
-// A start-menu name with ".." parts, used without the page, ends the run at the settings
-// check as a corrupt payload (70): the box unless silent, nothing made, no Uninstall key.
+// A start-menu name with ".." parts, used without the page (also once its tags are replaced
+// with the product name of the command line), ends the run at the settings check as a corrupt
+// payload (70): the box unless silent, nothing made, no Uninstall key.
 TEST(WizardRoads, StartMenuNameThatClimbsEndsTheRunAtTheSettingsCheck) {
-  const std::wstring key = L"Vexamo E2E Roads StartMenuClimbs";
-  for (const wchar_t* arguments : {L"/a", L"/silent"}) {
-    SCOPED_TRACE(Narrow(arguments));
+  const struct {
+    const char* payload;
+    const wchar_t* key;
+    const wchar_t* arguments;
+    bool box;
+  } rows[] = {{"RoadsStartMenuClimbs", L"Vexamo E2E Roads StartMenuClimbs", L"/a", true},
+              {"RoadsStartMenuClimbs", L"Vexamo E2E Roads StartMenuClimbs", L"/silent", false},
+              {"RoadsStartMenuTagged", L"Vexamo E2E Roads StartMenuTagged", L"/a /n:\"..\"", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.payload) + " " + Narrow(row.arguments));
     TestFolder folder(L"roads-climbs");
-    WizardRun run(folder, "RoadsStartMenuClimbs", key, arguments);
+    WizardRun run(folder, row.payload, row.key, row.arguments);
     ASSERT_TRUE(run.Started());
-    if (std::wstring(arguments) == L"/a") {
+    if (row.box) {
       BoxSeen seen = AnswerBox(run, IDOK);
       EXPECT_EQ(seen.caption, L"M21");
       EXPECT_EQ(seen.text, L"M13 70");
@@ -367,6 +375,18 @@ TEST(WizardRoads, StartMenuNameThatClimbsEndsTheRunAtTheSettingsCheck) {
     }
     EXPECT_EQ(run.WaitForEnd(), 1u);
     EXPECT_FALSE(TestFolder::Exists(L"C:\\vq-roads-default"));
-    EXPECT_EQ(ReadUninstallValue(key, L"InstallLocation"), L"(no key)");
+    EXPECT_EQ(ReadUninstallValue(row.key, L"InstallLocation"), L"(no key)");
   }
+}
+
+// The same payload with the product's own name passes the check and installs.
+TEST(WizardRoads, StartMenuNameWithItsTagsReplacedPassesTheSettingsCheck) {
+  TestFolder folder(L"roads-tagged");
+  const std::wstring key = L"Vexamo E2E Roads StartMenuTagged";
+  const std::wstring target = folder / L"app";
+  WizardRun run(folder, "RoadsStartMenuTagged", key, L"/a /d:\"" + target + L"\"");
+  ASSERT_TRUE(run.Started());
+  EXPECT_EQ(run.WaitForEnd(), 1u);
+  EXPECT_EQ(TestFolder::Read(target + L"\\a.txt"), "alpha");
+  EXPECT_EQ(ReadUninstallValue(key, L"ProductStartMenu"), L"Vexamo E2E\\Tools");
 }

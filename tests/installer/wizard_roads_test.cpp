@@ -100,14 +100,16 @@ void ExpectCancelBoxAndEnd(WizardRun& run) {
 // Each refusal's box, then the page again holding what was typed (an empty text brings it
 // back at once, empty): a Program Files folder (18), a folder on the desktop (14), a drive
 // without the space the payload declares (the question's No), and the confirmation of a
-// folder that exists (22) or will be made (23) answered No; then Yes to both questions
-// installs, and the completion box closes the run.
+// folder that exists (22) or will be made (23) answered No, a folder that cannot be made (25,
+// below a file); then Yes to both questions installs, and the completion box closes the run.
 TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
   TestFolder folder(L"roads-loop");
   const std::wstring key = L"Vexamo E2E Roads FolderLoop";
   const std::wstring existing = folder / L"there";
   const std::wstring target = folder / L"new app";
   ASSERT_TRUE(CreateDirectoryW(existing.c_str(), nullptr));
+  const std::wstring belowFile = folder / L"a file\\app";
+  ASSERT_TRUE(TestFolder::Write(folder / L"a file", "not a folder"));
   const std::wstring programFiles = ProgramFilesFolder();
   const std::wstring onDesktop = ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Vexamo Roads";
   ASSERT_FALSE(programFiles.empty());
@@ -115,8 +117,9 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
   const std::wstring space = L"M19 " + Wide(ByteCountText(kDeclaredSpace)) + L" C ";
   struct Answer {
     std::wstring caption;
-    std::wstring text;  // the whole text, or with the space question its start
+    std::wstring text;
     int button;
+    bool start = false;  // the text is the start of what the box shows
   };
   const struct {
     std::wstring typed;
@@ -125,10 +128,14 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
       {L"  \"\"  ", {}},
       {programFiles, {{kProductCaption, L"M18 " + programFiles, IDOK}}},
       {onDesktop, {{L"M21", L"M14\r\n\r\n" + onDesktop, IDOK}}},
-      {target, {{L"M20", space, IDNO}}},
-      {existing, {{L"M20", space, IDYES}, {L"M24", L"M22 " + existing, IDNO}}},
-      {target, {{L"M20", space, IDYES}, {L"M24", L"M23 " + target, IDNO}}},
-      {target, {{L"M20", space, IDYES}, {L"M24", L"M23 " + target, IDYES}}},
+      {target, {{L"M20", space, IDNO, true}}},
+      {existing, {{L"M20", space, IDYES, true}, {L"M24", L"M22 " + existing, IDNO}}},
+      {belowFile,
+       {{L"M20", space, IDYES, true},
+        {L"M24", L"M23 " + belowFile, IDYES},
+        {L"M21", L"M25\r\n" + belowFile + L"\r\n\r\n", IDOK, true}}},
+      {target, {{L"M20", space, IDYES, true}, {L"M24", L"M23 " + target, IDNO}}},
+      {target, {{L"M20", space, IDYES, true}, {L"M24", L"M23 " + target, IDYES}}},
   };
   WizardRun run(folder, "RoadsFolderLoop", key);
   ASSERT_TRUE(run.Started());
@@ -140,18 +147,19 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
     EXPECT_EQ(ItemText(page, kFolderEdit), shown);
     ASSERT_TRUE(SetControlText(GetDlgItem(page, kFolderEdit), rows[i].typed));
     run.Press(page, kNext);
-    for (const Answer& answer : rows[i].boxes) {
+    for (size_t k = 0; k < rows[i].boxes.size(); ++k) {
+      const Answer& answer = rows[i].boxes[k];
       HWND box = run.Box();
       ASSERT_NE(box, nullptr) << Narrow(answer.text);
       BoxSeen seen = Read(box);
       EXPECT_EQ(seen.caption, answer.caption);
-      if (answer.text == space) {
-        EXPECT_EQ(seen.text.compare(0, space.size(), space), 0) << Narrow(seen.text);
-        EXPECT_GT(seen.text.size(), space.size()) << "the free space";
+      if (answer.start) {
+        EXPECT_EQ(seen.text.compare(0, answer.text.size(), answer.text), 0) << Narrow(seen.text);
+        EXPECT_GT(seen.text.size(), answer.text.size()) << "the free space, or the error's text";
       } else {
         EXPECT_EQ(seen.text, answer.text);
       }
-      if (i == 4) SaveBoxShot(box, answer.button == IDNO ? L"confirm-exists.png" : L"space-question.png");
+      SaveBoxShot(box, L"loop-" + std::to_wstring(i) + L"-" + std::to_wstring(k) + L".png");
       run.Press(box, answer.button);
     }
     // No question answered No made the folder.
@@ -192,7 +200,8 @@ TEST(WizardRoads, ExistingInstallationIsAskedAboutByItsType) {
                               nullptr, &written, nullptr),
               ERROR_SUCCESS);
     auto put = [written](const wchar_t* name, const std::wstring& text) {
-      RegSetValueExW(written, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
+      const DWORD size = DWORD(2 * (text.size() + 1));
+      RegSetValueExW(written, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size);
     };
     put(L"InstallLocation", location);
     put(L"DisplayVersion", row.installed);

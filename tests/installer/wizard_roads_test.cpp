@@ -54,9 +54,9 @@ std::wstring ShellFolder(int csidl) {
   return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path)) ? std::wstring(path) : std::wstring();
 }
 
-std::wstring ProgramFilesFolder() {
+std::wstring EnvironmentFolder(const wchar_t* name) {
   wchar_t path[MAX_PATH] = {};
-  DWORD n = GetEnvironmentVariableW(L"ProgramFiles", path, MAX_PATH);
+  DWORD n = GetEnvironmentVariableW(name, path, MAX_PATH);
   return n > 0 && n < MAX_PATH ? std::wstring(path) : std::wstring();
 }
 
@@ -98,7 +98,7 @@ void ExpectCancelBoxAndEnd(WizardRun& run) {
 }  // namespace
 
 // Each refusal's box, then the page again holding what was typed (an empty text brings it
-// back at once, empty): a Program Files folder (18), a folder on the desktop (14), a drive
+// back at once, empty): a Program Files folder (18; both under WoW64), a folder on the desktop (14), a drive
 // without the space the payload declares (the question's No), and the confirmation of a
 // folder that exists (22) or will be made (23) answered No, a folder that cannot be made (25,
 // below a file); then Yes to both questions installs, and the completion box closes the run.
@@ -110,7 +110,9 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
   ASSERT_TRUE(CreateDirectoryW(existing.c_str(), nullptr));
   const std::wstring belowFile = folder / L"a file\\app";
   ASSERT_TRUE(TestFolder::Write(folder / L"a file", "not a folder"));
-  const std::wstring programFiles = ProgramFilesFolder();
+  const std::wstring programFiles = EnvironmentFolder(L"ProgramFiles");
+  // Under WoW64 the 64-bit Program Files folder is refused as well.
+  const std::wstring programFiles64 = EnvironmentFolder(L"ProgramW6432");
   const std::wstring onDesktop = ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Vexamo Roads";
   ASSERT_FALSE(programFiles.empty());
   ASSERT_NE(onDesktop, L"\\Vexamo Roads");
@@ -121,10 +123,11 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
     int button;
     bool start = false;  // the text is the start of what the box shows
   };
-  const struct {
+  struct Row {
     std::wstring typed;
     std::vector<Answer> boxes;
-  } rows[] = {
+  };
+  std::vector<Row> rows = {
       {L"  \"\"  ", {}},
       {programFiles, {{kProductCaption, L"M18 " + programFiles, IDOK}}},
       {onDesktop, {{L"M21", L"M14\r\n\r\n" + onDesktop, IDOK}}},
@@ -137,10 +140,12 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
       {target, {{L"M20", space, IDYES, true}, {L"M24", L"M23 " + target, IDNO}}},
       {target, {{L"M20", space, IDYES, true}, {L"M24", L"M23 " + target, IDYES}}},
   };
+  if (!programFiles64.empty() && programFiles64 != programFiles)
+    rows.insert(rows.begin() + 2, Row{programFiles64, {{kProductCaption, L"M18 " + programFiles64, IDOK}}});
   WizardRun run(folder, "RoadsFolderLoop", key);
   ASSERT_TRUE(run.Started());
   std::wstring shown = L"C:\\vq-roads-default";
-  for (size_t i = 0; i < std::size(rows); ++i) {
+  for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i) + ": " + Narrow(rows[i].typed));
     HWND page = run.Page(L"M24", kFolderEdit);
     ASSERT_NE(page, nullptr);
@@ -163,7 +168,7 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
       run.Press(box, answer.button);
     }
     // No question answered No made the folder.
-    if (i + 1 < std::size(rows)) EXPECT_FALSE(TestFolder::Exists(target));
+    if (i + 1 < rows.size()) EXPECT_FALSE(TestFolder::Exists(target));
     // An empty text shows the page again at once, without a box.
     shown = rows[i].boxes.empty() ? std::wstring() : rows[i].typed;
   }

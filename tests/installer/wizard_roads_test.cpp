@@ -150,6 +150,8 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
     HWND page = run.Page(L"M24", kFolderEdit);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(ItemText(page, kFolderEdit), shown);
+    // No Start-menu page follows: Next says so.
+    EXPECT_EQ(ItemText(page, kNext), L"M90");
     ASSERT_TRUE(SetControlText(GetDlgItem(page, kFolderEdit), rows[i].typed));
     run.Press(page, kNext);
     for (size_t k = 0; k < rows[i].boxes.size(); ++k) {
@@ -253,6 +255,7 @@ TEST(WizardRoads, CancelOnAPageEndsWithTheCancelMessage) {
     ASSERT_TRUE(run.Started());
     HWND page = run.Page(L"M24", kFolderEdit);
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ItemText(page, kNext), L"M48");
     if (onStartMenuPage) {
       ASSERT_TRUE(SetControlText(GetDlgItem(page, kFolderEdit), target));
       run.Press(page, kNext);

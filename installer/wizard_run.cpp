@@ -129,8 +129,8 @@ bool ChooseLanguageStep() {
   INT_PTR result = RunModalDialog(name.TextA(), GetDialogParent(), LanguageDlgProc, 0);
   MarkPageTime();
   if (result != kCancelResult) return true;
-  // No language was chosen for a cancel message to speak: the run ends as the greeting's
-  // refusal does, without one.
+  // Leaving the first page cancels no installation yet: the run ends as the greeting's
+  // refusal does, without the cancel message.
   QueueCancelNotification();
   ExitInstaller(1);
 }

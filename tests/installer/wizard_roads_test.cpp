@@ -273,7 +273,7 @@ TEST(WizardRoads, CancelOnAPageEndsWithTheCancelMessage) {
 }
 
 // Cancel on the language page ends the run as the greeting's refusal does: exit 1 without
-// the cancel message (no language was chosen for it to speak), nothing made.
+// the cancel message, nothing made.
 TEST(WizardRoads, LanguagePageCancelEndsWithoutTheCancelMessage) {
   TestFolder folder(L"roads-language");
   const std::wstring key = L"Vexamo E2E Roads Languages";

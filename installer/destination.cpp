@@ -262,7 +262,7 @@ void FinishInstallFolder() {
 // Only a folder of the product's own inside a Programs folder: the start-menu text is the
 // builder's, and a grant on anything else would open a folder of the user's to everyone.
 void GrantStartMenuFolder() {
-  if (!HasFlagH(kGrantRightsH) || !IsPlainRelativePathW(StartMenuFolder, 0)) return;
+  if (!HasFlagH(kGrantRightsH) || !IsValidStartMenuName(StartMenuFolder.TextW())) return;
   String path = GetStartMenuChosenPath();
   if (!DirectoryExistsW(path.TextW())) return;
   for (String programs : {GetProgramsDir(), GetCommonProgramsDir()}) {
@@ -363,7 +363,7 @@ StepEnd DecideDestination() {
 
 StepEnd DecideStartMenuFolder() {
   // The registry's name is taken only when it is one the settings could have given.
-  if (ExistingInstallation && OldStartMenuFolder.LengthW() > 0 && IsPlainRelativePathW(OldStartMenuFolder, 0)) {
+  if (ExistingInstallation && OldStartMenuFolder.LengthW() > 0 && IsValidStartMenuName(OldStartMenuFolder.TextW())) {
     StartMenuFolder = OldStartMenuFolder;
     return StepEnd::GoOn();
   }

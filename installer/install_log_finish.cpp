@@ -2,8 +2,6 @@
 // and opening the log for the user.
 #include "installer/install_log.h"
 
-#include <shellapi.h>
-
 #include <cstring>
 
 #include "core/code_pages.h"
@@ -20,11 +18,10 @@
 #include "installer/wizard_run.h"
 #include "system/file_replace.h"
 #include "system/os_version.h"
-#include "system/outside_call.h"
 #include "system/process.h"
 #include "system/program_path.h"
-#include "system/shell_library.h"
 #include "system/system_folder.h"
+#include "ui/shell_open.h"
 
 namespace {
 
@@ -212,16 +209,11 @@ void FinishInstallLog(String failure, bool earlierInstallation, bool interactive
   DeleteTempLog();
 }
 
-// ShellExecuteW runs the user's file association: outside code, under the guard. Notepad is
-// started by its full path, never found through the search path.
+// The shell's open goes through the toolkit's one seam (under the guard, with its retry as
+// administrator). Notepad is started by its full path, never found through the search path.
 void ViewInstallLog() {
   const String logPath = GetInstallLogPath();
-  const String folder = GetProgramFolderW();
-  HINSTANCE result = nullptr;
-  const bool returned = CallGuarded([&] {
-    result = ShellExecuteBoundW(nullptr, nullptr, logPath.TextW(), nullptr, folder.TextW(), SW_SHOWNORMAL);
-  });
-  if (returned && reinterpret_cast<INT_PTR>(result) > 32) return;
+  if (ShellExecuteFile(logPath.TextW(), GetProgramFolderW().TextW(), SW_SHOWNORMAL)) return;
   RunProcess(InstallLogNotepadCommand().TextW(), 0, nullptr, nullptr);
 }
 

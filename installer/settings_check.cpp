@@ -10,6 +10,7 @@
 #include "installer/payload_phases.h"
 #include "installer/run_state.h"
 #include "installer/settings_faults.h"
+#include "installer/wizard_pages.h"
 #include "system/file_names.h"
 
 namespace {
@@ -46,10 +47,11 @@ bool UninstallNamesStayInside(const InstallerSettings& settings) {
   return IsPlainRelativePath(settings.uninstallSubdir, false) && IsPlainRelativePath(uninstaller, true);
 }
 
-// Without uninstall support there is no shared folder, so its name, often the publisher's
-// ("... Inc."), is not looked at.
+// The start-menu name meets the page's rule also where no page lets the user mend it; an
+// empty one is no group of its own. Without uninstall support there is no shared folder, so
+// its name, often the publisher's ("... Inc."), is not looked at.
 bool FolderNamesStayInside(const InstallerSettings& settings, const String& startMenuName) {
-  if (!IsPlainRelativePathW(startMenuName, kNamesEmptyAllowed)) return false;
+  if (startMenuName.LengthW() > 0 && !IsValidStartMenuName(startMenuName.TextW())) return false;
   return !(settings.productFlags & kFlagsUninstallSupport) ||
          IsPlainRelativePathW(settings.sharedFolderName, kNamesEmptyAllowed);
 }

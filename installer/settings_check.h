@@ -34,7 +34,8 @@ bool UninstallNamesStayInside(const InstallerSettings& settings);
 
 // The start-menu name (its tags replaced) and, with uninstall support (L 0x4), the shared
 // folder's name are folders below the Programs folder and the shared folders' base, and get
-// the Everyone grants: true when both are relative paths of plain names (or empty).
+// the Everyone grants: true when both are relative paths of plain names (or empty), the
+// start-menu name by the Start-menu page's own rule (IsValidStartMenuName).
 bool FolderNamesStayInside(const InstallerSettings& settings, const String& startMenuName);
 
 // Phase 3: the settings read (payload_phases.h), then both checks over the run state; a

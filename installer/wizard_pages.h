@@ -82,8 +82,9 @@ void SetUpSummaryCheckBoxes(HWND page, int layout, const String* texts);
 bool BrowseInstallFolder(HWND page);
 bool BrowseStartMenuFolder(HWND page);
 
-// A Start-menu folder name that stays below its Programs folder: none of / " < > | * ? : ;,
-// no leading backslash, and no part that is empty, "." or "..".
+// A Start-menu folder name that stays below its Programs folder: plain names joined by '\'
+// (none of / " < > | * ? : ; or a control character, no part that is empty, "." or "..", ends
+// in a dot or blank, or names a device). The page's Next and the settings' name both meet it.
 bool IsValidStartMenuName(const wchar_t* name);
 
 // The greeting: style 0 an OK/Cancel box, 1 "GreetingDlg", 3 "GreetingDlg4", any other

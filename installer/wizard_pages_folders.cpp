@@ -12,6 +12,7 @@
 #include "installer/run_state.h"
 #include "installer/wizard_frame.h"
 #include "installer/wizard_pages_common.h"
+#include "system/file_names.h"
 #include "system/paths.h"
 #include "ui/common_dialogs.h"
 #include "ui/control_images.h"
@@ -103,12 +104,6 @@ bool OnChooseDirCommand(HWND page, int id, int code) {
 }
 
 // ---- Start-menu page ----
-
-bool IsForbiddenNameCharacter(wchar_t c) { return c != 0 && wcschr(L"/\"<>|*?:;", c) != nullptr; }
-
-bool IsBadNamePart(const wchar_t* part, size_t length) {
-  return length == 0 || (length == 1 && part[0] == L'.') || (length == 2 && part[0] == L'.' && part[1] == L'.');
-}
 
 bool OnStartMenuCommand(HWND page, int id, int code) {
   switch (id) {
@@ -210,22 +205,11 @@ bool BrowseInstallFolder(HWND page) {
 
 // ---- Start-menu page ----
 
-bool IsValidStartMenuName(const wchar_t* name) {
-  if (name == nullptr || name[0] == L'\\') return false;
-  for (const wchar_t* c = name; *c != 0; ++c) {
-    if (IsForbiddenNameCharacter(*c)) return false;
-  }
-  // The Start-menu group is a folder below Programs: an empty part is a doubled backslash, and
-  // "." or ".." parts would lead out of it.
-  const wchar_t* part = name;
-  for (;;) {
-    const wchar_t* end = wcschr(part, L'\\');
-    const size_t length = end != nullptr ? static_cast<size_t>(end - part) : wcslen(part);
-    if (IsBadNamePart(part, length)) return false;
-    if (end == nullptr) return true;
-    part = end + 1;
-  }
-}
+// The Start-menu group is a folder below Programs: an empty part (a leading or doubled
+// backslash), a "." or ".." part would lead out of it, and a name Windows changes (a trailing
+// dot or blank) or a device name would put the shortcuts elsewhere than the uninstaller
+// looks. The same rule as every other name the run joins below a folder.
+bool IsValidStartMenuName(const wchar_t* name) { return name != nullptr && IsPlainRelativePathW(String(name), 0); }
 
 INT_PTR CALLBACK StartMenuDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

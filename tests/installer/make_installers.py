@@ -856,6 +856,42 @@ def described_full_wizard():
             ("WizardFullMissingProgram", full_wizard_product(
                 "FullMissing", H_NO_GREETING, F_SUMMARY_PROGRAM_CHECKED | F_DIRECT_PROGRAM_START, ["English"],
                 program='"%InstallDir%\\bin\\missing.exe" /x'))]
+L_CONFIRM_FOLDER = 0x80000000
+H_COMPARE_VERSIONS = 0x10 << 32
+# Far more than any test drive has free: every folder on it meets the space question.
+DECLARED_SPACE = 1 << 50
+
+
+def roads_product(key, flags=0, files=None, **settings):
+    """An interactive run of the wizard's roads (tests/installer/wizard_roads_test.cpp): texts
+    "M<id>" (40 with the log path), no greeting, licence or readme, the progress page, nothing
+    offered at the end (so the completion box closes the run)."""
+    texts = {i: "M%d" % i for i in range(TEXT_COUNT)}
+    texts.update({13: "M13 %d", 16: "M16 %c", 18: "M18 %s", 19: "M19 %s %c %s", 22: "M22 %s", 23: "M23 %s",
+                  40: "M40 %s"})
+    values = dict(silent_settings("Roads " + key), texts=texts, page_layouts=[1] * 8,
+                  start_menu_folder="Vexamo Roads", default_install_folder="C:\\vq-roads-default")
+    values.update(settings)
+    flags |= (payload.L_UNINSTALL | L_LOG_ALWAYS | L_LOG_EVERY_FILE | payload.L_XZ_CHUNKS | NO_BACKGROUND_WINDOW |
+              H_NO_GREETING | H_SHOW_PROGRESS)
+    return {"product_flags": flags, "settings": values, "files": files or [{"name": "a.txt", "data": "alpha"}]}
+
+
+def described_roads():
+    bad_link = [{"target": "x.exe", "name": "Bad|Name", "other_folder": "%InstallDir%\\links"}]
+    return [("RoadsFolderLoop", roads_product("FolderLoop", L_FOLDER_PAGE | L_CONFIRM_FOLDER,
+                                              extra_space=DECLARED_SPACE)),
+            ("RoadsExisting", roads_product("Existing")),
+            ("RoadsExistingCompared", roads_product("ExistingCompared", H_COMPARE_VERSIONS)),
+            ("RoadsCancel", roads_product("Cancel", L_FOLDER_PAGE | H_START_MENU_PAGE)),
+            ("RoadsProgressCancel", roads_product("ProgressCancel", files=PROGRESS_FILES)),
+            ("RoadsFailing", roads_product("Failing", shortcuts=bad_link)),
+            ("RoadsStartMenuClimbs", roads_product("StartMenuClimbs", L_FOLDER_PAGE | H_START_MENU_PAGE,
+                                                   start_menu_folder="..\\..\\Startup")),
+            ("RoadsStartMenuTagged", roads_product("StartMenuTagged", L_FOLDER_PAGE | H_START_MENU_PAGE,
+                                                   start_menu_folder="<product>\\Tools")),
+            ("RoadsLanguages", roads_product("Languages", L_FOLDER_PAGE, languages=["English", "Nordic"],
+                                             texts={i: ["M%d" % i, "N%d" % i] for i in range(TEXT_COUNT)}))]
 
 
 def rows_of_set(name):
@@ -864,6 +900,8 @@ def rows_of_set(name):
         return [("recording", n, desc, False, None) for n, desc in described_wizard()]
     if name == "wizardfull":
         return [("recording", n, desc, False, None) for n, desc in described_full_wizard()]
+    if name == "roads":
+        return [("recording", n, desc, False, None) for n, desc in described_roads()]
     if name == "progress":
         return [("recording", n, desc, False, None) for n, desc in described_progress()]
     if name == "background":

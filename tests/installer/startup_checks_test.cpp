@@ -15,6 +15,7 @@
 #include "installer/signature_check.h"
 #include "installer/startup_checks.h"
 #include "installer/uninstall_list.h"
+#include "installer/wizard_pages.h"
 #include "system/file_errors.h"
 #include "system/paths.h"
 
@@ -197,6 +198,27 @@ TEST(SettingsCheck, EachNameBelowAFolderIsRefusedInEachForm) {
   InstallerSettings settings;
   settings.sharedFolderName = L"Acme Inc.";
   EXPECT_TRUE(FolderNamesStayInside(settings, String()));
+}
+
+// The settings' start-menu name is held to the Start-menu page's rule: what the page's Next
+// refuses ends the run at the settings check, what it takes passes there. Only the empty
+// name differs: the settings may give no group of their own, the page asks for one.
+TEST(SettingsCheck, TheStartMenuNameMeetsThePagesRule) {
+  const struct {
+    const wchar_t* name;
+    bool passes;
+  } rows[] = {{L"Tidewater", true},          {L"Tidewater\\Notes", true}, {L"Tide water 2.0", true},
+              {L"..x", true},                {L"..\\..\\Startup", false}, {L"Tidewater\\..", false},
+              {L".\\Tidewater", false},      {L"Tidewater\\\\Notes", false}, {L"\\Tidewater", false},
+              {L"Tidewater\\", false},       {L"Tide:water", false},        {L"a/b", false},
+              {L"a;b", false},               {L"Tidewater.", false},        {L"nul", false},
+              {L" Tidewater", false}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(FolderNamesStayInside(InstallerSettings(), String(row.name)), row.passes) << Wide(row.name);
+    EXPECT_EQ(IsValidStartMenuName(row.name), row.passes) << Wide(row.name);
+  }
+  EXPECT_TRUE(FolderNamesStayInside(InstallerSettings(), String()));
+  EXPECT_FALSE(IsValidStartMenuName(L""));
 }
 
 // The uninstaller is written under its name: with uninstall support an empty one would make

@@ -93,6 +93,7 @@ public:
 
   bool Started() const { return processId_ != 0; }
   const std::wstring& Program() const { return exe_; }
+  DWORD ProcessId() const { return processId_; }
   // The page titled with the message, once the page before it has gone.
   HWND Page(const wchar_t* title, int controlId) {
     for (int i = 0; i < 200 && last_ != nullptr && IsWindow(last_); ++i) Sleep(50);

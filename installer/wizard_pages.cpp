@@ -165,7 +165,7 @@ bool OnGreetingLink(const NMHDR* header) {
   if (header->idFrom != 1040 || header->code != NM_CLICK) return false;
   const NMLINK* link = reinterpret_cast<const NMLINK*>(header);
   OpenWithShell(link->item.szUrl);
-  QueueWebNotification(Settings.summaryAndUrls[kGreetingLinkNotification], false);
+  QueueSettingsNotification(NotificationUrl::kGreetingLink);
   return true;
 }
 

@@ -13,9 +13,6 @@ struct PageTexts {
   bool greyClose;
 };
 
-// The slot of the settings' notification URLs that a click on the greeting's link reports.
-constexpr int kGreetingLinkNotification = 10;
-
 bool HasHighFlag(uint32_t bit);
 void SetItemMessage(HWND page, int id, int messageId);
 // The bar of 1001 (image 4) and 1003 (image 5), laid out.

@@ -724,9 +724,9 @@ void RunPlainRows(UninstallRun& t, const std::vector<PlainRow>& rows) {
 }
 
 // The questions: the confirmation (No: nothing changed), the font and shared-file questions
-// (No keeps), the support offer this build lacks, and a running application to close.
+// (No keeps), a support offer that is no link (no page: support_offer_run_test drives the
+// page), and a running application to close.
 TEST_F(UninstallRun, PlainRunsAskBeforeTheyRemove) {
-  const std::wstring lacksOffer = L"This installer build lacks the support offer, so it cannot go on.";
   RunPlainRows(*this, {
       {"declined", "UninstPlain", L"Plain", nullptr, {{L"M55", L"M53", IDNO}}, {kConfirm}, 1, false, nullptr},
       {"confirmed", "UninstPlain", L"Plain", nullptr, {}, {kConfirm}, 0, true, nullptr},
@@ -742,9 +742,6 @@ TEST_F(UninstallRun, PlainRunsAskBeforeTheyRemove) {
          EXPECT_EQ(SharedCount(SharedFolderFile(L"shared.dll")), -1);
          EXPECT_TRUE(TestFolder::Exists(SharedFolderFile(L"shared.dll")));
        }},
-      {"support offer", "UninstPlain", L"Plain",
-       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L" http://127.0.0.1/vq-support "); }, {},
-       {kConfirm, {L"", lacksOffer}}, 1, false, nullptr},
       {"support offer that is no link", "UninstPlain", L"Plain",
        [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L"ask us"); }, {}, {kConfirm}, 0, true, nullptr},
       {"application asked for", "UninstPlain", L"Plain", StartAskedHelper, {{L"M55", L"M107", IDCANCEL}},

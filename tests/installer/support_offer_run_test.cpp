@@ -94,13 +94,13 @@ OfferPage ReadOfferPage(const UninstallerProcess& run, const std::wstring& shotN
   return page;
 }
 
-void ExpectOfferPage(const OfferPage& page) {
+void ExpectOfferPage(const OfferPage& page, const wchar_t* ownerClass = kBackgroundClass) {
   ASSERT_NE(page.window, nullptr) << "no support offer page";
   EXPECT_EQ(page.title, L"M110");
   EXPECT_EQ(page.text, L"M109");
   EXPECT_EQ(page.getSupport, L"M110");
   EXPECT_EQ(page.uninstall, L"M104");
-  EXPECT_EQ(page.ownerClass, kBackgroundClass) << "the page is not over the uninstaller's window";
+  EXPECT_EQ(page.ownerClass, ownerClass) << "the owner of the page";
 }
 
 // Each case installs one product of the set into a folder of its own, with a temporary folder
@@ -112,13 +112,15 @@ public:
     if (!product_.empty()) DeleteKey();
   }
 
-  // The prefix's view that the product touches, before anything of it is there.
-  void Install(const char* installer, const wchar_t* product) {
+  // The folders as they are before anything of the product is there, then the install. An
+  // automatic install shows the window and records it for the uninstaller; a silent one
+  // records that the uninstaller has none.
+  void Install(const char* installer, const wchar_t* product, const wchar_t* mode = L"/a") {
     product_ = std::wstring(L"Vexamo Support ") + product;
     DeleteKey();
     TestFolder::RemoveTree(dir_);
     before_ = SnapshotFolder(folder_.Path(), {});
-    InstallerRun run = RunAttachedInstaller(folder_.Path(), installer, L"/silent /d:\"" + dir_ + L"\"");
+    InstallerRun run = RunAttachedInstaller(folder_.Path(), installer, std::wstring(mode) + L" /d:\"" + dir_ + L"\"");
     EXPECT_TRUE(run.boxes.empty());
     ASSERT_TRUE(KeyExists(Key())) << installer;
     ASSERT_TRUE(TestFolder::Exists(Uninstaller()));
@@ -204,21 +206,26 @@ TEST_F(SupportOfferRun, GetSupportOpensTheLinkAndRemovesNothing) {
 }
 
 // Uninstall and the window's Close both decline the offer: the removal follows, nothing is
-// opened, and the prefix is as before the install.
+// opened, and the prefix is as before the install. After a silent install the uninstaller
+// has no window, and the page has no owner.
 TEST_F(SupportOfferRun, UninstallAndCloseGoOnToTheRemoval) {
   const struct {
     const char* name;
     bool close;
-  } rows[] = {{"Uninstall", false}, {"Close", true}};
+    const wchar_t* installMode;
+    const wchar_t* ownerClass;
+  } rows[] = {{"Uninstall", false, L"/a", kBackgroundClass},
+              {"Close", true, L"/a", kBackgroundClass},
+              {"Uninstall without the window", false, L"/silent", L""}};
   for (const auto& row : rows) {
-    Install("SupportLink", L"Link");
+    Install("SupportLink", L"Link", row.installMode);
     RecordShellOpenings();
     {
       UninstallerProcess run(Command(L"UninstallString"));
       ASSERT_TRUE(run.Started());
       ASSERT_TRUE(ConfirmUninstall(run));
       OfferPage page = ReadOfferPage(run, L"support-offer-" + std::wstring(row.name, row.name + strlen(row.name)));
-      ExpectOfferPage(page);
+      ExpectOfferPage(page, row.ownerClass);
       ASSERT_NE(page.window, nullptr) << row.name;
       ASSERT_TRUE(row.close ? CloseWindowFromOutside(page.window) : ClickButton(GetDlgItem(page.window, kUninstall)));
       EXPECT_EQ(run.ExitCode(), 0u) << row.name;

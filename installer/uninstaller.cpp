@@ -150,12 +150,15 @@ void ConfirmUninstall() {
 // A support offer that is no link is not shown. Get Support opens the link and ends the run
 // before anything is removed; Uninstall, the window's Close, or a run that may show no
 // window go on to the removal.
-bool OfferSupport(const UninstallerState& state) {
+bool OfferSupport(UninstallerState& state) {
   if (AutomaticMode) return true;
   String offer(state.supportOffer);
   offer.TrimSpaceA();
   if (!IsValidUrl(offer.TextA(), 0)) return true;
   if (RunModalDialog("SupportOffer", BackgroundWindow, SupportOfferDlgProc, 0) != kGetSupportResult) return true;
+  // The shell loads the handler's libraries, which a 32-bit process finds only through the
+  // redirection; the run removes nothing more, so it need not stay off.
+  RestoreRedirection(state);
   OpenWithShellA(offer.TextA());
   return false;
 }

@@ -633,12 +633,13 @@ def described_support():
     texts = {i: "M%d %%s" % i if i in UNINSTALL_FORMATS else "M%d" % i for i in UNINSTALL_MESSAGE_IDS}
     texts.update({31: "Not installed:", 43: "Installation complete."})
 
-    def product(key, offer):
+    def product(key, offer, **more):
         return {"product_flags": flags, "files": [{"name": "a.txt", "data": "alpha"},
                                                   {"name": "sub\\b.bin", "data": bytes(range(256))}],
                 "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Support " + key, texts=texts,
-                                 support_offer=offer)}
-    return [("SupportLink", product("Link", " http://127.0.0.1/vq-support ")),
+                                 support_offer=offer, **more)}
+    link = " http://127.0.0.1/vq-support "
+    return [("SupportLink", product("Link", link)), ("SupportLink64", product("Link64", link, bitness=1)),
             ("SupportNoLink", product("NoLink", "ask us"))]
 
 

@@ -152,6 +152,43 @@ public:
                                             TestFolder::Read(data)));
   }
 
+  // The product's key as the installer wrote it, in a 32-bit program's view, which the dump
+  // (of the 64-bit view where there is one) finds below Wow6432Node.
+  Snapshot KeySnapshot() const {
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    const std::wstring software = L"Software";
+    std::wstring path = wow64 ? software + L"\\Wow6432Node" + Key().substr(software.size()) : Key();
+    Snapshot key;
+    DumpRegistry(HKEY_LOCAL_MACHINE, path, L"key", key);
+    return key;
+  }
+
+  void ExpectGetSupportRemovesNothing(const char* installer, const wchar_t* product) {
+    Install(installer, product);
+    RecordShellOpenings();
+    Snapshot files = SnapshotFolder(dir_, {});
+    Snapshot key = KeySnapshot();
+    ASSERT_FALSE(key.empty());
+    {
+      UninstallerProcess run(Command(L"UninstallString"));
+      ASSERT_TRUE(run.Started());
+      ASSERT_TRUE(ConfirmUninstall(run));
+      OfferPage page = ReadOfferPage(run, L"support-offer-" + std::wstring(product));
+      ExpectOfferPage(page);
+      ASSERT_NE(page.window, nullptr);
+      ASSERT_TRUE(ClickButton(GetDlgItem(page.window, kGetSupport)));
+      EXPECT_EQ(run.ExitCode(), 0u);
+    }
+    EXPECT_EQ(TestFolder::Read(BesideUninstaller(L"shell-opens.txt")), "|" + Narrow(kOfferLink) + "||\r\n");
+    ASSERT_TRUE(DeleteFileW(BesideUninstaller(L"shell-opens.txt").c_str()));
+    std::vector<std::wstring> changed = SnapshotDifferences(files, SnapshotFolder(dir_, {}), {});
+    EXPECT_TRUE(changed.empty()) << Narrow(changed.empty() ? L"" : changed[0]);
+    changed = SnapshotDifferences(key, KeySnapshot(), {});
+    EXPECT_TRUE(changed.empty()) << Narrow(changed.empty() ? L"" : changed[0]);
+    EXPECT_FALSE(TestFolder::Exists(TempPath(L"delunins.bat"))) << "a batch was written";
+  }
+
   // Everything gone: the folders as before the install, the key, and the batch ended.
   void ExpectRemoved(const char* name) {
     EXPECT_FALSE(KeyExists(Key())) << name;
@@ -180,29 +217,13 @@ private:
 // Get Support opens the trimmed link through the shell (recorded) and ends the run with 0:
 // the installation, its record and its key are as they were, and no batch is left to run.
 TEST_F(SupportOfferRun, GetSupportOpensTheLinkAndRemovesNothing) {
-  Install("SupportLink", L"Link");
-  RecordShellOpenings();
-  Snapshot files = SnapshotFolder(dir_, {});
-  Snapshot key;
-  DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", key);
-  {
-    UninstallerProcess run(Command(L"UninstallString"));
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(ConfirmUninstall(run));
-    OfferPage page = ReadOfferPage(run, L"support-offer");
-    ExpectOfferPage(page);
-    ASSERT_NE(page.window, nullptr);
-    ASSERT_TRUE(ClickButton(GetDlgItem(page.window, kGetSupport)));
-    EXPECT_EQ(run.ExitCode(), 0u);
-  }
-  EXPECT_EQ(TestFolder::Read(BesideUninstaller(L"shell-opens.txt")), "|" + Narrow(kOfferLink) + "||\r\n");
-  ASSERT_TRUE(DeleteFileW(BesideUninstaller(L"shell-opens.txt").c_str()));
-  std::vector<std::wstring> changed = SnapshotDifferences(files, SnapshotFolder(dir_, {}), {});
-  EXPECT_TRUE(changed.empty()) << Narrow(changed.empty() ? L"" : changed[0]);
-  Snapshot keyAfter;
-  DumpRegistry(HKEY_LOCAL_MACHINE, Key(), L"key", keyAfter);
-  EXPECT_TRUE(SnapshotDifferences(key, keyAfter, {}).empty());
-  EXPECT_FALSE(TestFolder::Exists(TempPath(L"delunins.bat"))) << "a batch was written";
+  ExpectGetSupportRemovesNothing("SupportLink", L"Link");
+}
+
+// A 64-bit product's uninstaller runs with the file-system redirection off; the offer is
+// taken all the same.
+TEST_F(SupportOfferRun, GetSupportOfA64BitProductOpensTheLinkToo) {
+  ExpectGetSupportRemovesNothing("SupportLink64", L"Link64");
 }
 
 // Uninstall and the window's Close both decline the offer: the removal follows, nothing is

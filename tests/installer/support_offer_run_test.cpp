@@ -152,15 +152,10 @@ public:
                                             TestFolder::Read(data)));
   }
 
-  // The product's key as the installer wrote it, in a 32-bit program's view, which the dump
-  // (of the 64-bit view where there is one) finds below Wow6432Node.
+  // The product's key as the installer wrote it, in a 32-bit program's view.
   Snapshot KeySnapshot() const {
-    BOOL wow64 = FALSE;
-    IsWow64Process(GetCurrentProcess(), &wow64);
-    const std::wstring software = L"Software";
-    std::wstring path = wow64 ? software + L"\\Wow6432Node" + Key().substr(software.size()) : Key();
     Snapshot key;
-    DumpRegistry(HKEY_LOCAL_MACHINE, path, L"key", key);
+    DumpRegistry(HKEY_LOCAL_MACHINE, DumpViewPath(Key()), L"key", key);
     return key;
   }
 

@@ -560,10 +560,10 @@ TEST_F(UninstallRun, BitnessOneIsRemovedToo) {
   EXPECT_TRUE(WaitFor(dir_, true));
 }
 
-// The runs the user ends or that lack a part end before anything changed.
+// The runs the user ends leave the installation and its key as they were.
 void ExpectUnchanged(const Snapshot& files, const Snapshot& key, UninstallRun& run, const char* name) {
   Snapshot keyAfter;
-  DumpRegistry(HKEY_LOCAL_MACHINE, run.Key(), L"key", keyAfter);
+  DumpRegistry(HKEY_LOCAL_MACHINE, DumpViewPath(run.Key()), L"key", keyAfter);
   EXPECT_TRUE(SnapshotDifferences(files, SnapshotFolder(run.dir_, {}), {}).empty()) << name;
   EXPECT_TRUE(SnapshotDifferences(key, keyAfter, {}).empty()) << name;
 }
@@ -644,7 +644,8 @@ void RunPlainRows(UninstallRun& t, const std::vector<PlainRow>& rows) {
     if (row.prepare) row.prepare(t);
     Snapshot files = SnapshotFolder(t.dir_, {});
     Snapshot key;
-    DumpRegistry(HKEY_LOCAL_MACHINE, t.Key(), L"key", key);
+    DumpRegistry(HKEY_LOCAL_MACHINE, DumpViewPath(t.Key()), L"key", key);
+    EXPECT_FALSE(key.empty()) << row.name;
     DrivenRoad road = t.RunPlain(row.answers, L"uninstall-" + std::wstring(row.name, row.name + strlen(row.name)));
     EXPECT_FALSE(road.run.timedOut) << row.name;
     EXPECT_EQ(road.run.exitCode, row.exitCode) << row.name;

@@ -33,6 +33,16 @@ inline std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
   return text;
 }
 
+// An HKLM path of a 32-bit program's view as the registry dump (of the 64-bit view where there
+// is one) names it: below Wow6432Node under WOW64.
+inline std::wstring DumpViewPath(const std::wstring& path) {
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  const std::wstring software = L"Software\\";
+  if (!wow64 || path.compare(0, software.size(), software) != 0) return path;
+  return software + L"Wow6432Node\\" + path.substr(software.size());
+}
+
 inline std::wstring TempPath(const wchar_t* name) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);

@@ -1,4 +1,4 @@
-// The uninstaller's run: the Uninstall key and Uninstall.DAT read, the window and the confirmation, then the removal in order.
+// The uninstaller's run: the Uninstall key and Uninstall.DAT read, the window, the confirmation and the support offer, then the removal in order.
 #include "installer/uninstaller.h"
 
 
@@ -18,18 +18,22 @@
 #include "installer/uninstall_list.h"
 #include "installer/uninstall_paths.h"
 #include "installer/uninstaller_state.h"
+#include "installer/wizard_pages.h"
 #include "net/url.h"
 #include "system/environment.h"
 #include "system/file_errors.h"
 #include "system/file_ops.h"
 #include "system/paths.h"
 #include "system/program_path.h"
+#include "ui/dialogs.h"
+#include "ui/shell_open.h"
 
 namespace {
 
 constexpr int kInstallTypeUninstall = 2;
 constexpr int kConfirmMessage = 53;
 constexpr int kConfirmCaptionMessage = 55;
+constexpr INT_PTR kGetSupportResult = 1001;
 
 String UninstallerPathOfRun;
 
@@ -143,13 +147,20 @@ void ConfirmUninstall() {
   if (!AskYesNo(GetMessageText(kConfirmMessage), GetMessageText(kConfirmCaptionMessage))) ExitInstaller(1);
 }
 
-// The support offer is a page of the wizard, which this build lacks; an offer that is no
-// link is not shown, so it asks for nothing.
-void RefuseSupportOffer(const UninstallerState& state) {
-  if (AutomaticMode) return;
+// A support offer that is no link is not shown. Get Support opens the link and ends the run
+// before anything is removed; Uninstall, the window's Close, or a run that may show no
+// window go on to the removal.
+bool OfferSupport(UninstallerState& state) {
+  if (AutomaticMode) return true;
   String offer(state.supportOffer);
   offer.TrimSpaceA();
-  if (IsValidUrl(offer.TextA(), 0)) EndForMissingPart(L"the support offer");
+  if (!IsValidUrl(offer.TextA(), 0)) return true;
+  if (RunModalDialog("SupportOffer", BackgroundWindow, SupportOfferDlgProc, 0) != kGetSupportResult) return true;
+  // The shell loads the handler's libraries, which a 32-bit process finds only through the
+  // redirection; the run removes nothing more, so it need not stay off.
+  RestoreRedirection(state);
+  OpenWithShellA(offer.TextA());
+  return false;
 }
 
 bool ReadRecord(UninstallerState& state) {
@@ -198,7 +209,7 @@ bool RunUninstaller(const String& name) {
   if (!ReadRecord(state)) return false;
   CloseRunningApplications(kCloseBeforeUninstallQuestion);
   ConfirmUninstall();
-  RefuseSupportOffer(state);
+  if (!OfferSupport(state)) return false;
   StartRemoval(state);
   RunFirstUninstallBatch(state);
   UndoAssociations(state);

@@ -3,9 +3,9 @@
 #include "core/string_buffer.h"
 
 // The whole uninstall for the Uninstall key name. True after an uninstall without
-// failures; false when the key or Uninstall.DAT cannot be used, or when failures remained
-// (they stay listed in the rewritten Uninstall.DAT, the key is kept). A run that needs a
-// part this build lacks ends before anything changed (exit code 1).
+// failures; false when the key or Uninstall.DAT cannot be used, when the user took the
+// support offer (its link opened, nothing removed), or when failures remained (they stay
+// listed in the rewritten Uninstall.DAT, the key is kept).
 bool RunUninstaller(const String& name);
 
 // The uninstaller the self-deleting batch may delete once the run has ended (see

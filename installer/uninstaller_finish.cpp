@@ -100,11 +100,15 @@ void FinishWithoutFailures(UninstallerState& state) {
   RegistryKey::DeleteKeyPathAt(HKEY_LOCAL_MACHINE, state.keyPath.TextW(), 0, 0);
 }
 
+void RestoreRedirection(UninstallerState& state) {
+  if (state.redirectionOff) RevertWow64Redirection(state.savedRedirection);
+  state.redirectionOff = false;
+}
+
 void NotifyAndRestoreRedirection(UninstallerState& state) {
   NotifyDesktopChanged(Settings.shortcutMode == 1);
   SetProgressPosition(100);
-  if (state.redirectionOff) RevertWow64Redirection(state.savedRedirection);
-  state.redirectionOff = false;
+  RestoreRedirection(state);
   if (!HasFlagH(kShowProgressH)) return;
   WaitSincePageChange(kStatusHoldMs);
   CloseProgressDialog();

@@ -70,6 +70,8 @@ void RemoveDrivers(UninstallerState& state);
 void RemoveInstallFolderTree();
 void FinishWithoutFailures(UninstallerState& state);
 void NotifyAndRestoreRedirection(UninstallerState& state);
+// The file-system redirection back on when a 64-bit product's run turned it off; once.
+void RestoreRedirection(UninstallerState& state);
 bool ReportOutcome();
 
 // A folder that no climb of the uninstaller removes: one of the shell's own folders

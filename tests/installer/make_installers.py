@@ -626,6 +626,23 @@ def shown_product(flags, key, window):
             "files": [{"name": "a.txt", "data": "alpha"}, {"name": "sub\\deep\\b.bin", "data": bytes(range(256))}]}
 
 
+def described_support():
+    """The support offer's products: a link with blanks around it, and a text that is no link;
+    each with the uninstaller's texts "M<id>" and its window."""
+    flags = payload.L_UNINSTALL | L_LOG_ALWAYS | payload.L_XZ_CHUNKS
+    texts = {i: "M%d %%s" % i if i in UNINSTALL_FORMATS else "M%d" % i for i in UNINSTALL_MESSAGE_IDS}
+    texts.update({31: "Not installed:", 43: "Installation complete."})
+
+    def product(key, offer, **more):
+        return {"product_flags": flags, "files": [{"name": "a.txt", "data": "alpha"},
+                                                  {"name": "sub\\b.bin", "data": bytes(range(256))}],
+                "settings": dict(SILENT_SETTINGS, uninstall_key_name="Vexamo Support " + key, texts=texts,
+                                 support_offer=offer, **more)}
+    link = " http://127.0.0.1/vq-support "
+    return [("SupportLink", product("Link", link)), ("SupportLink64", product("Link64", link, bitness=1)),
+            ("SupportNoLink", product("NoLink", "ask us"))]
+
+
 def fixture_bmp(width, height, rgb):
     """A 24-bit .bmp file of one colour (rows padded to four bytes)."""
     row = bytes((rgb[2], rgb[1], rgb[0])) * width
@@ -920,6 +937,8 @@ def rows_of_set(name):
         return [("installer", n, desc, False, None) for n, desc in described_pair()]
     if name == "uninstall":
         return [(program, n, desc, False, None) for program, n, desc in described_uninstall()]
+    if name == "support":
+        return [("recording", n, desc, False, None) for n, desc in described_support()]
     if name == "registration":
         return [("recording" if n in RECORDING_REGISTRATIONS else "installer", n, desc, False, None)
                 for n, desc in described_registration()]

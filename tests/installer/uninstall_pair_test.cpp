@@ -13,6 +13,7 @@
 #include "attached_runs.h"
 #include "registry_dump.h"
 #include "tests/system/test_folder.h"
+#include "uninstall_runs.h"
 
 // The AutoClose helper (tests/installer/autoclose_target.cpp), carried by this test.
 extern "C" const char binary_vq_autoclose_target_image_bin_start[];
@@ -20,60 +21,11 @@ extern "C" const char binary_vq_autoclose_target_image_bin_end[];
 
 namespace {
 
-const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const wchar_t kSharedDlls[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr DWORD kBatchLimitMs = 120000;
-constexpr DWORD kPollMs = 100;
 // How the helper ends: WM_CLOSE, WM_QUIT, terminated by the uninstaller.
 constexpr DWORD kClosedExitCode = 7;
 constexpr DWORD kQuitExitCode = 0;
 constexpr DWORD kTerminatedExitCode = 1;
 constexpr DWORD kStillRunning = STILL_ACTIVE;
-
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-std::wstring ProductKey(const std::wstring& product) { return std::wstring(kUninstallRoot) + L"\\" + product; }
-
-bool KeyExists(const std::wstring& path, HKEY root = HKEY_LOCAL_MACHINE) {
-  HKEY key;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
-  wchar_t text[2048] = {};
-  DWORD size = sizeof(text) - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS) {
-    return L"<absent>";
-  }
-  return text;
-}
-
-std::wstring TempPath(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + name;
-}
-
-// Until the path is gone (or, with gone false, there), within the limit.
-bool WaitFor(const std::wstring& path, bool gone, DWORD limitMs = kBatchLimitMs) {
-  for (DWORD waited = 0; waited < limitMs; waited += kPollMs) {
-    if (TestFolder::Exists(path) != gone) return true;
-    Sleep(kPollMs);
-  }
-  return false;
-}
-
-// The quoted program of an uninstall command and the rest after one blank.
-bool SplitCommand(const std::wstring& command, std::wstring& exe, std::wstring& arguments) {
-  if (command.size() < 2 || command[0] != L'"') return false;
-  size_t close = command.find(L'"', 1);
-  if (close == std::wstring::npos) return false;
-  exe = command.substr(1, close - 1);
-  arguments = close + 2 <= command.size() ? command.substr(close + 2) : std::wstring();
-  return true;
-}
 
 std::wstring ShellFolder(int id) {
   wchar_t path[MAX_PATH] = {};
@@ -162,28 +114,6 @@ DWORD Outcome(Helper& helper, DWORD expected) {
   helper.process = {};
   return code;
 }
-
-// TMP and TEMP, which the programs started meanwhile inherit, name the folder until the end
-// of the scope.
-class TemporaryFolderOverride {
-public:
-  explicit TemporaryFolderOverride(const std::wstring& folder) {
-    GetEnvironmentVariableW(L"TMP", tmp_, MAX_PATH);
-    GetEnvironmentVariableW(L"TEMP", temp_, MAX_PATH);
-    SetEnvironmentVariableW(L"TMP", folder.c_str());
-    SetEnvironmentVariableW(L"TEMP", folder.c_str());
-  }
-  ~TemporaryFolderOverride() {
-    SetEnvironmentVariableW(L"TMP", tmp_);
-    SetEnvironmentVariableW(L"TEMP", temp_);
-  }
-  TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
-  TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
-
-private:
-  wchar_t tmp_[MAX_PATH] = {};
-  wchar_t temp_[MAX_PATH] = {};
-};
 
 // The uninstaller's records (make_installers.py, UninstAutoClose) with the actions close, quit
 // and end, one of them by a "*" title; the install-only record does not reach the uninstaller.

@@ -29,6 +29,7 @@
 #include "tests/support/gui_driver.h"
 #include "tests/support/screenshot.h"
 #include "tests/system/test_folder.h"
+#include "uninstall_runs.h"
 
 extern "C" const char binary_vq_marker_program_image_bin_start[];
 extern "C" const char binary_vq_marker_program_image_bin_end[];
@@ -41,33 +42,8 @@ namespace {
 constexpr uint32_t kShownCorner = 0x103060u;
 constexpr uint32_t kShownPicture = 0x20C040u;
 
-const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const wchar_t kSharedDlls[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 // The product name every product of the set shows (make_installers.py SILENT_SETTINGS).
 const wchar_t kDisplayName[] = L"Vexamo E2E";
-constexpr DWORD kBatchLimitMs = 120000;
-constexpr DWORD kPollMs = 100;
-
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-std::wstring ProductKey(const std::wstring& product) { return std::wstring(kUninstallRoot) + L"\\" + product; }
-
-bool KeyExists(const std::wstring& path, HKEY root = HKEY_LOCAL_MACHINE) {
-  HKEY key;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
-  wchar_t text[2048] = {};
-  DWORD size = sizeof(text) - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS) {
-    return L"<absent>";
-  }
-  return text;
-}
-
 bool WriteText(const std::wstring& path, const wchar_t* name, const std::wstring& text) {
   return RegSetKeyValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, REG_SZ, text.c_str(),
                          DWORD((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
@@ -101,31 +77,6 @@ void SetSharedCount(const std::wstring& file, long count) {
     RegSetValueExW(key, file.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
   }
   RegCloseKey(key);
-}
-
-std::wstring TempPath(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + name;
-}
-
-// Until the path is gone (or, with gone false, there), within the limit.
-bool WaitFor(const std::wstring& path, bool gone, DWORD limitMs = kBatchLimitMs) {
-  for (DWORD waited = 0; waited < limitMs; waited += kPollMs) {
-    if (TestFolder::Exists(path) != gone) return true;
-    Sleep(kPollMs);
-  }
-  return false;
-}
-
-// The quoted program of an uninstall command and the rest after one blank.
-bool SplitCommand(const std::wstring& command, std::wstring& exe, std::wstring& arguments) {
-  if (command.size() < 2 || command[0] != L'"') return false;
-  size_t close = command.find(L'"', 1);
-  if (close == std::wstring::npos) return false;
-  exe = command.substr(1, close - 1);
-  arguments = close + 2 <= command.size() ? command.substr(close + 2) : std::wstring();
-  return true;
 }
 
 void RemoveFolderTree(const std::wstring& path) {
@@ -204,18 +155,6 @@ constexpr int kPageStatus = 1011;
 constexpr int kPageCaption = 1009;
 constexpr int kPageCancel = 1003;
 
-std::wstring TextOf(HWND window) {
-  wchar_t text[4096] = {};
-  GetWindowTextW(window, text, 4096);
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
 struct ProcessWindows {
   DWORD processId;
   std::vector<HWND> windows;
@@ -264,7 +203,7 @@ private:
     ProcessWindows collected{processId, {}};
     EnumWindows(CollectWindow, LPARAM(&collected));
     for (HWND window : collected.windows) {
-      std::wstring className = ClassOf(window);
+      std::wstring className = ReadControl(window).className;
       if (className == L"ZOR Window Class") background_ = window;
       if (className != L"#32770") continue;
       if (GetDlgItem(window, kPageStatus) != nullptr) ReadPage(window);
@@ -272,19 +211,19 @@ private:
     }
     if (background_ != nullptr && !road_.window) {
       road_.window = true;
-      road_.windowTitle = TextOf(background_);
+      road_.windowTitle = ReadControl(background_).text;
     }
   }
 
   void ReadPage(HWND page) {
     if (!road_.page) {
       road_.page = true;
-      road_.pageTitle = TextOf(page);
-      road_.pageCaption = TextOf(GetDlgItem(page, kPageCaption));
-      road_.pageCancelEnabled = IsWindowEnabled(GetDlgItem(page, kPageCancel)) != FALSE;
+      road_.pageTitle = ReadControl(page).text;
+      road_.pageCaption = ReadControl(GetDlgItem(page, kPageCaption)).text;
+      road_.pageCancelEnabled = ReadControl(GetDlgItem(page, kPageCancel)).enabled;
       SaveScreenshot(page, shotName_ + L"-page");
     }
-    std::wstring status = TextOf(GetDlgItem(page, kPageStatus));
+    std::wstring status = ReadControl(GetDlgItem(page, kPageStatus)).text;
     if (road_.statusTexts.empty() || road_.statusTexts.back() != status) road_.statusTexts.push_back(status);
   }
 
@@ -312,7 +251,7 @@ private:
   }
 
   void Answer(HWND box) {
-    DrivenBox shown{TextOf(box), TextOf(GetDlgItem(box, kMessageBoxText))};
+    DrivenBox shown{ReadControl(box).text, ReadControl(GetDlgItem(box, kMessageBoxText)).text};
     road_.boxes.push_back(shown);
     // A box found at its first showing may not have painted its text yet.
     Sleep(kPaintSettleMs);
@@ -621,10 +560,10 @@ TEST_F(UninstallRun, BitnessOneIsRemovedToo) {
   EXPECT_TRUE(WaitFor(dir_, true));
 }
 
-// The runs the user ends or that lack a part end before anything changed.
+// The runs the user ends leave the installation and its key as they were.
 void ExpectUnchanged(const Snapshot& files, const Snapshot& key, UninstallRun& run, const char* name) {
   Snapshot keyAfter;
-  DumpRegistry(HKEY_LOCAL_MACHINE, run.Key(), L"key", keyAfter);
+  DumpRegistry(HKEY_LOCAL_MACHINE, DumpViewPath(run.Key()), L"key", keyAfter);
   EXPECT_TRUE(SnapshotDifferences(files, SnapshotFolder(run.dir_, {}), {}).empty()) << name;
   EXPECT_TRUE(SnapshotDifferences(key, keyAfter, {}).empty()) << name;
 }
@@ -705,7 +644,8 @@ void RunPlainRows(UninstallRun& t, const std::vector<PlainRow>& rows) {
     if (row.prepare) row.prepare(t);
     Snapshot files = SnapshotFolder(t.dir_, {});
     Snapshot key;
-    DumpRegistry(HKEY_LOCAL_MACHINE, t.Key(), L"key", key);
+    DumpRegistry(HKEY_LOCAL_MACHINE, DumpViewPath(t.Key()), L"key", key);
+    EXPECT_FALSE(key.empty()) << row.name;
     DrivenRoad road = t.RunPlain(row.answers, L"uninstall-" + std::wstring(row.name, row.name + strlen(row.name)));
     EXPECT_FALSE(road.run.timedOut) << row.name;
     EXPECT_EQ(road.run.exitCode, row.exitCode) << row.name;
@@ -724,9 +664,9 @@ void RunPlainRows(UninstallRun& t, const std::vector<PlainRow>& rows) {
 }
 
 // The questions: the confirmation (No: nothing changed), the font and shared-file questions
-// (No keeps), the support offer this build lacks, and a running application to close.
+// (No keeps), a support offer that is no link (no page: support_offer_run_test drives the
+// page), and a running application to close.
 TEST_F(UninstallRun, PlainRunsAskBeforeTheyRemove) {
-  const std::wstring lacksOffer = L"This installer build lacks the support offer, so it cannot go on.";
   RunPlainRows(*this, {
       {"declined", "UninstPlain", L"Plain", nullptr, {{L"M55", L"M53", IDNO}}, {kConfirm}, 1, false, nullptr},
       {"confirmed", "UninstPlain", L"Plain", nullptr, {}, {kConfirm}, 0, true, nullptr},
@@ -742,9 +682,6 @@ TEST_F(UninstallRun, PlainRunsAskBeforeTheyRemove) {
          EXPECT_EQ(SharedCount(SharedFolderFile(L"shared.dll")), -1);
          EXPECT_TRUE(TestFolder::Exists(SharedFolderFile(L"shared.dll")));
        }},
-      {"support offer", "UninstPlain", L"Plain",
-       [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L" http://127.0.0.1/vq-support "); }, {},
-       {kConfirm, {L"", lacksOffer}}, 1, false, nullptr},
       {"support offer that is no link", "UninstPlain", L"Plain",
        [](UninstallRun& t) { WriteText(t.Key(), L"SupportOffer", L"ask us"); }, {}, {kConfirm}, 0, true, nullptr},
       {"application asked for", "UninstPlain", L"Plain", StartAskedHelper, {{L"M55", L"M107", IDCANCEL}},

@@ -13,6 +13,7 @@ namespace {
 constexpr DWORD kPollMs = 50;
 constexpr UINT kSendTimeoutMs = 5000;
 constexpr int kMaxText = 0x10000;
+constexpr int kTextReadAttempts = 8;
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[256] = {};
@@ -21,15 +22,25 @@ std::wstring ClassOf(HWND window) {
 }
 
 // WM_GETTEXT through a time limit: a program stuck in its own work can't hold the driver.
+// The program may change the text between the length and the copy; a copy that takes the
+// room of one more character than the length was cut from a longer text, and is read again.
 std::wstring TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) return L"";
-  if (length == 0 || length > kMaxText) return L"";
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, LPARAM(text.data()), SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
-  text.resize(copied <= length ? copied : length);
-  return text;
+  for (int attempt = 0; attempt < kTextReadAttempts; ++attempt) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) return L"";
+    if (length == 0 || length > kMaxText) return L"";
+    std::wstring text(length + 2, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 2, LPARAM(text.data()), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                             &copied)) {
+      return L"";
+    }
+    if (copied <= length) {
+      text.resize(copied);
+      return text;
+    }
+  }
+  return L"";
 }
 
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

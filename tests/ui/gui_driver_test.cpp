@@ -269,4 +269,34 @@ TEST_F(GuiDriverTest, TheDriverProgramAnswersEachCommandWithLines) {
   EXPECT_NE(output.find("error\tunknown command\ndone\n"), std::string::npos) << output;
 }
 
+// A window whose text grows between the driver's length query and its copy, as a status line
+// that the program rewrites meanwhile: the first length is of the old text.
+int GrowingTextLengthQueries = 0;
+
+LRESULT CALLBACK GrowingTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const wchar_t grown[] = L"M108";
+  if (message == WM_GETTEXTLENGTH) return ++GrowingTextLengthQueries == 1 ? 3 : LRESULT(wcslen(grown));
+  if (message == WM_GETTEXT && wParam > 0) {
+    size_t copied = wcslen(grown) < wParam - 1 ? wcslen(grown) : wParam - 1;
+    wmemcpy(reinterpret_cast<wchar_t*>(lParam), grown, copied);
+    reinterpret_cast<wchar_t*>(lParam)[copied] = L'\0';
+    return LRESULT(copied);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(GuiDriverText, ATextThatGrowsWhileItIsReadIsReadWhole) {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = GrowingTextProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"VqGrowingText";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  HWND window = CreateWindowExW(0, L"VqGrowingText", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  GrowingTextLengthQueries = 0;
+  EXPECT_EQ(ReadControl(window).text, L"M108");
+  DestroyWindow(window);
+}
+
 }  // namespace

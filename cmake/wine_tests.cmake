@@ -28,21 +28,25 @@ function(vq_use_small_volume)
 endfunction()
 
 # vq_add_gtest(NAME SOURCES src... [LIBRARIES lib...] [FILTER pattern] [WIN32_FILTER pattern]
-#              [SMALL_VOLUME] [ONE_AT_A_TIME])
+#              [SMALL_VOLUME] [ONE_AT_A_TIME] [LOCK name])
 # Every case runs in the default 64-bit prefix (the program under WoW64); the
 # cases matching WIN32_FILTER run once more in the 32-bit prefix. SMALL_VOLUME marks every
 # case of the program as a user of the small volume. ONE_AT_A_TIME keeps the program's cases
-# from running side by side, for programs whose cases share a machine-wide registration.
+# from running side by side, for programs whose cases share a machine-wide registration. LOCK
+# does so across every program that names the same lock, for state of the prefix that several
+# programs save, change and put back (the system's list of reboot-time operations).
 function(vq_add_gtest name)
-  cmake_parse_arguments(ARG "SMALL_VOLUME;ONE_AT_A_TIME" "FILTER;WIN32_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "SMALL_VOLUME;ONE_AT_A_TIME" "FILTER;WIN32_FILTER;LOCK" "SOURCES;LIBRARIES" ${ARGN})
   # FILTER leaves out of the default run the cases that only a run of their own can set up.
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
   set(locks)
   # One lock a program: the discovered cases take their properties as single values.
-  if(ARG_SMALL_VOLUME AND ARG_ONE_AT_A_TIME)
-    message(FATAL_ERROR "vq_add_gtest(${name}): SMALL_VOLUME already runs the cases one at a time")
+  if((ARG_SMALL_VOLUME AND ARG_ONE_AT_A_TIME) OR (ARG_LOCK AND (ARG_SMALL_VOLUME OR ARG_ONE_AT_A_TIME)))
+    message(FATAL_ERROR "vq_add_gtest(${name}): SMALL_VOLUME and LOCK already run the cases one at a time")
+  elseif(ARG_LOCK)
+    set(locks RESOURCE_LOCK ${ARG_LOCK})
   elseif(ARG_SMALL_VOLUME)
     set(locks RESOURCE_LOCK ${VQ_SMALL_VOLUME_LOCK})
   elseif(ARG_ONE_AT_A_TIME)

@@ -7,6 +7,7 @@
 
 #include <shlobj.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,11 @@ std::wstring ShellFolder(int id) {
 
 // The counter of the shared file of that name, whatever folder the installer gave it; -1 when
 // there is none.
-long SharedCountOf(const std::wstring& fileName) {
+// The SharedDLLs values by name, as they stand.
+std::map<std::wstring, DWORD> SharedCounts() {
+  std::map<std::wstring, DWORD> counts;
   HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
-  long count = -1;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &key) != ERROR_SUCCESS) return counts;
   wchar_t name[MAX_PATH + 1];
   for (DWORD i = 0;; ++i) {
     DWORD nameLength = MAX_PATH, value = 0, size = sizeof(value), type = 0;
@@ -46,13 +48,22 @@ long SharedCountOf(const std::wstring& fileName) {
         ERROR_SUCCESS) {
       break;
     }
-    std::wstring path(name, nameLength);
-    if (type == REG_DWORD && path.size() > fileName.size() &&
+    if (type == REG_DWORD) counts[std::wstring(name, nameLength)] = value;
+  }
+  RegCloseKey(key);
+  return counts;
+}
+
+// The count of the file that the install added to SharedDLLs (-1: none). The prefix is a copy
+// of one other tests use, so a file of the same name of theirs may already be counted there.
+long SharedCountOf(const std::wstring& fileName, const std::map<std::wstring, DWORD>& before) {
+  long count = -1;
+  for (const auto& [path, value] : SharedCounts()) {
+    if (before.count(path) == 0 && path.size() > fileName.size() &&
         _wcsicmp(path.c_str() + path.size() - fileName.size(), fileName.c_str()) == 0) {
       count = long(value);
     }
   }
-  RegCloseKey(key);
   return count;
 }
 
@@ -193,6 +204,7 @@ TEST(UninstallPair, Before) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
+  const std::map<std::wstring, DWORD> sharedBefore = SharedCounts();
   // The value that the [Registry2] operation 4 deletes, beside one that it leaves.
   ASSERT_TRUE(SetUserText(kOldValuesKey, L"Four", L"old"));
   ASSERT_TRUE(SetUserText(kOldValuesKey, L"Stay", L"old"));
@@ -238,7 +250,7 @@ TEST(UninstallPair, Before) {
   EXPECT_STREQ(font, L"vqpairsans.ttf");
   // Counted: the shared file, the system-folder file and the COM server beside the type library.
   for (const wchar_t* shared : {L"\\shared.dll", L"\\vqpairsys.dll", L"\\vqcom.dll", L"\\types.tlb"}) {
-    EXPECT_EQ(SharedCountOf(shared), 1) << Narrow(shared);
+    EXPECT_EQ(SharedCountOf(shared, sharedBefore), 1) << Narrow(shared);
   }
   EXPECT_TRUE(TestFolder::Exists(WindowsPath(L"\\inf\\vqdrv.inf")));
   wchar_t marker[MAX_PATH] = {};

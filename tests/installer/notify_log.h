@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "system/os_version.h"
 
 inline std::string Text(const String& s) { return std::string(s.TextA(), s.Length()); }
+
+// The folder of the set's installers that tests/installer/notify_runs.sh made; empty when the
+// program was not started through it.
+inline std::wstring NotifyInstallersFolder() {
+  const char* folder = getenv("VQ_NOTIFY_INSTALLERS");
+  return folder != nullptr ? std::wstring(folder, folder + strlen(folder)) : std::wstring();
+}
 
 // One request of nginx's notification log (the JSON escapes undone).
 struct LoggedRequest {

@@ -47,9 +47,8 @@ protected:
   void SetUp() override {
     ASSERT_NE(ServerPort(), 0) << "run through tests/installer/notify_runs.sh";
     ASSERT_EQ(NetworkStartup(), kNetworkStarted);
-    const char* folder = getenv("VQ_NOTIFY_INSTALLERS");
-    ASSERT_NE(folder, nullptr) << "run through tests/installer/notify_runs.sh";
-    installers_ = std::wstring(folder, folder + strlen(folder));
+    installers_ = NotifyInstallersFolder();
+    ASSERT_FALSE(installers_.empty()) << "run through tests/installer/notify_runs.sh";
   }
 
   // The set's installer copied into the case's folder, beside the request to record the

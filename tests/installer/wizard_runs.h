@@ -56,7 +56,10 @@ inline std::wstring ReadUninstallValue(const std::wstring& product, const wchar_
   return result == ERROR_SUCCESS ? std::wstring(value) : std::wstring(L"(none)");
 }
 
+// An empty name (a run that makes no key of its own) deletes nothing: with an empty subkey the
+// call would be aimed at the Uninstall key itself.
 inline void DeleteUninstallKey(const std::wstring& key) {
+  if (key.empty()) return;
   HKEY parent;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) != ERROR_SUCCESS)
     return;

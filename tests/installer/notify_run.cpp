@@ -15,14 +15,9 @@
 #include "net/network_startup.h"
 #include "notify_log.h"
 #include "tests/system/test_folder.h"
+#include "uninstall_runs.h"
 
 namespace {
-
-const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr DWORD kPollMs = 100;
-constexpr DWORD kBatchLimitMs = 60000;
-
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
 // The method and URI and the agent of each exchange nginx logged with the Host header host
 // (the TLS port's requests among them): "serial peer length "request" "host" "agent" ...".
@@ -72,7 +67,7 @@ void PutText(HKEY key, const wchar_t* name, const std::wstring& text) {
 }
 
 void DeleteKeyTree(const std::wstring& product) {
-  std::wstring path = kUninstallRoot + product;
+  std::wstring path = ProductKey(product);
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
 }
@@ -80,15 +75,9 @@ void DeleteKeyTree(const std::wstring& product) {
 uint64_t SessionOf(const std::wstring& product) {
   uint64_t value = 0;
   DWORD size = sizeof value;
-  RegGetValueW(HKEY_LOCAL_MACHINE, (kUninstallRoot + product).c_str(), L"Session", RRF_RT_QWORD, nullptr, &value,
+  RegGetValueW(HKEY_LOCAL_MACHINE, ProductKey(product).c_str(), L"Session", RRF_RT_QWORD, nullptr, &value,
                &size);
   return value;
-}
-
-std::wstring TempPath(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + name;
 }
 
 class NotifyRun : public testing::Test {
@@ -113,8 +102,7 @@ protected:
 
   void TearDown() override {
     for (const std::wstring& product : products_) DeleteKeyTree(product);
-    for (DWORD waited = 0; waited < kBatchLimitMs && TestFolder::Exists(TempPath(L"delunins.bat")); waited += kPollMs)
-      Sleep(kPollMs);
+    WaitFor(TempPath(L"delunins.bat"), true);
   }
 
   std::wstring Dir() const { return folder_ / L"inst"; }
@@ -122,6 +110,8 @@ protected:
   std::wstring installers_;
   std::vector<std::wstring> products_;
   TestFolder folder_{L"notify"};
+  // uninstall_run_test's uninstalls may run beside this one.
+  TemporaryFolderOverride ownTemp_{folder_ / L"temp"};
 };
 
 // The install types in turn (automatic runs: /silent leaves the versions uncompared), then the
@@ -190,7 +180,7 @@ TEST_F(NotifyRun, CancelledAutomaticRunRequestsTheCancelAddress) {
   products_.push_back(product);
   ASSERT_TRUE(CreateDirectoryW(Dir().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kUninstallRoot + product).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProductKey(product).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr),
             ERROR_SUCCESS);
   PutText(key, L"InstallLocation", Dir());

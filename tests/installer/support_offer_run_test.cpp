@@ -196,17 +196,11 @@ public:
   }
 
   TestFolder folder_{L"support"};
-  std::wstring temp_ = MadeFolder(folder_ / L"temp");
+  std::wstring temp_ = folder_ / L"temp";
   TemporaryFolderOverride ownTemp_{temp_};
   std::wstring dir_ = folder_ / L"inst";
   std::wstring product_;
   Snapshot before_;
-
-private:
-  static std::wstring MadeFolder(const std::wstring& path) {
-    CreateDirectoryW(path.c_str(), nullptr);
-    return path;
-  }
 };
 
 // Get Support opens the trimmed link through the shell (recorded) and ends the run with 0:

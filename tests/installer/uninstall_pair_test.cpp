@@ -137,9 +137,7 @@ TEST(UninstallAutoClose, TheUninstallersRecordsActOnTheirWindows) {
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
   // A temporary folder of its own: delunins.bat is then not the one of the uninstall runs
   // beside it.
-  const std::wstring temp = folder / L"temp";
-  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
-  TemporaryFolderOverride ownTemp(temp);
+  TemporaryFolderOverride ownTemp(folder / L"temp");
   InstallerRun install = RunAttachedInstaller(folder.Path(), "UninstAutoClose", L"/silent /d:\"" + dir + L"\"");
   EXPECT_TRUE(install.boxes.empty());
   ASSERT_TRUE(KeyExists(key));

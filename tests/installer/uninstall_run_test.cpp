@@ -370,6 +370,8 @@ public:
   }
 
   TestFolder folder_{L"uninst"};
+  // notify_run_test's uninstall may run beside these cases.
+  TemporaryFolderOverride ownTemp_{folder_ / L"temp"};
   std::wstring product_, dir_;
 };
 
@@ -631,7 +633,9 @@ void ExpectBoxes(const PlainRow& row, const DrivenRoad& road, const std::wstring
   for (size_t i = 0; i < row.boxes.size(); ++i) {
     std::wstring start = row.boxes[i].text;
     for (size_t at = start.find(L"<dir>"); at != std::wstring::npos; at = start.find(L"<dir>")) start.replace(at, 5, dir);
-    if (!row.boxes[i].caption.empty()) EXPECT_EQ(road.boxes[i].caption, row.boxes[i].caption) << row.name << " " << i;
+    if (!row.boxes[i].caption.empty()) {
+      EXPECT_EQ(road.boxes[i].caption, row.boxes[i].caption) << row.name << " " << i;
+    }
     EXPECT_EQ(road.boxes[i].text.substr(0, start.size()), start) << row.name << " " << i << ": "
                                                                  << Narrow(road.boxes[i].text);
   }
@@ -653,7 +657,9 @@ void RunPlainRows(UninstallRun& t, const std::vector<PlainRow>& rows) {
     if (row.check) row.check(t);
     if (row.exitCode == 1) ExpectUnchanged(files, key, t, row.name);
     EXPECT_EQ(KeyExists(t.Key()), !row.removed) << row.name;
-    if (row.removed) EXPECT_TRUE(WaitFor(t.Uninstaller(), true)) << row.name << ": the uninstaller stayed";
+    if (row.removed) {
+      EXPECT_TRUE(WaitFor(t.Uninstaller(), true)) << row.name << ": the uninstaller stayed";
+    }
     WaitFor(TempPath(L"delunins.bat"), true);
     DeleteFileW(FontsFile(kShownFont).c_str());
     SetSharedCount(SharedFolderFile(L"shared.dll"), -1);

@@ -68,11 +68,13 @@ inline bool SplitCommand(const std::wstring& command, std::wstring& exe, std::ws
   return true;
 }
 
-// TMP and TEMP, which the programs started meanwhile inherit, name the folder until the end
-// of the scope: the uninstaller's delunins.bat is then not the one of other uninstall runs.
+// TMP and TEMP, which the programs started meanwhile inherit, name the folder (made here when
+// missing) until the end of the scope: the uninstaller's delunins.bat is then not the one of
+// other uninstall runs, which a second uninstaller would overwrite while the first's batch runs.
 class TemporaryFolderOverride {
 public:
   explicit TemporaryFolderOverride(const std::wstring& folder) {
+    CreateDirectoryW(folder.c_str(), nullptr);
     GetEnvironmentVariableW(L"TMP", tmp_, MAX_PATH);
     GetEnvironmentVariableW(L"TEMP", temp_, MAX_PATH);
     SetEnvironmentVariableW(L"TMP", folder.c_str());

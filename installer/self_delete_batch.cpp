@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kMaxSubfolders = 50;
+constexpr int kMaxBatchNumber = 9;
 
 // The interpreter expands "%x%" even inside double quotes: "C:\100%\x" would lose its '%'.
 String BatchQuoted(const String& path) {
@@ -66,8 +67,19 @@ String UninstallerToDelete(const String& runningW, const String& namedW, const S
   return String();
 }
 
+String SelfDeleteBatchPath(const String& tempFolderW) {
+  String first = JoinPathW(tempFolderW, String(L"delunins.bat"));
+  if (!FileExistsW(first.TextW())) return first;
+  for (int i = 1; i <= kMaxBatchNumber; ++i) {
+    String name = String::FromManyW(L"delunins", String::FromIntW(i).TextW(), L".bat", nullptr);
+    String numbered = JoinPathW(tempFolderW, name);
+    if (!FileExistsW(numbered.TextW())) return numbered;
+  }
+  return first;
+}
+
 bool WriteSelfDeleteBatch(const String& uninstallerW) {
-  String batchPath = JoinPathW(GetTempDirectory(), String(L"delunins.bat"));
+  String batchPath = SelfDeleteBatchPath(GetTempDirectory());
   String text = BuildSelfDeleteBatch(uninstallerW, InstallDirW, Settings.uninstallSubdir, batchPath);
   if (!EncodeBatchText(text)) return false;
   if (WriteStringToFileW(batchPath.TextW(), text) != kFileOk) return false;

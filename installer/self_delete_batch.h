@@ -15,6 +15,13 @@ String BuildSelfDeleteBatch(const String& uninstallerW, const String& installDir
 // copy elsewhere (the original installer, say) never deletes that copy.
 String UninstallerToDelete(const String& runningW, const String& namedW, const String& uninstallDataDirW);
 
-// Writes delunins.bat into the temporary folder and starts it hidden; false when the file
+// The batch's path in the temporary folder: delunins.bat, or, while another uninstall's batch
+// still waits under that name, the first of delunins1.bat to delunins9.bat that is free. The
+// interpreter reads a running batch from its file line by line, so a second uninstall that
+// overwrote the first's batch would leave the first product's uninstaller and folders behind.
+// When all are taken, delunins.bat.
+String SelfDeleteBatchPath(const String& tempFolderW);
+
+// Writes the batch (SelfDeleteBatchPath) into the temporary folder and starts it hidden; false when the file
 // could not be written or the batch could not be started.
 bool WriteSelfDeleteBatch(const String& uninstallerW);

@@ -174,7 +174,9 @@ TEST_F(PayloadRuns, AFileInPiecesWithBadDataLeavesNoFileAndKeepsTheOldOne) {
               {"ProbePiecesChunkFault", 62, false}, {"ProbePiecesChunkFault", 62, true}};
   for (const auto& row : rows) {
     ProbeFolder folder(folder_, row.name);
-    if (row.existed) ASSERT_TRUE(folder.Write(L"big.bin", "old bytes"));
+    if (row.existed) {
+      ASSERT_TRUE(folder.Write(L"big.bin", "old bytes"));
+    }
     EXPECT_EQ(OneErrorBox(row.name, folder.Argument()), Wide(FatalInstallerErrorText(row.code, String(), false, 0)))
         << row.name;
     EXPECT_EQ(folder.Read(L"big.bin"), row.existed ? "old bytes" : "<missing>") << row.name << " " << row.existed;

@@ -315,7 +315,7 @@ bool DefineWineDrive(wchar_t letter, ULONG type, const std::string& unixFolder) 
 std::string UnixPathOf(const std::wstring& path) {
   using UnixNameFn = char*(CDECL*)(const WCHAR*);
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto unixName = reinterpret_cast<UnixNameFn>(GetProcAddress(kernel, "wine_get_unix_file_name"));
+  auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
   if (unixName == nullptr) return std::string();
   char* name = unixName(path.c_str());
   if (name == nullptr) return std::string();

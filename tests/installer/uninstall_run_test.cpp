@@ -529,6 +529,21 @@ TEST_F(UninstallRun, TheProgramOfSlashRIsStarted) {
   EXPECT_TRUE(WaitFor(marker + L".started", false, 30000));
 }
 
+// Another uninstall's batch still waiting under delunins.bat is left as it is: this run's batch
+// takes the next free name, and the uninstaller still goes.
+TEST_F(UninstallRun, AWaitingBatchOfAnotherUninstallIsNotOverwritten) {
+  Install("UninstPlain", L"Plain");
+  const std::wstring waiting = TempPath(L"delunins.bat");
+  ASSERT_TRUE(TestFolder::Write(waiting, "rem another uninstall\r\n"));
+  InstallerRun run = RunRecorded();
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(KeyExists(Key()));
+  EXPECT_TRUE(WaitFor(Uninstaller(), true)) << "the uninstaller stayed";
+  EXPECT_TRUE(WaitFor(TempPath(L"delunins1.bat"), true)) << "the batch did not end";
+  EXPECT_EQ(TestFolder::Read(waiting), "rem another uninstall\r\n");
+  DeleteFileW(waiting.c_str());
+}
+
 // L 0x400 takes the install folder with everything in it, the user's files too.
 TEST_F(UninstallRun, TheInstallFolderGoesWholeWithL400) {
   Install("UninstTree", L"Tree");
@@ -874,6 +889,18 @@ TEST(SelfDeleteBatch, OnlyTheUninstallerInsideTheDataFolderIsDeleted) {
     EXPECT_STREQ(UninstallerToDelete(String(row.running), String(row.named), data).TextW(), row.deleted)
         << Narrow(row.running);
   }
+}
+
+// The first free name of delunins.bat, delunins1.bat to delunins9.bat; delunins.bat when none is.
+TEST(SelfDeleteBatch, ABatchStillWaitingKeepsItsName) {
+  TestFolder folder(L"batch names");
+  const String temp(folder.Path().c_str());
+  EXPECT_STREQ(SelfDeleteBatchPath(temp).TextW(), (folder / L"delunins.bat").c_str());
+  ASSERT_TRUE(TestFolder::Write(folder / L"delunins.bat", "rem"));
+  ASSERT_TRUE(TestFolder::Write(folder / L"delunins1.bat", "rem"));
+  EXPECT_STREQ(SelfDeleteBatchPath(temp).TextW(), (folder / L"delunins2.bat").c_str());
+  for (int i = 2; i <= 9; ++i) ASSERT_TRUE(TestFolder::Write(folder / (L"delunins" + std::to_wstring(i) + L".bat"), "rem"));
+  EXPECT_STREQ(SelfDeleteBatchPath(temp).TextW(), (folder / L"delunins.bat").c_str());
 }
 
 TEST(HiddenBatch, APathWithABlankAndNoShortNameIsQuoted) {

@@ -170,7 +170,9 @@ TEST(WizardRoads, FolderLoopRefusesAsksAndShowsThePageAgain) {
       run.Press(box, answer.button);
     }
     // No question answered No made the folder.
-    if (i + 1 < rows.size()) EXPECT_FALSE(TestFolder::Exists(target));
+    if (i + 1 < rows.size()) {
+      EXPECT_FALSE(TestFolder::Exists(target));
+    }
     // An empty text shows the page again at once, without a box.
     shown = rows[i].boxes.empty() ? std::wstring() : rows[i].typed;
   }

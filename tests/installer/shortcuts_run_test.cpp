@@ -291,7 +291,6 @@ struct UnixDriveRequest {
 };
 constexpr DWORD kDefineUnixDrive = CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
 
-// DRIVE_NO_ROOT_DIR removes the letter.
 bool DefineWineDrive(wchar_t letter, ULONG type, const std::string& unixFolder) {
   std::vector<ULONGLONG> buffer((sizeof(UnixDriveRequest) + unixFolder.size() + 1 + 7) / 8, 0);
   auto* request = reinterpret_cast<UnixDriveRequest*>(buffer.data());
@@ -312,43 +311,29 @@ bool DefineWineDrive(wchar_t letter, ULONG type, const std::string& unixFolder) 
   return done != FALSE;
 }
 
-std::string UnixPathOf(const std::wstring& path) {
-  using UnixNameFn = char*(CDECL*)(const WCHAR*);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-  if (unixName == nullptr) return std::string();
-  char* name = unixName(path.c_str());
-  if (name == nullptr) return std::string();
-  std::string text(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return text;
-}
-
-// The floppy drive B: over a folder of the test's, for one case.
+// The floppy drive B: over C:\vq-floppy, defined on first use and then kept, with its folder,
+// for the prefix's life. Every test program shares the prefix: a letter that went away with
+// its folder met the others between two looks (a walk of the prefix found B: leading nowhere
+// in it; a write elsewhere was refused as reached through a link).
 class FloppyDrive {
 public:
-  explicit FloppyDrive(const std::wstring& folder) {
+  FloppyDrive() {
+    const std::wstring folder = L"C:\\vq-floppy";
     CreateDirectoryW(folder.c_str(), nullptr);
-    std::string unix = UnixPathOf(folder);
-    defined_ = !unix.empty() && DefineWineDrive(L'b', DRIVE_REMOVABLE, unix);
+    // Relative to the prefix's dosdevices folder, so that a copy of the prefix has its own.
+    if (!Defined()) DefineWineDrive(L'b', DRIVE_REMOVABLE, "../drive_c/vq-floppy");
   }
-  ~FloppyDrive() {
-    if (defined_) DefineWineDrive(L'b', DRIVE_NO_ROOT_DIR, std::string());
-  }
-  bool Defined() const { return defined_ && GetDriveTypeW(L"B:\\") == DRIVE_REMOVABLE; }
-
-private:
-  bool defined_ = false;
+  bool Defined() const { return GetDriveTypeW(L"B:\\") == DRIVE_REMOVABLE; }
 };
 
 // From a removable drive: the root shortcut in the drive's root; with F 0x800 no other
 // shortcut, and no pin from a removable drive; F 0x8000, 0x20000 and 0x80000 leave out the
 // product key, the associations and the firewall exceptions.
 TEST_F(ShortcutRuns, TheRootShortcutOfAFloppyDrive) {
-  FloppyDrive floppy(folder_ / L"floppy");
+  FloppyDrive floppy;
   ASSERT_TRUE(floppy.Defined()) << "no floppy drive B: in this prefix";
   const std::wstring root = L"B:\\Vexamo SC Floppy Root.lnk";
-  leftovers_ = {root, ShellFolder(CSIDL_PROGRAMS) + L"\\Vexamo SC Floppy"};
+  leftovers_ = {root, L"B:\\product", ShellFolder(CSIDL_PROGRAMS) + L"\\Vexamo SC Floppy"};
   Install("ShortcutsFloppy", L"Floppy", L"B:\\product");
   ExpectLink({root, L"B:\\product\\x.exe", L"/portable", L"B:\\product", L"", SW_SHOWNORMAL});
   EXPECT_TRUE(Logged("Root Shortcut(Vexamo SC Floppy Root) >>> B:\\Vexamo SC Floppy Root.lnk\r\n")) << log_;

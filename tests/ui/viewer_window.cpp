@@ -57,13 +57,14 @@ void CreateViewer(HWND dialog) {
   Rect area;
   area.Set(10, 30, client.right - 11, client.bottom - 11);
   HWND viewer = CreateRichTextViewer(dialog, area, options.flags);
-  SetWindowLongPtrW(viewer, GWLP_ID, IDC_VIEWER_CONTROL);
   RichTextViewer::AutoUrlDetect(viewer, true);
   RichTextViewer::EnableLinkEvents(viewer);
   RichTextViewer::LoadRtf(viewer, String(kViewerRtf));
   String streamed;
   RichTextViewer::SaveRtfToString(viewer, streamed);
   if (options.streamedFile != nullptr) WriteStringToFileW(options.streamedFile, streamed);
+  // The tests find the dialog by this id: given last, it tells them the text is in.
+  SetWindowLongPtrW(viewer, GWLP_ID, IDC_VIEWER_CONTROL);
 }
 
 INT_PTR CALLBACK ViewerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -82,7 +82,8 @@ own_profile_folders() {
 # and each CD drive to a letter; the tests run as root, so a program opening "COM1" would
 # write to the host's port. Only c: stays, and v: for the small volume: Wine shows a folder
 # that is a mount point as a reparse point, as it shows a link, so a test that installs onto
-# the volume names it by a drive letter of its own, whose root is no reparse point.
+# the volume names it by a drive letter of its own, whose root is no reparse point. (The
+# shortcut runs' floppy case adds b: over drive_c/vq-floppy, relative, and keeps it.)
 only_drive_c() {
   find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 ! -name c: -exec rm -rf {} +
   ln -s ../drive_c/vq-small-volume "$WINEPREFIX/dosdevices/v:"

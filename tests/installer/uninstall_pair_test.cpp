@@ -332,8 +332,10 @@ std::vector<NamedDifference> KeptByTheProduct() {
 
 // Wine's own: the host's fonts that a new session registers, the display driver's keys that
 // each session makes anew under a GUID of its own, the session's counters, the console's
-// defaults that its host saves when a batch's console opens.
+// defaults that its host saves when a batch's console opens, the mount manager's drives, which
+// it records anew at each session start (the shortcut runs' floppy drive B: among them).
 const std::vector<std::wstring> kWinesOwn = {
+    L"VAL HKLM\\System\\MountedDevices\\",
     L"VAL HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\DejaVu",
     L"VAL HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts\\DejaVu",
     L"VAL HKCU\\Software\\Wine\\Fonts\\External Fonts\\DejaVu",

@@ -232,12 +232,13 @@ private:
     if (background_ == nullptr || road_.windowCorner != 0xFFFFFFFF) return;
     // Other tests' windows share the screen: for the reading none may lie over this one, and
     // it is read once two shots agree (it repaints after it is raised).
-    SetWindowPos(background_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Screenshot shot;
     uint32_t corner = 0xFFFFFFFF, picture = 0xFFFFFFFF;
     // Read until it shows the shown product's look (a repaint after the raise can lag under
-    // load), at most 8 s; any other product's window is read at the end of that wait.
-    for (int i = 0; i < 80; ++i, Sleep(100)) {
+    // load), at most 20 s; any other product's window is read at the end of that wait. It is
+    // raised again each second, as other tests' topmost boxes come and go over it.
+    for (int i = 0; i < 200; ++i, Sleep(100)) {
+      if (i % 10 == 0) SetWindowPos(background_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       if (!CaptureWindow(background_, shot)) continue;
       // Left of the centre, where a picture of half the window's size lies but no box does.
       corner = shot.PixelAt(2, 2);

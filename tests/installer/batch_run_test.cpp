@@ -2,6 +2,7 @@
 // checked from outside: the batches' own files, Install.log, Uninstall.DAT and the closed program.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -51,11 +52,16 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // make its run an installation over that case's folder.
 class BatchRun : public ::testing::Test {
 protected:
+  // Only the case's own key: a case beside it may be in the middle of writing its own.
   void TearDown() override {
-    for (const wchar_t* word : {L"Every", L"Additions", L"NoInterpreter", L"BadDate"}) DeleteProductKey(word);
+    if (!word_.empty()) DeleteProductKey(word_.c_str());
   }
 
+  // The installer "Batch<Word>", whose product's key is "Vexamo Batches <Word>".
   InstallerRun Install(const char* name, const std::wstring& dir, const std::wstring& more = L"") {
+    std::string word = std::string(name).substr(strlen("Batch"));
+    word_.assign(word.begin(), word.end());
+    DeleteProductKey(word_.c_str());
     std::wstring exe = WriteAttachedInstaller(folder_.Path(), name);
     exe_ = exe;
     InstallerRun run = RunInstallerWith(exe, L"/silent /d:\"" + dir + L"\"" + more);
@@ -65,7 +71,7 @@ protected:
   }
 
   TestFolder folder_{L"batch-run"};
-  std::wstring exe_;
+  std::wstring exe_, word_;
 };
 
 // The AutoClose target with its window up.

@@ -3,6 +3,7 @@
 // and the installer's own file swapped while the run is held before it writes the uninstaller.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -48,8 +49,17 @@ bool AppearsSoon(const std::wstring& path) {
 
 class GuardedRuns : public ::testing::Test {
 protected:
+  // Only the case's own key: the cases run side by side, each with a product of its own.
   void TearDown() override {
-    for (const wchar_t* key : {L"Signed", L"Launch", L"Hold"}) DeleteUninstallKey(std::wstring(L"Vexamo Guarded ") + key);
+    if (!key_.empty()) DeleteUninstallKey(key_);
+  }
+
+  // The installer "Guarded<Word>" written into the folder; its product's key is "Vexamo Guarded <Word>".
+  std::wstring WriteInstaller(const std::wstring& folder, const char* installer) {
+    std::string word = std::string(installer).substr(strlen("Guarded"));
+    key_ = L"Vexamo Guarded " + std::wstring(word.begin(), word.end());
+    DeleteUninstallKey(key_);
+    return WriteAttachedInstaller(folder, installer);
   }
 
   InstallerRun Run(const std::wstring& exe, const std::wstring& arguments) {
@@ -60,6 +70,7 @@ protected:
   }
 
   TestFolder folder_{L"guarded"};
+  std::wstring key_;
 };
 
 // The libraries the installer loads after its start (its entry tables and single loads), and
@@ -94,7 +105,7 @@ TEST_F(GuardedRuns, LibrariesPlantedBesideTheInstallerAreNotLoaded) {
     SCOPED_TRACE(Narrow(name));
     std::wstring downloads = folder_ / (L"downloads" + std::to_wstring(row++));
     CreateDirectoryW(downloads.c_str(), nullptr);
-    std::wstring exe = WriteAttachedInstaller(downloads, "GuardedSigned");
+    std::wstring exe = WriteInstaller(downloads, "GuardedSigned");
     ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(PlantMarkerLibrary(downloads + L"\\" + name));
     DeleteFileW((product + L"\\a.txt").c_str());
@@ -108,7 +119,7 @@ TEST_F(GuardedRuns, LibrariesPlantedBesideTheInstallerAreNotLoaded) {
 TEST_F(GuardedRuns, TheLaunchedProgramIsNeverSearchedFor) {
   std::wstring downloads = folder_ / L"downloads";
   CreateDirectoryW(downloads.c_str(), nullptr);
-  std::wstring exe = WriteAttachedInstaller(downloads, "GuardedLaunch");
+  std::wstring exe = WriteInstaller(downloads, "GuardedLaunch");
   ASSERT_FALSE(exe.empty());
   std::wstring product = folder_ / L"product";
   CreateDirectoryW(product.c_str(), nullptr);
@@ -155,7 +166,7 @@ TEST_F(GuardedRuns, TheLaunchedProgramIsNeverSearchedFor) {
 TEST_F(GuardedRuns, AFileSwappedUnderTheInstallersNameDoesNotBecomeTheUninstaller) {
   std::wstring downloads = folder_ / L"downloads";
   CreateDirectoryW(downloads.c_str(), nullptr);
-  std::wstring exe = WriteAttachedInstaller(downloads, "GuardedHold");
+  std::wstring exe = WriteInstaller(downloads, "GuardedHold");
   ASSERT_FALSE(exe.empty());
   std::string real = TestFolder::Read(exe);
   std::wstring product = folder_ / L"product";

@@ -59,8 +59,8 @@ template <class Show> SeenBox WatchBox(Show show, int press) {
       MapDialogRect(box, &four);
       seen.unit = four.right;
       // The bar is laid out from the box's own loop: read once the row ends a base unit from
-      // the right edge, or after two seconds.
-      for (int i = 0; i < 40; ++i) {
+      // the right edge, or after ten seconds (a loaded machine delays the box's timer).
+      for (int i = 0; i < 200; ++i) {
         Sleep(50);
         seen.buttons = Buttons(box);
         seen.clientWidth = ClientRect(box).right;

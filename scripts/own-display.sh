@@ -12,3 +12,16 @@ start_own_display() {
   export DISPLAY=":$display"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 }
+
+# start_screen_display FIRST: starts one more Xvfb, on the first free display number from FIRST
+# on, and exports VQ_SCREEN_DISPLAY; screen_xvfb_pid is its process, for the caller to end.
+# wine-run.sh runs the programs that read what the screen shows there (own-screen.txt in the
+# Wine root names them), so that no other test's windows lie over theirs.
+start_screen_display() {
+  local display=$1
+  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  screen_xvfb_pid=$!
+  export VQ_SCREEN_DISPLAY=":$display"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+}

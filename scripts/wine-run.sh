@@ -83,7 +83,7 @@ own_profile_folders() {
 # write to the host's port. Only c: stays, and v: for the small volume: Wine shows a folder
 # that is a mount point as a reparse point, as it shows a link, so a test that installs onto
 # the volume names it by a drive letter of its own, whose root is no reparse point. (The
-# shortcut runs' floppy case adds b: over drive_c/vq-floppy, relative, and keeps it.)
+# shortcut runs' floppy case adds b: over drive_c/vq-floppy, relative, for the session.)
 only_drive_c() {
   find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 ! -name c: -exec rm -rf {} +
   ln -s ../drive_c/vq-small-volume "$WINEPREFIX/dosdevices/v:"
@@ -165,6 +165,12 @@ fi
 # would wait on the test's output pipe until its timeout. The program's error output goes
 # to a file of its own instead, copied out when the program ends.
 errors=$(mktemp "$root/.stderr.XXXXXX") || exit 3
+# A program that reads what the screen shows of its windows gets a display where no other
+# test's windows are (scripts/test.sh starts it; CMake writes the list).
+if [ -n "${VQ_SCREEN_DISPLAY:-}" ] && [ -f "$root/own-screen.txt" ] &&
+   grep -qxF "$(basename "$program")" "$root/own-screen.txt"; then
+  export DISPLAY=$VQ_SCREEN_DISPLAY
+fi
 wine "$program" "$@" 2>"$errors"
 status=$?
 cat "$errors" >&2

@@ -184,6 +184,11 @@ protected:
       result.controls = ReadControls(dialog);
       SaveScreenshot(dialog, shot);
       if (copy) {
+        // Another test's text may be there from before (the clipboard is the display's).
+        if (OpenClipboard(nullptr)) {
+          EmptyClipboard();
+          CloseClipboard();
+        }
         ClickButton(GetDlgItem(dialog, 2704));
         for (int i = 0; i < 40 && !(ReadClipboardText(result.clipboard) && !result.clipboard.empty()); ++i) Sleep(50);
       }

@@ -85,7 +85,8 @@ struct PayloadRun {
   int OpenFile(const PayloadFixture& f, FileStream& file) {
     wchar_t folder[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, folder);
-    fileName.SetConcatW(folder, L"vq_payload_in_file.bin");
+    // A name of this process's own: the fixture cases run side by side.
+    fileName.SetConcatW(folder, (L"vq_payload_in_file-" + std::to_wstring(GetCurrentProcessId()) + L".bin").c_str());
     FileStream out;
     if (out.OpenW(fileName.TextW(), kOpenCreateAlways) != kFileOk) return -100;
     out.Write(f.section, f.sectionLength);

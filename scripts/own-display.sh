@@ -5,12 +5,9 @@
 start_own_display() {
   xvfb_pid=
   if [ -n "${DISPLAY:-}" ]; then return 0; fi
-  local display=$1
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  start_xvfb "$1"
+  xvfb_pid=$started_pid
+  export DISPLAY=$started_display
 }
 
 # start_screen_display FIRST: starts one more Xvfb, on the first free display number from FIRST
@@ -18,10 +15,18 @@ start_own_display() {
 # wine-run.sh runs the programs that read what the screen shows there (own-screen.txt in the
 # Wine root names them), so that no other test's windows lie over theirs.
 start_screen_display() {
+  start_xvfb "$1"
+  screen_xvfb_pid=$started_pid
+  export VQ_SCREEN_DISPLAY=$started_display
+}
+
+# start_xvfb FIRST: Xvfb on the first free display number from FIRST on, once its socket is
+# there; started_display and started_pid name it.
+start_xvfb() {
   local display=$1
   while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
   Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  screen_xvfb_pid=$!
-  export VQ_SCREEN_DISPLAY=":$display"
+  started_pid=$!
+  started_display=":$display"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 }

@@ -66,11 +66,7 @@ void PutText(HKEY key, const wchar_t* name, const std::wstring& text) {
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(2 * (text.size() + 1)));
 }
 
-void DeleteKeyTree(const std::wstring& product) {
-  std::wstring path = ProductKey(product);
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
-}
+void DeleteProductKey(const std::wstring& product) { DeleteKeyTree(HKEY_LOCAL_MACHINE, ProductKey(product)); }
 
 uint64_t SessionOf(const std::wstring& product) {
   uint64_t value = 0;
@@ -101,7 +97,7 @@ protected:
   }
 
   void TearDown() override {
-    for (const std::wstring& product : products_) DeleteKeyTree(product);
+    for (const std::wstring& product : products_) DeleteProductKey(product);
     WaitFor(TempPath(L"delunins.bat"), true);
   }
 
@@ -119,7 +115,7 @@ protected:
 // product's agent, the start's placeholders filled in, the uninstall's version the installed one.
 TEST_F(NotifyRun, EveryEventInTheOrderOfTheRuns) {
   const std::wstring product = L"Vexamo Notify Types";
-  DeleteKeyTree(product);
+  DeleteProductKey(product);
   Install(L"First", product, L"/a");
   const uint64_t session = SessionOf(product);
   for (const wchar_t* name : {L"Same", L"Newer", L"Older"}) Install(name, product, L"/a");
@@ -156,7 +152,7 @@ TEST_F(NotifyRun, HttpsReachesTheTlsPortAndNotThePlainOne) {
   const int tlsPort = PortOf("VQ_HTTPS_PORT");
   ASSERT_NE(tlsPort, 0);
   const std::wstring product = L"Vexamo Notify Secure";
-  DeleteKeyTree(product);
+  DeleteProductKey(product);
   {
     TrustedCertificate trusted(installers_ + L"\\localhost.cer");
     ASSERT_TRUE(trusted.Added());
@@ -176,7 +172,7 @@ TEST_F(NotifyRun, HttpsReachesTheTlsPortAndNotThePlainOne) {
 // Cancel: the start, then the cancel address, before the run ends; nothing is installed.
 TEST_F(NotifyRun, CancelledAutomaticRunRequestsTheCancelAddress) {
   const std::wstring product = L"Vexamo Notify Cancel";
-  DeleteKeyTree(product);
+  DeleteProductKey(product);
   products_.push_back(product);
   ASSERT_TRUE(CreateDirectoryW(Dir().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   HKEY key = nullptr;
@@ -199,7 +195,7 @@ TEST_F(NotifyRun, CancelledAutomaticRunRequestsTheCancelAddress) {
 // report as the one field of a form, with what the user's Install.log says went wrong.
 TEST_F(NotifyRun, FailingRunPostsItsReport) {
   const std::wstring product = L"Vexamo Notify Failing";
-  DeleteKeyTree(product);
+  DeleteProductKey(product);
   Install(L"Failing", product);
   std::vector<LoggedRequest> log = NotificationLog();
   const std::vector<std::string> expected = {"GET /notify/Failing/start", "GET /notify/Failing/installing",
@@ -236,7 +232,7 @@ TEST_F(NotifyRun, WithoutWinInetEachRequestIsRetriedAsAPlainGet) {
     GTEST_SKIP() << "WinInet loads: run with WINEDLLOVERRIDES=wininet=d";
   }
   const std::wstring product = L"Vexamo Notify Fallback";
-  DeleteKeyTree(product);
+  DeleteProductKey(product);
   Install(L"Fallback", product);
   std::vector<LoggedRequest> log = NotificationLog();
   const std::vector<std::string> expected = {"GET /notify/Fallback/start", "GET /notify/Fallback/installing",

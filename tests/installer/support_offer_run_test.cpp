@@ -127,10 +127,7 @@ public:
   }
 
   std::wstring Key() const { return ProductKey(product_); }
-  void DeleteKey() const {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, Key().c_str());
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, Key().c_str());
-  }
+  void DeleteKey() const { DeleteKeyTree(HKEY_LOCAL_MACHINE, Key()); }
   std::wstring Uninstaller() const { return dir_ + L"\\Uninstall\\uninstall.exe"; }
   std::wstring BesideUninstaller(const wchar_t* name) const { return dir_ + L"\\Uninstall\\" + name; }
   // The key's command as Windows runs it: its program, a space, the rest.

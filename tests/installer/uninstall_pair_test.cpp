@@ -34,8 +34,6 @@ std::wstring ShellFolder(int id) {
   return path;
 }
 
-// The counter of the shared file of that name, whatever folder the installer gave it; -1 when
-// there is none.
 // The SharedDLLs values by name, as they stand.
 std::map<std::wstring, DWORD> SharedCounts() {
   std::map<std::wstring, DWORD> counts;
@@ -54,7 +52,8 @@ std::map<std::wstring, DWORD> SharedCounts() {
   return counts;
 }
 
-// The count of the file that the install added to SharedDLLs (-1: none). The prefix is a copy
+// The count of the file of that name, whatever folder the installer gave it, that the install
+// added to SharedDLLs (-1: none). The prefix is a copy
 // of one other tests use, so a file of the same name of theirs may already be counted there.
 long SharedCountOf(const std::wstring& fileName, const std::map<std::wstring, DWORD>& before) {
   long count = -1;

@@ -49,11 +49,6 @@ bool WriteText(const std::wstring& path, const wchar_t* name, const std::wstring
                          DWORD((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-void DeleteKeyTree(HKEY root, const std::wstring& path) {
-  RegDeleteTreeW(root, path.c_str());
-  RegDeleteKeyW(root, path.c_str());
-}
-
 // The counter of a shared file; -1 when it has none.
 long SharedCount(const std::wstring& file) {
   DWORD value = 0, size = sizeof(value);
@@ -217,8 +212,8 @@ private:
   // The first box comes over a painted window: its fill and picture are read then.
   void ReadWindowPixels() {
     if (background_ == nullptr || road_.windowCorner != 0xFFFFFFFF) return;
-    // Other tests' windows share the screen: for the reading none may lie over this one, and
-    // it is read once two shots agree (it repaints after it is raised).
+    // No window of its prefix may lie over it for the reading (the second display keeps the
+    // other prefix's off), so it is raised over them; it repaints after each raise.
     Screenshot shot;
     uint32_t corner = 0xFFFFFFFF, picture = 0xFFFFFFFF;
     // Read until it shows the shown product's look (a repaint after the raise can lag under

@@ -23,6 +23,12 @@ inline bool KeyExists(const std::wstring& path, HKEY root = HKEY_LOCAL_MACHINE) 
   return true;
 }
 
+// A key with everything below it.
+inline void DeleteKeyTree(HKEY root, const std::wstring& path) {
+  RegDeleteTreeW(root, path.c_str());
+  RegDeleteKeyW(root, path.c_str());
+}
+
 // A text value below HKLM; "<absent>" when there is none.
 inline std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
   wchar_t text[2048] = {};
